@@ -1,0 +1,11 @@
+#include "host_files.h"
+
+#include <fstream>
+#include <iterator>
+
+bool hostReadFile(const std::string &path, std::string &bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}

@@ -1,0 +1,4 @@
+#ifndef QV_UT_CRYPTO_H
+#define QV_UT_CRYPTO_H
+
+#endif

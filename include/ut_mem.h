@@ -1,0 +1,4 @@
+#ifndef QV_UT_MEM_H
+#define QV_UT_MEM_H
+
+#endif

@@ -1,0 +1,4 @@
+#ifndef QV_UT_STR_H
+#define QV_UT_STR_H
+
+#endif

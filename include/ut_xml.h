@@ -1,0 +1,4 @@
+#ifndef QV_UT_XML_H
+#define QV_UT_XML_H
+
+#endif

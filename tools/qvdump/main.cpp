@@ -1,0 +1,39 @@
+// qvdump: prints what the library reports for an Office Open XML package.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fut.h"
+#include "host_files.h"
+
+namespace {
+
+void usage(FILE *out) {
+  std::fprintf(out,
+               "usage: qvdump [--trace] [--json] [--password PASSWORD] FILE\n"
+               "       qvdump --version\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s\n", version);
+    return 0;
+  }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    usage(stdout);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    usage(stderr);
+    return 2;
+  }
+  std::string bytes;
+  if (!hostReadFile(argv[1], bytes)) {
+    std::fprintf(stderr, "qvdump: %s: cannot read the file\n", argv[1]);
+    return 1;
+  }
+  std::printf("%s\n%s: %zu bytes\n", version, argv[1], bytes.size());
+  return 0;
+}
