@@ -5,12 +5,18 @@
 
 #include <stdint.h>
 
+#include "runtime.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The library's version tag text. */
 extern const char *const version;
+
+/* ---- Native memory pairs, counted arrays, integer trigonometry ---- */
+
+/* ---- Save/restore store ---- */
 
 #ifdef __cplusplus
 }
