@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "ut_mem.h"
+#include "runtime.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -14,7 +14,7 @@ extern "C" {
 /* The library's version tag text. */
 extern const char *const version;
 
-/* ---- Native memory pairs, counted arrays and integer trigonometry --------
+/* ---- Native memory pairs, counted arrays, integer trigonometry ----
  *
  * A native memory pair is a handle and the locked address of its block, kept
  * side by side in the owning record: both 0 when no block is held; while a
@@ -70,7 +70,7 @@ int16_t FUTacos(int32_t num, int32_t den);
 /* Table-driven square root (an approximation; 0 below 1). */
 double FUTsqrt(double x);
 
-/* ---- Save/restore store ---------------------------------------------------- */
+/* ---- Save/restore store ---- */
 
 #ifdef __cplusplus
 }

@@ -1,18 +1,19 @@
-/* Package and document helpers of the library: number and wide-string
- * conversions, the XML tag stack and element skipping, and decryption of
- * encrypted packages. */
+/* O12 helpers: the XML tag stack and element skipping, number and wide-string
+ * conversions, and the decryption of encrypted packages. */
 #ifndef QV_O12_H
 #define QV_O12_H
 
 #include <stdint.h>
 
-#include "ut_io.h"
+#include "runtime.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* ---- Number and wide-string conversions -----------------------------------
+/* ---- Tag stack and element skipping ---- */
+
+/* ---- Number and wide-string conversions ----
  * Text is UTF-16; numbers wrap in 32-bit unsigned arithmetic where they do
  * not fit. The parsers read no further than `length` units. */
 
@@ -36,9 +37,7 @@ int32_t O12wstrtol(const uint16_t *text, uint32_t length);
 int16_t O12GetWord(uint16_t *out, HIOFILE stream);
 int16_t O12GetDword(uint32_t *out, HIOFILE stream);
 
-/* ---- XML tag stack and element skipping ----------------------------------- */
-
-/* ---- Decryption of encrypted packages ------------------------------------- */
+/* ---- Decryption of encrypted packages ---- */
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,8 @@
 #include "ut_mem.h"
 #include "ut_str.h"
 #include "ut_io.h"
+#include "ut_zip.h"
+#include "ut_cfb.h"
 #include "ut_xml.h"
 #include "ut_crypto.h"
 #include "ut_user.h"

@@ -1,5 +1,3 @@
 #include "fut.h"
 
-extern "C" {
-const char *const version = "libqv_fut 0.1.0";
-}
+extern "C" const char *const version = "libqv_fut 0.1.0";

@@ -1,0 +1,4 @@
+#ifndef QV_UT_CFB_H
+#define QV_UT_CFB_H
+
+#endif
