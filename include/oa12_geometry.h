@@ -128,10 +128,10 @@ class fmla3 : public gdShapeGuide {
   gdShapeGuide *z = nullptr;
 };
 
-#define QV_GD_OPERATOR(cls, base)                   \
-  class cls : public base {                         \
-   public:                                          \
-    using base::base;                               \
+#define QV_GD_OPERATOR(cls, base)                    \
+  class cls : public base {                          \
+   public:                                           \
+    using base::base;                                \
     double evaluate(bool trace, int depth) override; \
   }
 QV_GD_OPERATOR(fmlaAbs, fmla1);
@@ -178,7 +178,7 @@ class gdShapeGuideFactory {
   void dumpShapesXML() const;
 
   std::list<std::unique_ptr<gdShapeGuide>> guides; /* newest first */
-  gdShapeGuide *initLiterals[kInitCount] = {};      /* t, b, l, r, adj, adj1 ... adj8 */
+  gdShapeGuide *initLiterals[kInitCount] = {};     /* t, b, l, r, adj, adj1 ... adj8 */
 };
 
 std::ostream &operator<<(std::ostream &os, const gdShapeGuide &guide);
