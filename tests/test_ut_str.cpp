@@ -50,7 +50,7 @@ TEST(WideStrings, Comparisons) {
 }
 
 TEST(WideStrings, NarrowCopiesOneBytePerUnit) {
-  char out[16];
+  char out[32];
   UTswstrcpy(out, W(u"word/document.xml"));
   EXPECT_STREQ(out, "word/document.xml");
   // A unit above 8 bits must not alias a path byte: U+012F would become '/'.
