@@ -54,7 +54,9 @@ struct Archive {
 TEST(ZipArchive, ReadsStoredDeflatedAndZip64EntriesByCaseInsensitiveName) {
   const std::string big = text(100000);
   ZipBuilder b;
-  b.stored("word/stored.xml", "<stored/>").add("word/Deflated.xml", big).add("word/wide.xml", big, ZipBuilder::kDeflated, true);
+  b.stored("word/stored.xml", "<stored/>")
+      .add("word/Deflated.xml", big)
+      .add("word/wide.xml", big, ZipBuilder::kDeflated, true);
   b.add("empty.bin", "");
   Archive a(b.finish());
   ASSERT_EQ(a.status, 0);
@@ -66,9 +68,18 @@ TEST(ZipArchive, ReadsStoredDeflatedAndZip64EntriesByCaseInsensitiveName) {
   EXPECT_EQ(a.open("word/missing.xml", &e), IO_ERR_NOTFOUND);
   EXPECT_EQ(e, nullptr);
   // Only ASCII letters fold: a name that differs in a non-ASCII letter is another name.
-  Archive u(ZipBuilder().add("m\xC3\xA9" "dia/\xC3\xA9.png", "x").finish());
-  EXPECT_EQ(u.read("M\xC3\xA9" "DIA/\xC3\xA9.PNG"), "x");
-  EXPECT_EQ(u.open("m\xC3\x89" "dia/\xC3\xA9.png", &e), IO_ERR_NOTFOUND);
+  Archive u(ZipBuilder()
+                .add("m\xC3\xA9"
+                     "dia/\xC3\xA9.png",
+                     "x")
+                .finish());
+  EXPECT_EQ(u.read("M\xC3\xA9"
+                   "DIA/\xC3\xA9.PNG"),
+            "x");
+  EXPECT_EQ(u.open("m\xC3\x89"
+                   "dia/\xC3\xA9.png",
+                   &e),
+            IO_ERR_NOTFOUND);
 }
 
 TEST(ZipArchive, RefusesWhatIsNoArchive) {
@@ -112,7 +123,8 @@ TEST(ZipArchive, NamesAreGivenWithACapacity) {
 
 TEST(ZipArchive, ByteRangesGiveTheEntryBytes) {
   const std::string big = text(20000);
-  const std::string bytes = ZipBuilder().stored("media/a.png", "PNGDATA").add("media/b.xml", big).stored("z", "").finish();
+  const std::string bytes =
+      ZipBuilder().stored("media/a.png", "PNGDATA").add("media/b.xml", big).stored("z", "").finish();
   Archive a(bytes);
   ASSERT_EQ(a.status, 0);
   auto range = [&](const char *name, IOBYTERANGE *r) {

@@ -17,7 +17,9 @@ struct IoState {
   bool error;
 };
 
-voidpf ioOpen(voidpf opaque, const void *, int) { return opaque; }
+voidpf ioOpen(voidpf opaque, const void *, int) {
+  return opaque;
+}
 uLong ioRead(voidpf, voidpf stream, void *buf, uLong size) {
   auto *s = static_cast<IoState *>(stream);
   size_t got = 0;
@@ -28,8 +30,12 @@ uLong ioRead(voidpf, voidpf stream, void *buf, uLong size) {
   s->pos += got;
   return static_cast<uLong>(got);
 }
-uLong ioWrite(voidpf, voidpf, const void *, uLong) { return 0; }
-ZPOS64_T ioTell(voidpf, voidpf stream) { return static_cast<IoState *>(stream)->pos; }
+uLong ioWrite(voidpf, voidpf, const void *, uLong) {
+  return 0;
+}
+ZPOS64_T ioTell(voidpf, voidpf stream) {
+  return static_cast<IoState *>(stream)->pos;
+}
 long ioSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto *s = static_cast<IoState *>(stream);
   uint64_t base = 0;
@@ -41,8 +47,12 @@ long ioSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   s->pos = base + offset;
   return 0;
 }
-int ioClose(voidpf, voidpf) { return 0; }
-int ioError(voidpf, voidpf stream) { return static_cast<IoState *>(stream)->error ? 1 : 0; }
+int ioClose(voidpf, voidpf) {
+  return 0;
+}
+int ioError(voidpf, voidpf stream) {
+  return static_cast<IoState *>(stream)->error ? 1 : 0;
+}
 
 std::string foldAscii(const std::string &s) {
   std::string r = s;

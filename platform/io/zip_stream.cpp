@@ -124,7 +124,9 @@ int32_t openArchive(HIOFILE *handle, uint32_t, const void *, uint32_t) {
   }
 }
 
-bool isArchive(HIOFILE s) { return s != nullptr && s->close == archiveClose; }
+bool isArchive(HIOFILE s) {
+  return s != nullptr && s->close == archiveClose;
+}
 
 // ---- entry stream: one entry, or the pieces of an interleaved one read end to end ----
 
@@ -133,7 +135,7 @@ struct EntryStream : IOStreamBase {
   std::string entryName;
   std::vector<std::unique_ptr<EntryReader>> pieces;
   uint64_t total = 0;
-  size_t current = 0;  // piece being read
+  size_t current = 0;     // piece being read
   uint64_t produced = 0;  // bytes delivered from the start; position differs after a seek
 };
 
@@ -249,36 +251,25 @@ const IOSPECZIPNODEtag *checkSpec(const void *spec, std::string *name) {
   return z;
 }
 
-int32_t openEntry(HIOFILE *handle, uint32_t, const void *spec, uint32_t) {
+// Kind 40 opens one entry; kind 47 the pieces of an interleaved one, end to end.
+int32_t openNamed(HIOFILE *handle, uint32_t kind, const void *spec, uint32_t) {
   try {
     std::string name;
     const IOSPECZIPNODEtag *z = checkSpec(spec, &name);
     if (z == nullptr) return IO_ERR_BADARG;
     const auto &package = static_cast<ArchiveStream *>(z->archive)->package;
-    const EntryInfo *info = package->archive->find(name);
-    if (info == nullptr) {
-      bool pieces = package->archive->find(qv::zip::pieceName(name, 0, false)) ||
-                    package->archive->find(qv::zip::pieceName(name, 0, true));
-      return pieces ? IO_ERR_PIECES : IO_ERR_NOTFOUND;
+    const Archive &archive = *package->archive;
+    if (kind == IO_OPEN_ZIP_PIECES) {
+      std::vector<const EntryInfo *> pieces = qv::zip::findPieces(archive, name);
+      if (pieces.empty()) return IO_ERR_NOTFOUND;
+      // Named as the archive spells it, like a single entry.
+      const std::string &first = pieces[0]->name;
+      size_t suffix = qv::zip::pieceName("", 0, pieces.size() == 1).size();
+      return makeEntryStream(handle, package, first.substr(0, first.size() - suffix), pieces);
     }
-    return makeEntryStream(handle, package, info->name, {info});
-  } catch (const std::bad_alloc &) {
-    return IO_ERR_NOMEM;
-  }
-}
-
-int32_t openPieces(HIOFILE *handle, uint32_t, const void *spec, uint32_t) {
-  try {
-    std::string name;
-    const IOSPECZIPNODEtag *z = checkSpec(spec, &name);
-    if (z == nullptr) return IO_ERR_BADARG;
-    const auto &package = static_cast<ArchiveStream *>(z->archive)->package;
-    std::vector<const EntryInfo *> pieces = qv::zip::findPieces(*package->archive, name);
-    if (pieces.empty()) return IO_ERR_NOTFOUND;
-    // Named as the archive spells it, like a single entry.
-    const std::string &first = pieces[0]->name;
-    size_t suffix = qv::zip::pieceName("", 0, pieces.size() == 1).size();
-    return makeEntryStream(handle, package, first.substr(0, first.size() - suffix), pieces);
+    if (const EntryInfo *info = archive.find(name)) return makeEntryStream(handle, package, info->name, {info});
+    bool pieces = archive.find(qv::zip::pieceName(name, 0, false)) || archive.find(qv::zip::pieceName(name, 0, true));
+    return pieces ? IO_ERR_PIECES : IO_ERR_NOTFOUND;
   } catch (const std::bad_alloc &) {
     return IO_ERR_NOMEM;
   }
@@ -287,5 +278,5 @@ int32_t openPieces(HIOFILE *handle, uint32_t, const void *spec, uint32_t) {
 }  // namespace
 
 IO_REGISTER_KIND(IO_ENTRY_OPEN_SUB, IO_SUB_ZIP_ARCHIVE, openArchive);
-IO_REGISTER_KIND(IO_ENTRY_OPEN_SUB, IO_SUB_ZIP_ENTRY, openEntry);
-IO_REGISTER_KIND(IO_ENTRY_OPEN, IO_OPEN_ZIP_PIECES, openPieces);
+IO_REGISTER_KIND(IO_ENTRY_OPEN_SUB, IO_SUB_ZIP_ENTRY, openNamed);
+IO_REGISTER_KIND(IO_ENTRY_OPEN, IO_OPEN_ZIP_PIECES, openNamed);

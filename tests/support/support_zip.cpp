@@ -15,7 +15,9 @@ struct MemFile {
   size_t pos = 0;
 };
 
-voidpf memOpen(voidpf opaque, const void *, int) { return opaque; }
+voidpf memOpen(voidpf opaque, const void *, int) {
+  return opaque;
+}
 uLong memRead(voidpf, voidpf stream, void *buf, uLong size) {
   auto *f = static_cast<MemFile *>(stream);
   size_t n = f->pos < f->bytes.size() ? std::min<size_t>(size, f->bytes.size() - f->pos) : 0;
@@ -30,15 +32,21 @@ uLong memWrite(voidpf, voidpf stream, const void *buf, uLong size) {
   f->pos += size;
   return size;
 }
-ZPOS64_T memTell(voidpf, voidpf stream) { return static_cast<MemFile *>(stream)->pos; }
+ZPOS64_T memTell(voidpf, voidpf stream) {
+  return static_cast<MemFile *>(stream)->pos;
+}
 long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto *f = static_cast<MemFile *>(stream);
   ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? f->pos : f->bytes.size();
   f->pos = static_cast<size_t>(base + offset);
   return 0;
 }
-int memClose(voidpf, voidpf) { return 0; }
-int memError(voidpf, voidpf) { return 0; }
+int memClose(voidpf, voidpf) {
+  return 0;
+}
+int memError(voidpf, voidpf) {
+  return 0;
+}
 
 }  // namespace
 
@@ -96,9 +104,8 @@ std::string ZipBuilder::finish() {
     zip_fileinfo info{};
     int method = e.method == kStored ? 0 : Z_DEFLATED;
     int level = e.method == kStored ? 0 : Z_DEFAULT_COMPRESSION;
-    if (zipOpenNewFileInZip4_64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
-                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0,
-                                e.zip64 ? 1 : 0) != ZIP_OK ||
+    if (zipOpenNewFileInZip4_64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0, -MAX_WBITS,
+                                DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, e.zip64 ? 1 : 0) != ZIP_OK ||
         zipWriteInFileInZip(z, e.data.data(), static_cast<unsigned>(e.data.size())) != ZIP_OK ||
         zipCloseFileInZip(z) != ZIP_OK)
       throw std::runtime_error("cannot write zip entry " + e.name);

@@ -45,8 +45,7 @@ class ZipBuilder {
 };
 
 // A minimal valid package: "_rels/.rels" pointing at one main part with the given content.
-std::string minimalPackage(const std::string &mainPart = "word/document.xml",
-                           const std::string &content = "<doc/>");
+std::string minimalPackage(const std::string &mainPart = "word/document.xml", const std::string &content = "<doc/>");
 
 // A read-only memory stream over a copy of the bytes (null on failure); close it with its close slot.
 HIOFILE memoryStream(const std::string &bytes, const char *name = nullptr);
