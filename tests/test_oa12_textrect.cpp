@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,9 @@ void expectTurned(const GDIRECTtag &box, const GDIRECTtag &upright, const GDIREC
 
 TEST(TextRectangle, EveryPresetFitsItsBoxAndTurns) {
   const GDIRECTtag box = {1000, 2000, 7000, 5000};  // 6000 x 3000
+  // Every guide of the tables resolves: the engine has nothing to report.
+  std::ostringstream quiet;
+  std::streambuf *out = std::cout.rdbuf(quiet.rdbuf()), *err = std::cerr.rdbuf(quiet.rdbuf());
   for (int id = 1; id <= kOa12PresetCount; ++id) {
     SCOPED_TRACE(kOa12PresetShapes[id - 1].name);
     GDIRECTtag r = textRect(id, box);
@@ -219,6 +224,9 @@ TEST(TextRectangle, EveryPresetFitsItsBoxAndTurns) {
       expectRect(same, r.left, r.top, r.right, r.bottom);
     }
   }
+  std::cout.rdbuf(out);
+  std::cerr.rdbuf(err);
+  EXPECT_EQ(quiet.str(), "");
 }
 
 TEST(TextRectangle, DegenerateBoxesAndExtremeAdjustsAreDefined) {
