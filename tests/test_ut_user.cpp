@@ -92,3 +92,40 @@ TEST(PasswordPrompt, ProviderAnswersThenCancels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PasswordPrompt, AnswerOnceProviderConvertsUtf8AndThenCancels) {
+  struct Case {
+    const char *password;
+    std::u16string expected;
+  } cases[] = {
+      {"this is a test", u"this is a test"},
+      {"p\xc3\xa4ss", u"p\u00e4ss"},
+      {"\xf0\x9f\x94\x91k", u"\U0001F511k"},  // surrogate pair
+      {"bad\xff", u"bad\uFFFD"},
+      {"", u""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.password);
+    UTPasswordAnswer answer{c.password, 0};
+    UTSetFileAccessProvider(UTAnswerPasswordOnce, &answer);
+    uint16_t buffer[256];
+    ASSERT_EQ(UTGetFileAccess(1, nullptr, buffer, sizeof buffer, nullptr), UT_ACCESS_ENTERED);
+    EXPECT_EQ(U16(buffer, UTwstrnlen(buffer, 256)), c.expected);
+    EXPECT_EQ(UTGetFileAccess(1, nullptr, buffer, sizeof buffer, nullptr), UT_ACCESS_CANCELLED);
+  }
+  UTPasswordAnswer none{nullptr, 0};
+  UTSetFileAccessProvider(UTAnswerPasswordOnce, &none);
+  uint16_t buffer[256];
+  EXPECT_EQ(UTGetFileAccess(1, nullptr, buffer, sizeof buffer, nullptr), UT_ACCESS_CANCELLED);
+  // A password longer than the buffer is cut, and the buffer stays terminated.
+  const std::string longPassword(600, 'x');
+  UTPasswordAnswer longAnswer{longPassword.c_str(), 0};
+  UTSetFileAccessProvider(UTAnswerPasswordOnce, &longAnswer);
+  EXPECT_EQ(UTGetFileAccess(1, nullptr, buffer, sizeof buffer, nullptr), UT_ACCESS_ENTERED);
+  EXPECT_EQ(UTwstrnlen(buffer, 256), 255u);
+  UTSetFileAccessProvider(nullptr, nullptr);
+}
+
+}  // namespace
