@@ -1,5 +1,6 @@
 // Reading colour elements and colour mappings.
 #include <cstdint>
+#include <initializer_list>
 
 #include "oa12_attr.h"
 #include "oa12_color.h"
