@@ -19,7 +19,7 @@ extern "C" {
 /* Chaining ids of an O12CipherKey. */
 #define UT_CHAIN_NONE 0u /* each 16-byte block on its own */
 #define UT_CHAIN_CBC 1u
-#define UT_CHAIN_CFB 3u
+#define UT_CHAIN_CFB 3u /* cipher feedback with an 8-bit window */
 
 /* The key record that UTAESDecrypt and the decrypting view take (40 bytes). */
 typedef struct O12CipherKey {

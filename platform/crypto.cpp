@@ -137,7 +137,7 @@ extern "C" uint16_t UTAESDecrypt(uint32_t cipherId, const O12CipherKey *key, con
       cbc_decrypt(&aes.k128, aes.fn, AES_BLOCK_SIZE, iv, inLength, dst, src);
       break;
     default:
-      cfb_decrypt(&aes.k128, aes.fn, AES_BLOCK_SIZE, iv, inLength, dst, src);
+      cfb8_decrypt(&aes.k128, aes.fn, AES_BLOCK_SIZE, iv, inLength, dst, src);
       break;
   }
   return 0;

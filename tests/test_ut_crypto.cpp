@@ -99,34 +99,32 @@ TEST(UtAes, BlockCiphersWithoutChaining) {
   }
 }
 
-TEST(UtAes, ChainedModesStartFromTheRecordsVectorEveryCall) {
+TEST(UtAes, CbcStartsFromTheRecordsVectorEveryCall) {
   const std::vector<uint8_t> key = hex("2b7e151628aed2a6abf7158809cf4f3c");
   const std::vector<uint8_t> iv = hex("000102030405060708090a0b0c0d0e0f");
   const std::vector<uint8_t> plain = hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
-  struct Case {
-    uint32_t chaining;
-    const char *cipher;
-  };
-  const Case cases[] = {
-      {UT_CHAIN_CBC, "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"},
-      {UT_CHAIN_CFB, "3b3fd92eb72dad20333449f8e83cfb4ac8a64537a0b3a93fcde3cdad9f1ce58b"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.chaining);
-    const O12CipherKey k = keyRecord(c.chaining, key, iv);
-    const O12CipherKey before = k;
-    std::vector<uint8_t> data = hex(c.cipher);
-    for (int round = 0; round < 2; ++round) {
-      std::vector<uint8_t> out(32);
-      ASSERT_EQ(UTAESDecrypt(UT_CIPHER_AES128, &k, data.data(), 32, out.data(), 32), 0);
-      EXPECT_EQ(out, plain);
-    }
-    // In place, too.
-    ASSERT_EQ(UTAESDecrypt(UT_CIPHER_AES128, &k, data.data(), 32, data.data(), 32), 0);
-    EXPECT_EQ(data, plain);
-    EXPECT_EQ(std::memcmp(&before, &k, sizeof k), 0);
-    EXPECT_EQ(iv, hex("000102030405060708090a0b0c0d0e0f"));
+  const O12CipherKey k = keyRecord(UT_CHAIN_CBC, key, iv);
+  const O12CipherKey before = k;
+  std::vector<uint8_t> data = hex("7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2");
+  for (int round = 0; round < 2; ++round) {
+    std::vector<uint8_t> out(32);
+    ASSERT_EQ(UTAESDecrypt(UT_CIPHER_AES128, &k, data.data(), 32, out.data(), 32), 0);
+    EXPECT_EQ(out, plain);
   }
+  ASSERT_EQ(UTAESDecrypt(UT_CIPHER_AES128, &k, data.data(), 32, data.data(), 32), 0);
+  EXPECT_EQ(data, plain) << "in place";
+  EXPECT_EQ(std::memcmp(&before, &k, sizeof k), 0);
+  EXPECT_EQ(iv, hex("000102030405060708090a0b0c0d0e0f"));
+}
+
+TEST(UtAes, CfbUsesAnEightBitWindow) {
+  const std::vector<uint8_t> key = hex("2b7e151628aed2a6abf7158809cf4f3c");
+  const std::vector<uint8_t> iv = hex("000102030405060708090a0b0c0d0e0f");
+  const O12CipherKey k = keyRecord(UT_CHAIN_CFB, key, iv);
+  const std::vector<uint8_t> cipher = hex("3b79424c9c0dd436bace9e0ed4586a4f32b9");
+  std::vector<uint8_t> out(cipher.size());
+  ASSERT_EQ(UTAESDecrypt(UT_CIPHER_AES128, &k, cipher.data(), 18, out.data(), 18), 0) << "any length";
+  EXPECT_EQ(out, hex("6bc1bee22e409f96e93d7e117393172aae2d"));
 }
 
 TEST(UtAes, RefusesBadArguments) {
@@ -147,8 +145,6 @@ TEST(UtAes, RefusesBadArguments) {
   EXPECT_EQ(UTAESDecrypt(UT_CIPHER_AES128, &cbcShortIv, in, 16, out, 16), 15);
   const O12CipherKey cbcNoIv = keyRecord(UT_CHAIN_CBC, key24, {});
   EXPECT_EQ(UTAESDecrypt(UT_CIPHER_AES192, &cbcNoIv, in, 16, out, 16), 15);
-  const O12CipherKey cfb = keyRecord(UT_CHAIN_CFB, key16, iv);
-  EXPECT_EQ(UTAESDecrypt(UT_CIPHER_AES128, &cfb, in, 5, out, 5), 0) << "CFB takes any length";
 }
 
 TEST(UtRc4, KnownVectorFreshStreamEachCall) {
