@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "ut_io.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -34,6 +36,23 @@ typedef struct O12CipherKey {
 } O12CipherKey;
 
 #define UT_CIPHER_KEY_SIZE 40u
+
+/* Spec of open-sub kind IO_SUB_DECRYPT (40 bytes): a read-only view that
+ * presents the first `plainSize` bytes of the AES decryption of `source`,
+ * block by block without chaining (the key record's chaining must be 0). The
+ * view copies the key while it opens; `source` stays the caller's and must
+ * outlive the view. IO_ERR_FORMAT when `source` holds fewer whole blocks than
+ * `plainSize` needs. */
+typedef struct IODECRYPTSPEC {
+  HIOFILE source;
+  uint32_t zero1;
+  uint32_t cipherId; /* UT_CIPHER_AES* */
+  uint32_t plainSize;
+  uint32_t zero2;
+  uint32_t zero3;
+  uint32_t alignment;
+  const O12CipherKey *key;
+} IODECRYPTSPEC;
 
 /* Digests of `length` bytes; return 0, or 15 for a null pointer. */
 uint16_t UTMD5(const void *data, uint32_t length, uint8_t out[16]);
