@@ -1,0 +1,42 @@
+// Attribute value comparisons and keyword lookups shared by every reader.
+#include "oa12_attr.h"
+
+int Oa12CompareText(const Oa12Text &text, const char *ascii) {
+  for (uint32_t i = 0;; ++i) {
+    const uint32_t b = static_cast<unsigned char>(ascii[i]);
+    if (i == text.length) return b == 0 ? 0 : -1;
+    const uint32_t a = text.units[i];
+    if (b == 0) return 1;
+    if (a != b) return a < b ? -1 : 1;
+  }
+}
+
+bool Oa12TextEquals(const Oa12Text &text, const char *ascii) { return Oa12CompareText(text, ascii) == 0; }
+
+bool Oa12TextStartsWith(const Oa12Text &text, const char *ascii) {
+  for (uint32_t i = 0; ascii[i] != 0; ++i) {
+    if (i >= text.length || text.units[i] != static_cast<unsigned char>(ascii[i])) return false;
+  }
+  return true;
+}
+
+const Oa12Keyword *Oa12FindKeyword(const Oa12Keyword *table, size_t count, const Oa12Text &text) {
+  size_t lo = 0, hi = count;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    const int c = Oa12CompareText(text, table[mid].name);
+    if (c == 0) return &table[mid];
+    if (c < 0) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return nullptr;
+}
+
+Oa12Bool Oa12ParseBoolean(const Oa12Text &text) {
+  if (Oa12TextEquals(text, "1") || Oa12TextEquals(text, "true")) return Oa12Bool::True;
+  if (Oa12TextEquals(text, "0") || Oa12TextEquals(text, "false")) return Oa12Bool::False;
+  return Oa12Bool::Invalid;
+}

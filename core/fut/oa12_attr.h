@@ -1,0 +1,39 @@
+// Shared readers for attribute values: keyword tables, exact and prefix
+// comparisons, numbers and xsd:boolean. Every DrawingML reader goes through
+// these so that one attribute is always read the same way.
+#ifndef QV_OA12_ATTR_H
+#define QV_OA12_ATTR_H
+
+#include <cstddef>
+#include <cstdint>
+
+// An attribute value: UTF-16 units and the number of characters, no terminator counted.
+struct Oa12Text {
+  const uint16_t *units = nullptr;
+  uint32_t length = 0;
+};
+
+// One entry of a keyword table; tables are sorted by name in byte order.
+struct Oa12Keyword {
+  const char *name;
+  uint32_t value;
+};
+
+// Byte-order comparison of a value with 8-bit text: <0, 0, >0.
+int Oa12CompareText(const Oa12Text &text, const char *ascii);
+bool Oa12TextEquals(const Oa12Text &text, const char *ascii);
+bool Oa12TextStartsWith(const Oa12Text &text, const char *ascii);
+
+// Exact lookup in a sorted keyword table; null when the value is not there.
+const Oa12Keyword *Oa12FindKeyword(const Oa12Keyword *table, size_t count, const Oa12Text &text);
+template <size_t N>
+const Oa12Keyword *Oa12FindKeyword(const Oa12Keyword (&table)[N], const Oa12Text &text) {
+  return Oa12FindKeyword(table, N, text);
+}
+
+// xsd:boolean: "1" and "true" are true, "0" and "false" false; anything else is not a boolean.
+enum class Oa12Bool { False, True, Invalid };
+Oa12Bool Oa12ParseBoolean(const Oa12Text &text);
+inline bool Oa12IsTrue(const Oa12Text &text) { return Oa12ParseBoolean(text) == Oa12Bool::True; }
+
+#endif
