@@ -19,8 +19,8 @@ extern "C" {
 int32_t UTCFBIsCompoundFile(HIOFILE source);
 
 /* Opens the stream `source` as a compound file into *handle. The content is
- * read at once, so `source` may be closed afterwards. The handle reads no bytes
- * itself (read and write fail); its open-sub slot opens named streams (kind
+ * read at once, so `source` may be closed afterwards. The handle has no bytes
+ * of its own (size 0; read and write fail); its open-sub slot opens named streams (kind
  * IO_SUB_CFB_STREAM). IO_ERR_FORMAT when `source` is no compound file. The
  * streams opened from it hold it open: it may be closed before them. */
 int32_t UTCFBOpen(HIOFILE *handle, HIOFILE source);

@@ -1,10 +1,11 @@
 // Opening encrypted packages: the two streams of the compound file, the
 // scheme by version, the password loop shared by the schemes, and the
 // block-by-block decryption into a temporary stream.
+#include "o12_decrypt.h"
+
 #include <cstring>
 
 #include "fut.h"
-#include "o12_decrypt.h"
 
 namespace {
 
@@ -156,8 +157,10 @@ int16_t o12DecryptToTemporary(HIOFILE package, uint32_t blockSize, O12BlockDecry
 int16_t o12OpenNamedStream(HIOFILE compoundFile, const char *name, HIOFILE *stream) {
   // The spec record: the compound file's handle, then the name with its NUL.
   uint8_t spec[sizeof(HIOFILE) + 32] = {};
+  const size_t length = std::strlen(name);
+  if (length >= sizeof spec - sizeof compoundFile) return static_cast<int16_t>(IO_ERR_BADARG);
   std::memcpy(spec, &compoundFile, sizeof compoundFile);
-  std::memcpy(spec + sizeof compoundFile, name, std::strlen(name) + 1);
+  std::memcpy(spec + sizeof compoundFile, name, length + 1);
   HIOFILE opened = nullptr;
   const int32_t status = compoundFile->openSub(&opened, IO_SUB_CFB_STREAM, spec, 1);
   if (status != 0) return static_cast<int16_t>(status);
@@ -194,8 +197,8 @@ extern "C" int16_t O12InitDecryption(HIOFILE compoundFile, const uint16_t *passw
         break;
       case kVersionStandard32:
       case kVersionStandard42:
-        status = o12OpenStandard(info, compoundFile, password, passwordLength, accessInfo, accessData,
-                                 encryptedPackage, range, decrypted);
+        status = o12OpenStandard(info, compoundFile, password, passwordLength, accessInfo, accessData, encryptedPackage,
+                                 range, decrypted);
         break;
       case kVersionRc4:
         status = o12OpenRc4(info, compoundFile, password, passwordLength, accessInfo, accessData, decrypted);

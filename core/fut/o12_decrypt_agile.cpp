@@ -3,6 +3,7 @@
 // and the package decrypted segment by segment. Only the password key
 // encryptor is read; the data-integrity HMAC is skipped, not verified.
 #include <cstring>
+#include <initializer_list>
 
 #include "fut.h"
 #include "o12_decrypt.h"
@@ -20,7 +21,7 @@ enum : uint32_t { kDataIntegrity = 1, kEncryption = 2, kKeyData = 3, kKeyEncrypt
 constexpr uint32_t kEncryptedKey = 1;
 
 const XmlTagMapEntry kEncryptionTags[] = {
-    {kDataIntegrity, 0, "dataIntegrity"}, {kEncryption, 0, "encryption"},         {kKeyData, 0, "keyData"},
+    {kDataIntegrity, 0, "dataIntegrity"}, {kEncryption, 0, "encryption"},       {kKeyData, 0, "keyData"},
     {kKeyEncryptor, 0, "keyEncryptor"},   {kKeyEncryptors, 0, "keyEncryptors"},
 };
 const XmlTagMapEntry kPasswordTags[] = {{kEncryptedKey, 0, "encryptedKey"}};
@@ -29,9 +30,9 @@ constexpr uint32_t kCipherAes = 3;
 const XmlTagMapEntry kCipherNames[] = {{1, 0, "3DES"}, {2, 0, "3DES_112"}, {3, 0, "AES"}, {4, 0, "DES"},
                                        {5, 0, "DESX"}, {6, 0, "RC2"},      {7, 0, "RC4"}};
 const XmlTagMapEntry kChainingNames[] = {{UT_CHAIN_CBC, 0, "ChainingModeCBC"}, {UT_CHAIN_CFB, 0, "ChainingModeCFB"}};
-const XmlTagMapEntry kHashNames[] = {{1, 0, "MD2"},    {2, 0, "MD4"},    {3, 0, "MD5"},    {8, 0, "RIPEMD-128"},
-                                     {9, 0, "RIPEMD-160"}, {4, 0, "SHA1"}, {5, 0, "SHA256"}, {6, 0, "SHA384"},
-                                     {7, 0, "SHA512"}, {10, 0, "WHIRLPOOL"}};
+const XmlTagMapEntry kHashNames[] = {{1, 0, "MD2"},        {2, 0, "MD4"},       {3, 0, "MD5"},    {8, 0, "RIPEMD-128"},
+                                     {9, 0, "RIPEMD-160"}, {4, 0, "SHA1"},      {5, 0, "SHA256"}, {6, 0, "SHA384"},
+                                     {7, 0, "SHA512"},     {10, 0, "WHIRLPOOL"}};
 
 template <typename T, size_t N>
 constexpr uint32_t count(const T (&)[N]) {
@@ -88,7 +89,9 @@ struct Descriptor {
   XmlTagRecord tag;
 };
 
-bool isEnd(const XmlTagRecord &tag) { return (tag.flags & UTXML_FLAG_END) != 0; }
+bool isEnd(const XmlTagRecord &tag) {
+  return (tag.flags & UTXML_FLAG_END) != 0;
+}
 bool is(const XmlTagRecord &tag, uint32_t group, uint32_t id) {
   return tag.namespaceGroup == group && tag.elementId == id;
 }
@@ -321,8 +324,8 @@ int16_t decodeValues(O12AgileKeyInfo &data, O12AgileKeyInfo &pw) {
   if (pw.encryptedVerifierHashInputLength < pw.saltSize || pw.encryptedVerifierHashValueLength < pw.hashSize ||
       pw.encryptedKeyValueLength < data.keyBits)
     return kO12Malformed;
-  for (uint32_t length : {pw.encryptedVerifierHashInputLength, pw.encryptedVerifierHashValueLength,
-                          pw.encryptedKeyValueLength})
+  for (uint32_t length :
+       {pw.encryptedVerifierHashInputLength, pw.encryptedVerifierHashValueLength, pw.encryptedKeyValueLength})
     if (length % pw.blockSize != 0) return kO12Malformed;
   return 0;
 }
@@ -331,11 +334,11 @@ int16_t decodeValues(O12AgileKeyInfo &data, O12AgileKeyInfo &pw) {
 struct Attempt {
   O12AgileKeyInfo *data;
   O12AgileKeyInfo *pw;
-  O12Block digest;        // the password key's hashSize
-  O12Block derivedKey;    // its key length
-  O12Block iv;            // its block size
-  O12Block verifierInput; // max(hashSize, blockSize, input length)
-  O12Block verifierValue; // the value's length
+  O12Block digest;         // the password key's hashSize
+  O12Block derivedKey;     // its key length
+  O12Block iv;             // its block size
+  O12Block verifierInput;  // max(hashSize, blockSize, input length)
+  O12Block verifierValue;  // the value's length
 };
 
 // F = H(D, block key), cut or padded with 0x36 to the key length.
@@ -362,15 +365,14 @@ int16_t checkPassword(void *state, const uint16_t *password, uint32_t length, bo
   if (!work.allocate(static_cast<uint32_t>(4 + hs + scratchSize))) return kO12NoMemory;
   uint8_t *spin = work.data();
   uint8_t *scratch = spin + 4 + hs;
-  o12AgileHashPassword(pw.hashAlgorithm, hs, pw.saltValue, pw.saltSize, password, length, pw.spinCount, spin,
-                       scratch);
+  o12AgileHashPassword(pw.hashAlgorithm, hs, pw.saltValue, pw.saltSize, password, length, pw.spinCount, spin, scratch);
   const uint8_t *d = spin + 4;
 
   const uint32_t fromSalt = pw.saltSize < pw.blockSize ? pw.saltSize : pw.blockSize;
   std::memcpy(a.iv.data(), pw.saltValue, fromSalt);
   std::memset(a.iv.data() + fromSalt, kPadByte, pw.blockSize - fromSalt);
-  const O12CipherKey key{UT_CIPHER_KEY_SIZE, pw.cipherChaining, a.derivedKey.data(), pw.keyBits, 0,
-                         a.iv.data(),        pw.blockSize,      0};
+  const O12CipherKey key{
+      UT_CIPHER_KEY_SIZE, pw.cipherChaining, a.derivedKey.data(), pw.keyBits, 0, a.iv.data(), pw.blockSize, 0};
 
   deriveKey(a, scratch, d, kBlockVerifierInput);
   if (UTAESDecrypt(pw.cipherAlgorithm, &key, pw.encryptedVerifierHashInput, pw.encryptedVerifierHashInputLength,
@@ -529,9 +531,8 @@ extern "C" int16_t O12VerifyAgilePassword(HIOFILE encryptionInfo, const uint16_t
   if (pw.encryptedVerifierHashInputLength > inputRoom) inputRoom = pw.encryptedVerifierHashInputLength;
   void *intermediate = nullptr;
   if (!a.digest.allocate(pw.hashSize) || !a.derivedKey.allocate(pw.keyBits) ||
-      FUTAllocImp(&data.intermediateKeyHandle, &intermediate, data.keyBits) != 0 ||
-      !a.iv.allocate(pw.blockSize) || !a.verifierInput.allocate(inputRoom) ||
-      !a.verifierValue.allocate(pw.encryptedVerifierHashValueLength)) {
+      FUTAllocImp(&data.intermediateKeyHandle, &intermediate, data.keyBits) != 0 || !a.iv.allocate(pw.blockSize) ||
+      !a.verifierInput.allocate(inputRoom) || !a.verifierValue.allocate(pw.encryptedVerifierHashValueLength)) {
     FUTFreeImp(&data.intermediateKeyHandle, &intermediate);
     return kO12NoMemory;
   }

@@ -186,11 +186,7 @@ int16_t o12OpenStandard(HIOFILE info, HIOFILE compoundFile, const uint16_t *pass
   // The view decrypts whole blocks: the data has to cover the stream size.
   if (status == 0 && (total < 8 || (uint64_t{total} - 8) / 16 * 16 < uint64_t{size})) status = kO12Malformed;
   if (status == 0) {
-    struct {
-      HIOFILE parent;
-      uint64_t first;
-      uint64_t total;
-    } rangeSpec = {encrypted, 8, total};
+    const IORANGESPEC rangeSpec = {encrypted, 8, total};
     status = static_cast<int16_t>(encrypted->openSub(&bytes, IO_SUB_RANGE, &rangeSpec, 1));
   }
   if (status == 0) {

@@ -20,10 +20,16 @@ namespace {
 
 constexpr size_t kSignatureSize = 8;
 
-// The compound file's handle: no content of its own, only named streams.
-struct CfbFile : IOFILE {
+// The compound file's handle: no content of its own (size 0, reads refused),
+// only named streams.
+struct CfbFile : IOStreamBase {
   GsfInfile *infile;
 };
+
+int32_t cfbFileSize(const IOStreamBase *, uint64_t *size) {
+  *size = 0;
+  return 0;
+}
 
 // One named stream; holds a reference on its storage, so the compound file's
 // handle may be closed first.
@@ -42,15 +48,6 @@ int32_t noRead(HIOFILE, void *, uint32_t, uint32_t *countRead) {
   if (countRead != nullptr) *countRead = 0;
   return IO_ERR_UNSUPPORTED;
 }
-
-int32_t noWrite(HIOFILE, const void *, uint32_t, uint32_t *countWritten) {
-  if (countWritten != nullptr) *countWritten = 0;
-  return IO_ERR_UNSUPPORTED;
-}
-
-int32_t noSeek(HIOFILE, uint32_t, int64_t) { return IO_ERR_UNSUPPORTED; }
-int32_t noTell(HIOFILE, uint32_t *) { return IO_ERR_UNSUPPORTED; }
-int32_t noInfo(HIOFILE, uint32_t, void *) { return IO_ERR_UNSUPPORTED; }
 
 int32_t cfbStreamClose(HIOFILE stream) {
   auto *self = static_cast<CfbStream *>(stream);
@@ -190,14 +187,10 @@ extern "C" int32_t UTCFBOpen(HIOFILE *handle, HIOFILE source) {
     g_object_unref(infile);
     return IO_ERR_NOMEM;
   }
+  ioInitBase(file, cfbFileSize, "compound file");
   file->close = cfbFileClose;
   file->read = noRead;
-  file->write = noWrite;
-  file->seek = noSeek;
-  file->tell = noTell;
-  file->getInfo = noInfo;
   file->openSub = cfbFileOpenSub;
-  file->setInfo = nullptr;
   file->infile = infile;
   *handle = file;
   return 0;

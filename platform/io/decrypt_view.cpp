@@ -81,8 +81,7 @@ int32_t viewOpen(HIOFILE *handle, uint32_t, const void *spec, uint32_t) {
   const auto *s = static_cast<const IODECRYPTSPEC *>(spec);
   if (handle == nullptr || s == nullptr || s->source == nullptr || s->key == nullptr) return IO_ERR_BADARG;
   const O12CipherKey &key = *s->key;
-  if (key.recordSize != UT_CIPHER_KEY_SIZE || key.chaining != UT_CHAIN_NONE || key.key == nullptr ||
-      key.keyLength > 32)
+  if (key.recordSize != UT_CIPHER_KEY_SIZE || key.chaining != UT_CHAIN_NONE || key.key == nullptr || key.keyLength > 32)
     return IO_ERR_BADARG;
   // Refuse what cannot be read to its end rather than fail half way.
   uint64_t available = 0;

@@ -91,12 +91,12 @@ def write_cfb(path, streams):
 
 # ---- agile -------------------------------------------------------------------
 
-def agile(plain, password, hash_name, key_bits, chaining, spin, cert_first=False):
+def agile(plain, password, hash_name, key_bits, chaining, spin, cert_first=False, data_salt_size=16):
     H = HASHES[hash_name]
     hash_size = H().digest_size
     key_bytes = key_bits // 8
     mode = modes.CBC if chaining == 'ChainingModeCBC' else modes.CFB8
-    data_salt, pw_salt = random_bytes(16), random_bytes(16)
+    data_salt, pw_salt = random_bytes(data_salt_size), random_bytes(16)
     secret = random_bytes(key_bytes)
 
     # Package, segment by segment, each with a vector from the salt and index.
@@ -139,7 +139,7 @@ def agile(plain, password, hash_name, key_bits, chaining, spin, cert_first=False
            '<encryption xmlns="http://schemas.microsoft.com/office/2006/encryption" '
            'xmlns:p="http://schemas.microsoft.com/office/2006/keyEncryptor/password" '
            'xmlns:c="http://schemas.microsoft.com/office/2006/keyEncryptor/certificate">'
-           f'<keyData saltSize="16" blockSize="16" keyBits="{key_bits}" hashSize="{hash_size}" '
+           f'<keyData saltSize="{data_salt_size}" blockSize="16" keyBits="{key_bits}" hashSize="{hash_size}" '
            f'cipherAlgorithm="AES" cipherChaining="{chaining}" hashAlgorithm="{hash_name}" '
            f'saltValue="{b64(data_salt)}"/>'
            f'<dataIntegrity encryptedHmacKey="{b64(enc_hmac_key)}" encryptedHmacValue="{b64(enc_hmac_value)}"/>'
@@ -223,6 +223,9 @@ def check_with_msoffcrypto(path, password, plain):
     print('  cross-checked with msoffcrypto-tool')
 
 
+LONG_PASSWORD = ('long password ' * 20)[:256]
+
+
 def main():
     plain = plain_package()
     with open(os.path.join(HERE, 'plain.pptx'), 'wb') as f:
@@ -237,12 +240,20 @@ def main():
         ('standard_aes128.pptx', 'secret', True, lambda pw: standard(plain, pw, (4, 2), 128)),
         ('standard_aes256.pptx', 'secret', True, lambda pw: standard(plain, pw, (3, 2), 256)),
         ('rc4.pptx', 'secret', False, lambda pw: rc4_encrypted(plain, pw)),
+        # A key-data salt larger than a segment, and an MD5 digest shorter
+        # than the 32-byte key it makes (padded with 0x36).
+        ('agile_big_salt.pptx', 'secret', False,
+         lambda pw: agile(plain, pw, 'SHA256', 128, 'ChainingModeCBC', 10, data_salt_size=5000)),
+        ('agile_md5_aes256.pptx', 'secret', False,
+         lambda pw: agile(plain, pw, 'MD5', 256, 'ChainingModeCBC', 10)),
+        # The password is used up to its 256th unit.
+        ('rc4_long_password.pptx', LONG_PASSWORD, False, lambda pw: rc4_encrypted(plain, pw)),
     ]
     for name, password, cross_check, make in fixtures:
         info, enc = make(password)
         path = os.path.join(HERE, name)
         write_cfb(path, [('EncryptionInfo', info), ('EncryptedPackage', enc)])
-        print(f'{name}: password {password!r}')
+        print(f'{name}: password {password[:20]!r}')
         if cross_check:
             check_with_msoffcrypto(path, password, plain)
 
