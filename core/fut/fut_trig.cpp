@@ -37,7 +37,7 @@ int32_t wholeDegrees(int32_t tenths) {
   return r < 0 ? r + 360 : r;
 }
 
-double pow10(int32_t n) {
+double FUTPow10(int32_t n) {
   double p = 1.0;
   for (int32_t i = n < 0 ? -n : n; i > 0; --i) p *= 10.0;
   return n < 0 ? 1.0 / p : p;
@@ -155,12 +155,12 @@ double FUTsqrt(double x) {
   const uint32_t i = static_cast<uint32_t>(x);
   int32_t d = 0;
   for (uint32_t rest = i; rest != 0; rest /= 10) ++d;
-  uint32_t m = static_cast<uint32_t>(i * pow10(4 - d));
+  uint32_t m = static_cast<uint32_t>(i * FUTPow10(4 - d));
   if (m > 9999) m = 9999;  // keeps j + 1 inside the table whatever the rounding
   const uint32_t j = m / 500;
   const uint32_t v = kSqrt[j] + ((m - 500 * j) * (kSqrt[j + 1] - kSqrt[j])) / 500;
-  const double y = (d % 2 == 1) ? pow10((d - 1) / 2 - 8) * 31623.0 * v : v * pow10(d / 2 - 4);
-  return pow10(n) * y;
+  const double y = (d % 2 == 1) ? FUTPow10((d - 1) / 2 - 8) * 31623.0 * v : v * FUTPow10(d / 2 - 4);
+  return FUTPow10(n) * y;
 }
 
 }  // extern "C"
