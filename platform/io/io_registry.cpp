@@ -8,7 +8,9 @@ extern const IOKindEntry __start_qv_io_kinds[] __attribute__((visibility("hidden
 extern const IOKindEntry __stop_qv_io_kinds[] __attribute__((visibility("hidden")));
 }
 
-IOKindTable ioKinds() { return {__start_qv_io_kinds, __stop_qv_io_kinds}; }
+IOKindTable ioKinds() {
+  return {__start_qv_io_kinds, __stop_qv_io_kinds};
+}
 
 IOKindOpenFn ioFindKind(uint32_t entryPoint, uint32_t kind) {
   const IOKindTable kinds = ioKinds();
