@@ -10,23 +10,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "ut_mem.h"
+#include "fut.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Until the runtime's memory header names its handle type. */
-typedef uint64_t SYSNativeHandle;
-
-/* ---- counted arrays ------------------------------------------------------ */
-
-/* A counted array: element count, native block, and the block's locked address. */
-typedef struct Oa12Array {
-  uint32_t count;
-  SYSNativeHandle handle;
-  void *items;
-} Oa12Array;
+/* Counted arrays (Oa12Array) and their growth are declared in fut.h. */
 
 /* ---- transform ----------------------------------------------------------- */
 
@@ -60,7 +50,7 @@ typedef struct Oa12Xfrm {
 typedef struct Oa12Hyperlink {
   uint32_t linkKind;
   uint32_t targetLength;
-  SYSNativeHandle targetHandle;
+  SYSHANDLE targetHandle;
   uint16_t *target;
 } Oa12Hyperlink;
 
@@ -162,7 +152,7 @@ typedef struct Oa12Fill {
   uint32_t fillKind;
   uint32_t fillFlags;
   Oa12Color fillColor;
-  SYSNativeHandle fillDetail;
+  SYSHANDLE fillDetail;
 } Oa12Fill;
 
 typedef struct Oa12GradStop {
@@ -179,7 +169,7 @@ typedef struct Oa12GradFill {
   int32_t linAngle;
   int32_t fillToRect[4]; /* l, t, r, b */
   uint32_t stopCount;
-  SYSNativeHandle stopHandle;
+  SYSHANDLE stopHandle;
   Oa12GradStop *stops;
 } Oa12GradFill;
 
@@ -209,7 +199,7 @@ typedef struct Oa12BlipFill {
   int32_t biLevelThreshold;
   Oa12Color duotone[2];
   uint32_t linkLength;
-  SYSNativeHandle linkHandle;
+  SYSHANDLE linkHandle;
   uint16_t *linkText; /* terminated */
   Oa12Color transparentColor;
 } Oa12BlipFill;
@@ -324,7 +314,7 @@ typedef struct Oa12FontRef {
 typedef struct Oa12FontEntry {
   uint32_t fontId;
   uint32_t nameLength;
-  SYSNativeHandle nameHandle;
+  SYSHANDLE nameHandle;
 } Oa12FontEntry;
 
 #define OA12_THEME_COLORS 0x1u
@@ -353,7 +343,7 @@ typedef struct Oa12Video {
   uint32_t linkNumber;
   uint32_t hostReference;
   uint32_t targetLength;
-  SYSNativeHandle targetHandle;
+  SYSHANDLE targetHandle;
   uint16_t *target; /* targetLength units and a terminating zero */
   uint32_t rangeWord;
   uint32_t rangeStart;
@@ -404,7 +394,7 @@ typedef struct Oa12Point {
 typedef struct Oa12PointList {
   uint32_t count;
   uint32_t capacity;
-  SYSNativeHandle handle;
+  SYSHANDLE handle;
   Oa12Point *points;
 } Oa12PointList;
 
@@ -551,7 +541,7 @@ typedef struct Oa12StyleList {
 /* Run text: exactly textLength UTF-16 units, not terminated, locked. */
 typedef struct Oa12RunText {
   uint32_t textLength;
-  SYSNativeHandle textHandle;
+  SYSHANDLE textHandle;
   uint16_t *text;
 } Oa12RunText;
 
@@ -640,10 +630,10 @@ typedef struct Oa12Shape {
   Oa12Array pathList;   /* of Oa12Path */
   Oa12TextData textBody;
   uint32_t descrLength; /* UTF-16 units, no terminator */
-  SYSNativeHandle descrHandle;
+  SYSHANDLE descrHandle;
   uint32_t nameLength;
-  SYSNativeHandle nameHandle;
-  SYSNativeHandle kindBlock;
+  SYSHANDLE nameHandle;
+  SYSHANDLE kindBlock;
 } Oa12Shape;
 
 #ifdef __cplusplus
