@@ -201,83 +201,73 @@ bool hasPasswordUri(Descriptor &d, bool *present) {
   return *present && value != nullptr && UTwsstrcmp(value, kNsPassword) == 0;
 }
 
-// Inside the password keyEncryptor, whose start tag was just pushed.
-int16_t readPasswordEncryptor(Descriptor &d, O12AgileKeyInfo &passwordKey) {
-  bool seenKey = false;
+// Reads tags until the end tag of the encryption-namespace element `id`
+// (whose start tag was pushed already, or for the document, will come);
+// every start tag goes to `onStart`, whose nonzero status ends the reading.
+template <typename OnStart>
+int16_t readUntilEnd(Descriptor &d, uint32_t id, OnStart onStart) {
   for (;;) {
     int16_t status = nextTag(d);
     if (status != 0) return status;
     if (isEnd(d.tag)) {
-      if (is(d.tag, kGroupEncryption, kKeyEncryptor)) return 0;
+      if (is(d.tag, kGroupEncryption, id)) return 0;
       continue;
     }
+    if ((status = onStart()) != 0) return status;
+  }
+}
+
+// Inside the password keyEncryptor.
+int16_t readPasswordEncryptor(Descriptor &d, O12AgileKeyInfo &passwordKey) {
+  bool seenKey = false;
+  return readUntilEnd(d, kKeyEncryptor, [&]() -> int16_t {
     if (is(d.tag, kGroupEncryption, kKeyEncryptor)) return kO12Malformed;
     if (is(d.tag, kGroupPassword, kEncryptedKey)) {
       if (seenKey) return kO12Malformed;
       seenKey = true;
-      status = readKeyAttributes(d, kGroupPassword, passwordKey, true);
+      const int16_t status = readKeyAttributes(d, kGroupPassword, passwordKey, true);
       if (status != 0) return status;
     }
-    if ((status = skip(d)) != 0) return status;
-  }
+    return skip(d);
+  });
 }
 
-// Inside keyEncryptors, whose start tag was just pushed.
+// Inside keyEncryptors.
 int16_t readKeyEncryptors(Descriptor &d, O12AgileKeyInfo &passwordKey) {
   bool seenPassword = false;
-  for (;;) {
-    int16_t status = nextTag(d);
-    if (status != 0) return status;
-    if (isEnd(d.tag)) {
-      if (is(d.tag, kGroupEncryption, kKeyEncryptors)) return 0;
-      continue;
-    }
+  return readUntilEnd(d, kKeyEncryptors, [&]() -> int16_t {
     if (is(d.tag, kGroupEncryption, kKeyEncryptors)) return kO12Malformed;
     if (is(d.tag, kGroupEncryption, kKeyEncryptor)) {
       bool present = false;
       if (hasPasswordUri(d, &present)) {
         if (seenPassword) return kO12Malformed;
         seenPassword = true;
-        status = readPasswordEncryptor(d, passwordKey);
-        if (status != 0) return status;
-        continue;
+        return readPasswordEncryptor(d, passwordKey);
       }
       // Without a uri the encryptor is not skipped: its children come
       // through here and are skipped one by one.
-      if (!present) continue;
+      if (!present) return 0;
     }
-    if ((status = skip(d)) != 0) return status;
-  }
+    return skip(d);
+  });
 }
 
 int16_t readDescriptor(Descriptor &d, O12AgileKeyInfo &keyData, O12AgileKeyInfo &passwordKey) {
   bool seenEncryption = false, seenKeyData = false;
-  for (;;) {
-    int16_t status = nextTag(d);
-    if (status != 0) return status;
-    if (isEnd(d.tag)) {
-      if (is(d.tag, kGroupEncryption, kEncryption)) return 0;
-      continue;
-    }
+  return readUntilEnd(d, kEncryption, [&]() -> int16_t {
     if (is(d.tag, kGroupEncryption, kEncryption)) {
       if (seenEncryption) return kO12Malformed;
       seenEncryption = true;
-      continue;
+      return 0;
     }
     if (is(d.tag, kGroupEncryption, kKeyData)) {
       if (seenKeyData) return kO12Malformed;
       seenKeyData = true;
-      status = readKeyAttributes(d, kGroupEncryption, keyData, false);
-      if (status != 0) return status;
-      continue;  // its end tag is popped when it comes
+      return readKeyAttributes(d, kGroupEncryption, keyData, false);  // its end tag is popped when it comes
     }
-    if (is(d.tag, kGroupEncryption, kKeyEncryptors)) {
-      status = readKeyEncryptors(d, passwordKey);
-      if (status != 0) return status;
-      continue;
-    }
-    if ((status = skip(d)) != 0) return status;
-  }
+    if (is(d.tag, kGroupEncryption, kKeyEncryptors)) return readKeyEncryptors(d, passwordKey);
+    return skip(d);
+  });
 }
 
 // The checks of the values read, in the order whose first failure decides.
