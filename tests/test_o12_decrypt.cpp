@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "o12.h"
+#include "pkg.h"
 #include "support_encrypted.h"
 
 namespace {
@@ -45,6 +46,10 @@ TEST(O12Decrypt, EverySchemeGivesThePlainPackage) {
     EXPECT_EQ(d.package != nullptr, s.standard);
     EXPECT_EQ(d.range != nullptr, s.standard);
     ASSERT_NE(d.decrypted, nullptr);
+    // The package reader reads straight from the decrypted stream.
+    PKGPart *root = nullptr;
+    EXPECT_EQ(PKGInit(d.decrypted, &root), 0);
+    PKGDeinit(root);
     EXPECT_EQ(O12DeInitDecryption(&d.package, &d.range, &d.decrypted), 0);
     EXPECT_EQ(d.package, nullptr);
     EXPECT_EQ(d.range, nullptr);

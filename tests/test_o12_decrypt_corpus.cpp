@@ -6,6 +6,7 @@
 
 #include "host_files.h"
 #include "o12.h"
+#include "pkg.h"
 #include "support_encrypted.h"
 #include "support_paths.h"
 
@@ -36,6 +37,9 @@ TEST(O12DecryptCorpus, PackagesOfOtherProgramsOpenWithTheirPasswords) {
       decrypt(file, c.password, d);
       ASSERT_EQ(d.status, 0);
       EXPECT_TRUE(looksLikeZip(d.plain)) << d.plain.size() << " bytes";
+      PKGPart *root = nullptr;
+      EXPECT_EQ(PKGInit(d.decrypted, &root), 0);
+      PKGDeinit(root);
     }
     {
       ScriptedPrompt prompt({u"wrong"});

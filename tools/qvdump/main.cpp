@@ -6,6 +6,7 @@
 #include "fut.h"
 #include "host_files.h"
 #include "o12.h"
+#include "qvdump_package.h"
 
 namespace {
 
@@ -88,6 +89,13 @@ int main(int argc, char **argv) {
     return 1;
   }
   if (!decryptIfEncrypted(path, password, bytes)) return 1;
+  QvPackage package;
+  std::string why;
+  if (!qvOpenPackage(bytes, &package, &why)) {
+    std::fprintf(stderr, "qvdump: %s: cannot open the package: %s\n", path, why.c_str());
+    return 1;
+  }
   std::printf("%s\n%s: %zu bytes\n", version, path, bytes.size());
+  qvClosePackage(&package);
   return 0;
 }
