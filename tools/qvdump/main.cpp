@@ -18,7 +18,8 @@ void usage(FILE *out) {
 
 // An encrypted package (a compound file) is decrypted into `bytes`; the
 // prompt is answered once with the given password and then cancelled, so a
-// wrong password ends the run. False, with the reason told, when it cannot be.
+// wrong password ends the run. False, with the reason told, when it cannot be
+// decrypted.
 bool decryptIfEncrypted(const char *path, const char *password, std::string &bytes) {
   const IOMEMORYSPEC spec = {bytes.data(), bytes.size(), path};
   HIOFILE source = nullptr;
@@ -30,20 +31,19 @@ bool decryptIfEncrypted(const char *path, const char *password, std::string &byt
     source->close(source);
     return true;
   }
+  // What cannot be read as a compound file, or holds no encrypted package,
+  // goes on to the package reader, which says what it is.
   HIOFILE cfb = nullptr;
   const int32_t opened = UTCFBOpen(&cfb, source);
   source->close(source);
-  if (opened != 0) {
-    std::fprintf(stderr, "qvdump: %s: damaged compound file (status %d)\n", path, opened);
-    return false;
-  }
+  if (opened != 0) return true;
   UTPasswordAnswer answer = {password, 0};
   UTSetFileAccessProvider(UTAnswerPasswordOnce, &answer);
   HIOFILE package = nullptr, range = nullptr, decrypted = nullptr;
   const int16_t status = O12InitDecryption(cfb, nullptr, 0, nullptr, nullptr, &package, &range, &decrypted);
   UTSetFileAccessProvider(nullptr, nullptr);
-  bool ok = status == 0;
-  if (ok) {
+  bool ok = status == 0 || status == IO_ERR_NOTFOUND;
+  if (status == 0) {
     bytes.clear();
     char chunk[65536];
     uint32_t got = 0;
