@@ -5,6 +5,7 @@
 
 #include "fut.h"
 #include "host_files.h"
+#include "qvdump_package.h"
 
 namespace {
 
@@ -34,6 +35,13 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "qvdump: %s: cannot read the file\n", argv[1]);
     return 1;
   }
+  QvPackage package;
+  std::string why;
+  if (!qvOpenPackage(bytes, &package, &why)) {
+    std::fprintf(stderr, "qvdump: %s: cannot open the package: %s\n", argv[1], why.c_str());
+    return 1;
+  }
   std::printf("%s\n%s: %zu bytes\n", version, argv[1], bytes.size());
+  qvClosePackage(&package);
   return 0;
 }
