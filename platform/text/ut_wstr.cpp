@@ -9,8 +9,12 @@ char narrowUnit(uint16_t unit) {
   return unit > 0xFF ? '?' : static_cast<char>(unit);
 }
 
-uint32_t unitValue(char c) { return static_cast<unsigned char>(c); }
-uint32_t unitValue(uint16_t u) { return u; }
+uint32_t unitValue(char c) {
+  return static_cast<unsigned char>(c);
+}
+uint32_t unitValue(uint16_t u) {
+  return u;
+}
 
 template <typename A, typename B>
 int32_t compareUnits(const A *a, const B *b, uint64_t count) {
