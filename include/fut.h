@@ -14,7 +14,61 @@ extern "C" {
 /* The library's version tag text. */
 extern const char *const version;
 
-/* ---- Native memory pairs, counted arrays, integer trigonometry ---- */
+/* ---- Native memory pairs, counted arrays, integer trigonometry ----
+ *
+ * A native memory pair is a handle and the locked address of its block, kept
+ * side by side in the owning record: both 0 when no block is held; while a
+ * block is held it stays locked and the address is valid. */
+
+/* Allocates `size` bytes into an empty pair, or resizes the pair's block
+ * keeping its content (unlocking it first), then locks it into *address.
+ * 0; -2 a null argument; -3 the allocation or resize failed (a resized pair
+ * keeps its old block, locked again at *address, or with *address null when
+ * even that lock failed); -4 the lock failed (the block is freed and both
+ * fields cleared). A new block is not cleared. */
+int32_t FUTAllocImp(SYSHANDLE *handle, void **address, uint32_t size);
+/* Unlocks and frees the pair's block and clears both fields; either pointer
+ * may be null. */
+void FUTFreeImp(SYSHANDLE *handle, void **address);
+
+/* A counted array: `count` elements in the locked block of the pair. */
+typedef struct Oa12Array {
+  uint32_t count;
+  SYSHANDLE handle;
+  void *items;
+} Oa12Array;
+
+/* The growth every counted array and capacity-managed block of the library
+ * goes through. On any failure nothing the caller holds changes: the count or
+ * capacity, the handle, the content and the address stay as they were (the
+ * address is null only when the old block could not be locked again), so the
+ * record can still be destroyed normally. Statuses as FUTAllocImp: 0, -2, -3,
+ * -4 (for these helpers -4 also keeps the grown block in the pair, address
+ * null). Callers turn them into their own statuses. */
+
+/* Appends one zero-filled element of `elementSize` bytes; the count goes up
+ * only once the element exists. *element (may be null) gets its address. */
+int32_t FUTArrayAppend(Oa12Array *array, uint32_t elementSize, void **element);
+/* Makes room for at least `needed` elements of `elementSize` bytes in a block
+ * whose room is *capacity: while the room is short it grows by `step`
+ * elements; bytes beyond the old room are zero-filled. *capacity is raised
+ * only on success. A room already large enough changes nothing. */
+int32_t FUTArrayReserve(SYSHANDLE *handle, void **address, uint32_t *capacity, uint32_t needed, uint32_t step,
+                        uint32_t elementSize);
+/* Unlocks and frees the array's block and sets the count to 0. */
+void FUTArrayFree(Oa12Array *array);
+
+/* Cosine and sine of an angle in tenths of a degree (truncated to whole
+ * degrees), times 10000. */
+int16_t FUTcos(int32_t tenths);
+int16_t FUTsin(int32_t tenths);
+/* Angle of (x, y) in whole degrees from the tangent table. */
+int16_t FUTatan2(int32_t y, int32_t x);
+/* Arcsine and arccosine of num / den in whole degrees from the cosine table. */
+int16_t FUTasin(int32_t num, int32_t den);
+int16_t FUTacos(int32_t num, int32_t den);
+/* Table-driven square root (an approximation; 0 below 1). */
+double FUTsqrt(double x);
 
 /* ---- Save/restore store ---- */
 

@@ -10,23 +10,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "ut_mem.h"
+#include "fut.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Same as the runtime memory header's; kept until that header lands. */
-typedef uint64_t SYSHANDLE;
-
-/* ---- counted arrays ------------------------------------------------------ */
-
-/* A counted array: element count, native block, and the block's locked address. */
-typedef struct Oa12Array {
-  uint32_t count;
-  SYSHANDLE handle;
-  void *items;
-} Oa12Array;
+/* Counted arrays (Oa12Array) and their growth are declared in fut.h. */
 
 /* ---- transform ----------------------------------------------------------- */
 
