@@ -26,8 +26,9 @@ typedef struct SOADJUSTVALtag {
 
 /* Replaces the box in rect by the text rectangle of preset presetId (1 to 187),
  * turned about the box centre for a rotation of 90, 180 or 270 degrees. Ids that
- * are no preset, presets whose text area is the whole box and mode 1 give the
- * whole box. adjust may be null (all defaults); the fourth argument is unused. */
+ * are no preset, presets whose text area is the whole box, boxes without width or
+ * height and mode 1 give the whole box; edges beyond the 32-bit range saturate.
+ * adjust may be null (all defaults); the fourth argument is unused. */
 void Oa12DetermineTextRectangle(int presetId, int rotation, uint16_t mode, uint32_t ignored, SOADJUSTVALtag *adjust,
                                 GDIRECTtag *rect);
 
@@ -128,10 +129,10 @@ class fmla3 : public gdShapeGuide {
   gdShapeGuide *z = nullptr;
 };
 
-#define QV_GD_OPERATOR(cls, base)                   \
-  class cls : public base {                         \
-   public:                                          \
-    using base::base;                               \
+#define QV_GD_OPERATOR(cls, base)                    \
+  class cls : public base {                          \
+   public:                                           \
+    using base::base;                                \
     double evaluate(bool trace, int depth) override; \
   }
 QV_GD_OPERATOR(fmlaAbs, fmla1);
@@ -178,7 +179,7 @@ class gdShapeGuideFactory {
   void dumpShapesXML() const;
 
   std::list<std::unique_ptr<gdShapeGuide>> guides; /* newest first */
-  gdShapeGuide *initLiterals[kInitCount] = {};      /* t, b, l, r, adj, adj1 ... adj8 */
+  gdShapeGuide *initLiterals[kInitCount] = {};     /* t, b, l, r, adj, adj1 ... adj8 */
 };
 
 std::ostream &operator<<(std::ostream &os, const gdShapeGuide &guide);

@@ -54,27 +54,27 @@ struct IOFILE {
 #define IO_SEEK_END 2u
 
 /* Statuses of the stream layer (besides 0). */
-#define IO_ERR_PIECES (-5)        /* a zip entry has to be opened from its pieces (IOOpen IO_OPEN_ZIP_PIECES) */
-#define IO_ERR_BADARG (-1001)     /* null or invalid argument */
-#define IO_ERR_NOMEM (-1002)      /* out of memory */
-#define IO_ERR_RANGE (-1003)      /* a position or size outside what the stream or the call can hold */
+#define IO_ERR_PIECES (-5)         /* a zip entry has to be opened from its pieces (IOOpen IO_OPEN_ZIP_PIECES) */
+#define IO_ERR_BADARG (-1001)      /* null or invalid argument */
+#define IO_ERR_NOMEM (-1002)       /* out of memory */
+#define IO_ERR_RANGE (-1003)       /* a position or size outside what the stream or the call can hold */
 #define IO_ERR_UNSUPPORTED (-1004) /* the stream has no such operation or information item */
-#define IO_ERR_SYSTEM (-1005)     /* the operating system refused a file operation */
-#define IO_ERR_NOTFOUND (-1006)   /* no such kind, file or entry */
-#define IO_ERR_FORMAT (-1007)     /* the data is not of the kind asked for */
-#define IO_ERR_EOF (-1008)        /* the stream ended before the data a caller needed (readers of fixed-size data) */
+#define IO_ERR_SYSTEM (-1005)      /* the operating system refused a file operation */
+#define IO_ERR_NOTFOUND (-1006)    /* no such kind, file or entry */
+#define IO_ERR_FORMAT (-1007)      /* the data is not of the kind asked for */
+#define IO_ERR_EOF (-1008)         /* the stream ended before the data a caller needed (readers of fixed-size data) */
 
 /* get-info items. */
-#define IO_INFO_NAME 6u           /* char[256]: the stream's name, NUL-terminated, at most 255 bytes */
-#define IO_INFO_BYTE_RANGE 22u    /* IOBYTERANGE: where the stream's bytes lie in the package stream */
-#define IO_INFO_POSITION 0x1001u  /* uint64_t: the current position */
-#define IO_INFO_SIZE 0x1002u      /* uint64_t: the size in bytes */
+#define IO_INFO_NAME 6u          /* char[256]: the stream's name, NUL-terminated, at most 255 bytes */
+#define IO_INFO_BYTE_RANGE 22u   /* IOBYTERANGE: where the stream's bytes lie in the package stream */
+#define IO_INFO_POSITION 0x1001u /* uint64_t: the current position */
+#define IO_INFO_SIZE 0x1002u     /* uint64_t: the size in bytes */
 
 /* The byte range of a part's stream inside the package stream; the caller
  * zero-fills it. */
 typedef struct IOBYTERANGE {
-  int64_t start;     /* offset of the first byte */
-  int64_t end;       /* offset of the last byte (inclusive) */
+  int64_t start;      /* offset of the first byte */
+  int64_t end;        /* offset of the last byte (inclusive) */
   uint64_t rangeWord; /* nonzero: a flag handed on to the host with the range */
 } IOBYTERANGE;
 
@@ -91,12 +91,12 @@ typedef struct IOBYTERANGE {
 #define IO_SETINFO_SPILL_SIZE 0x2001u
 
 /* Kinds for IOOpen. */
-#define IO_OPEN_FILE 1u      /* spec: const char * path; flags IO_FILE_* */
-#define IO_OPEN_MEMORY 2u    /* spec: const IOMEMORYSPEC *; a read-write stream over a copy */
+#define IO_OPEN_FILE 1u        /* spec: const char * path; flags IO_FILE_* */
+#define IO_OPEN_MEMORY 2u      /* spec: const IOMEMORYSPEC *; a read-write stream over a copy */
 #define IO_OPEN_ZIP_PIECES 47u /* spec: zip-entry record; an entry stored as pieces */
 
 #define IO_FILE_READ 0x1u
-#define IO_FILE_WRITE 0x2u  /* with IO_FILE_CREATE: created or truncated */
+#define IO_FILE_WRITE 0x2u /* with IO_FILE_CREATE: created or truncated */
 #define IO_FILE_CREATE 0x4u
 
 typedef struct IOMEMORYSPEC {

@@ -36,6 +36,9 @@ void SYSNativeFree(SYSHANDLE handle);
 #define SYS_NATIVE_FAIL_LOCK 0x4u
 #define SYS_NATIVE_FAIL_ANY 0x7u
 void SYSNativeTestFailNth(uint32_t ops, uint32_t n);
+/* As SYSNativeTestFailNth, but the n-th call and every later one fail until
+ * disarmed (with either function and n = 0): memory running out for good. */
+void SYSNativeTestFailFrom(uint32_t ops, uint32_t n);
 /* Blocks allocated and not yet freed, over the whole process. */
 uint64_t SYSNativeTestLiveBlocks(void);
 /* Lock count of a block (0 when unlocked or for a null handle). */

@@ -60,6 +60,17 @@ typedef uint16_t (*UTFileAccessProvider)(void *providerData, uint32_t mode, void
 void UTSetFileAccessProvider(UTFileAccessProvider provider, void *providerData);
 uint16_t UTGetFileAccess(uint32_t mode, void *accessInfo, void *buffer, uint32_t size, void *accessData);
 
+/* A ready-made provider for command-line hosts: answers the first prompt with
+ * `password` (UTF-8, converted to UTF-16; cut to the buffer) and cancels every
+ * later one, so a wrong password ends the attempts instead of looping. Install
+ * it with the address of a UTPasswordAnswer as the provider's data. */
+typedef struct UTPasswordAnswer {
+  const char *password; /* null: cancel at once */
+  uint32_t answered;    /* prompts answered so far */
+} UTPasswordAnswer;
+uint16_t UTAnswerPasswordOnce(void *answer, uint32_t mode, void *accessInfo, uint16_t *buffer, uint32_t size,
+                              void *accessData);
+
 #ifdef __cplusplus
 }
 #endif

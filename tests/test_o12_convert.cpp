@@ -14,9 +14,9 @@ TEST(NumberConversions, HexadecimalParse) {
     std::u16string text;
     uint32_t length, value;
   } cases[] = {
-      {u"ff", 2, 255},  {u"FF", 2, 255},      {u"1aB", 3, 427},         {u"0x1F", 4, 0},
-      {u"", 0, 0},      {u"123456789", 9, 0x23456789}, {u"fg", 2, 15},  {u"abc", 2, 0xab},
-      {u"ffffffff", 8, 0xffffffffu},
+      {u"ff", 2, 255}, {u"FF", 2, 255},   {u"1aB", 3, 427},
+      {u"0x1F", 4, 0}, {u"", 0, 0},       {u"123456789", 9, 0x23456789},
+      {u"fg", 2, 15},  {u"abc", 2, 0xab}, {u"ffffffff", 8, 0xffffffffu},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(narrow(c.text));
@@ -30,10 +30,18 @@ TEST(NumberConversions, DecimalParseStopsAtTheLength) {
     uint32_t length;
     int32_t value;
   } cases[] = {
-      {u"-", 1, 0},          {u"-5", 1, 0},       {u"-5", 2, -5},          {u"12ab", 4, 12},
-      {u"+3", 2, 0},         {u"123", 2, 12},     {u"123", 4, 123},        {u"", 0, 0},
+      {u"-", 1, 0},
+      {u"-5", 1, 0},
+      {u"-5", 2, -5},
+      {u"12ab", 4, 12},
+      {u"+3", 2, 0},
+      {u"123", 2, 12},
+      {u"123", 4, 123},
+      {u"", 0, 0},
       {u"4294967296", 10, 0},  // wraps: 2^32 is 0
-      {u"2147483648", 10, INT_MIN}, {u"-2147483648", 11, INT_MIN}, {u"4294967295", 10, -1},
+      {u"2147483648", 10, INT_MIN},
+      {u"-2147483648", 11, INT_MIN},
+      {u"4294967295", 10, -1},
       {u" 7", 2, 0},
   };
   for (const Case &c : cases) {
@@ -48,13 +56,21 @@ TEST(NumberConversions, SignedWriterCutsToLowestDigits) {
     uint32_t size;
     std::u16string text;
   } cases[] = {
-      {-345, 3, u"-5"}, {345, 3, u"45"},  {0, 2, u"0"},   {7, 1, u""},    {-7, 1, u""},
-      {-7, 2, u"-"},    {INT_MIN, 12, u"-2147483648"},    {INT_MIN, 11, u"-147483648"},
-      {INT_MAX, 16, u"2147483647"},       {1000000000, 11, u"1000000000"}, {-1, 3, u"-1"},
+      {-345, 3, u"-5"},
+      {345, 3, u"45"},
+      {0, 2, u"0"},
+      {7, 1, u""},
+      {-7, 1, u""},
+      {-7, 2, u"-"},
+      {INT_MIN, 12, u"-2147483648"},
+      {INT_MIN, 11, u"-147483648"},
+      {INT_MAX, 16, u"2147483647"},
+      {1000000000, 11, u"1000000000"},
+      {-1, 3, u"-1"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.value);
-    uint16_t buffer[16];
+    uint16_t buffer[17];
     std::fill(std::begin(buffer), std::end(buffer), 0xAAAA);
     const uint32_t n = O12ltowstr(c.value, buffer, c.size);
     EXPECT_EQ(n, c.text.size());
@@ -77,8 +93,13 @@ TEST(NumberConversions, UnsignedWriterWritesNoTerminator) {
     int32_t room;
     std::u16string text;
   } cases[] = {
-      {345, 2, u"45"}, {345, 8, u"345"}, {0, 1, u"0"}, {0, 0, u""}, {5, -3, u""},
-      {4294967295u, 10, u"4294967295"}, {4294967295u, 3, u"295"},
+      {345, 2, u"45"},
+      {345, 8, u"345"},
+      {0, 1, u"0"},
+      {0, 0, u""},
+      {5, -3, u""},
+      {4294967295u, 10, u"4294967295"},
+      {4294967295u, 3, u"295"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.value);

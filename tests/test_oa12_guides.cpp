@@ -78,7 +78,7 @@ TEST(GuideFactory, BuiltinsAreMadeOnceUnderTheirOwnName) {
   EXPECT_EQ(f.guides.size(), size);
 
   const std::pair<const char *, double> builtins[] = {
-      {"h", 500},     {"hc", 500},    {"vc", 250},         {"ss", 500},       {"ls", 1000},      {"wd3", 1000.0 / 3},
+      {"h", 500},      {"hc", 500},   {"vc", 250},         {"ss", 500},      {"ls", 1000},      {"wd3", 1000.0 / 3},
       {"wd32", 31.25}, {"hd8", 62.5}, {"ssd6", 500.0 / 6}, {"cd8", 2700000}, {"7cd8", 18900000}};
   for (const auto &b : builtins) EXPECT_DOUBLE_EQ(f.fetchShapeGuide(b.first)->evaluate(false, 0), b.second) << b.first;
   EXPECT_EQ(f.makeShapeGuide("g", "wd7"), nullptr);
@@ -145,9 +145,17 @@ TEST(GuideFactory, LaterDefinitionsHideEarlierOnesOnlyForLaterFormulas) {
 TEST(GuideFactory, ValLiterals) {
   Box f;
   const std::pair<const char *, double> cases[] = {
-      {"val 12ab", 12},          {"val 4294967297", 1},   {"val 2147483648", -2147483648.0}, {"val -7", -7},
-      {"val 99999999999999999999", -1}, {"val wd4", 250}, {"val", 0},                   {"val nothing", 0},
-      {"val *//", 0},            {"val  5", 0},           {"val 5 6", 5},
+      {"val 12ab", 12},
+      {"val 4294967297", 1},
+      {"val 2147483648", -2147483648.0},
+      {"val -7", -7},
+      {"val 99999999999999999999", -1},
+      {"val wd4", 250},
+      {"val", 0},
+      {"val nothing", 0},
+      {"val *//", 0},
+      {"val  5", 0},
+      {"val 5 6", 5},
   };
   for (const auto &c : cases) EXPECT_EQ(f.eval(c.first), c.second) << c.first;
   EXPECT_EQ(f.makeShapeGuide("hf", "val 105146")->formulaText, "105146");
@@ -162,10 +170,24 @@ TEST(GuideFactory, ValLiterals) {
 TEST(GuideOperators, Results) {
   Box f;
   const std::pair<const char *, double> exact[] = {
-      {"*/ 6 4 3", 8},    {"+- 6 4 3", 7},    {"+/ 6 4 5", 2},    {"?: 1 2 3", 2},   {"?: 0 2 3", 3},
-      {"?: -1 2 3", 3},   {"abs -7", 7},      {"max 1 2", 2},     {"max 3 2", 3},    {"min 1 2", 1},
-      {"min 3 2", 2},     {"mod 3 4 0", 5},   {"pin 0 60000 50000", 50000},          {"pin 0 -5 50000", 0},
-      {"pin 0 7 50000", 7}, {"sqrt -16", 4}, {"cat2 10 3 4", 6}, {"sat2 10 3 4", 8},
+      {"*/ 6 4 3", 8},
+      {"+- 6 4 3", 7},
+      {"+/ 6 4 5", 2},
+      {"?: 1 2 3", 2},
+      {"?: 0 2 3", 3},
+      {"?: -1 2 3", 3},
+      {"abs -7", 7},
+      {"max 1 2", 2},
+      {"max 3 2", 3},
+      {"min 1 2", 1},
+      {"min 3 2", 2},
+      {"mod 3 4 0", 5},
+      {"pin 0 60000 50000", 50000},
+      {"pin 0 -5 50000", 0},
+      {"pin 0 7 50000", 7},
+      {"sqrt -16", 4},
+      {"cat2 10 3 4", 6},
+      {"sat2 10 3 4", 8},
   };
   for (const auto &c : exact) EXPECT_NEAR(f.eval(c.first), c.second, 1e-9) << c.first;
   EXPECT_EQ(f.eval("*/ 1 1 0"), INFINITY);
@@ -211,8 +233,7 @@ TEST(GuideOperators, NullArgumentsAreReportedAndGiveZero) {
   };
   const Case cases[] = {
       {"abs 12ab", "core/fut/oa12guides:474Unable to evaluate g\ncore/fut/oa12guides:476: x = 0\n"},
-      {"+- 1 2 nothing",
-       "core/fut/oa12guides:522Unable to evaluate g\n"},  // argument lines checked below
+      {"+- 1 2 nothing", "core/fut/oa12guides:522Unable to evaluate g\n"},  // argument lines checked below
       {"cat2 nothing 1 1", "core/fut/oa12guides:726: Unable to evaluate g\ncore/fut/oa12guides:728: x = 0\n"},
       {"cos 1 nothing", "core/fut/oa12guides:777: Unable to evaluate g\ncore/fut/oa12guides:779: x = "},
   };
@@ -275,8 +296,9 @@ TEST(GuideFactory, SerializeAndDumps) {
             "<gd name=\"k\" fmla=\"3\" />\n</gdList>\n");
   Capture dump(std::cout);
   f.dumpShapes();
-  const std::string stars = "********************\n********************\n********************\n"
-                            "********************\n********************\n";
+  const std::string stars =
+      "********************\n********************\n********************\n"
+      "********************\n********************\n";
   std::string text = dump.text();
   EXPECT_EQ(text.rfind(stars + "Shapes List\nShape Guide name:    g\n", 0), 0u) << text;
   EXPECT_EQ(text.substr(text.size() - stars.size()), stars);

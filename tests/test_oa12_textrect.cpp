@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@ int presetId(const char *name) {
   return 0;
 }
 
-bool wholeBox(int id) { return !kOa12PresetShapes[id - 1].edges[0]; }
+bool wholeBox(int id) {
+  return !kOa12PresetShapes[id - 1].edges[0];
+}
 
 struct Adjust {
   int index;  // 1 to 8
@@ -42,12 +46,21 @@ void expectRect(const GDIRECTtag &r, int32_t l, int32_t t, int32_t rr, int32_t b
 }
 
 TEST(PresetTable, IdsAreByteOrderPositions) {
-  const std::pair<int, const char *> rows[] = {
-      {1, "accentBorderCallout1"}, {19, "arc"},      {64, "ellipse"},
-      {84, "flowChartOfflineStorage"}, {85, "flowChartOffpageConnector"}, {121, "line"},
-      {122, "lineInv"},          {130, "noSmoking"}, {131, "nonIsoscelesTrapezoid"},
-      {143, "rect"},             {153, "roundRect"}, {161, "star10"},
-      {166, "star4"},            {170, "star8"},     {187, "wedgeRoundRectCallout"}};
+  const std::pair<int, const char *> rows[] = {{1, "accentBorderCallout1"},
+                                               {19, "arc"},
+                                               {64, "ellipse"},
+                                               {84, "flowChartOfflineStorage"},
+                                               {85, "flowChartOffpageConnector"},
+                                               {121, "line"},
+                                               {122, "lineInv"},
+                                               {130, "noSmoking"},
+                                               {131, "nonIsoscelesTrapezoid"},
+                                               {143, "rect"},
+                                               {153, "roundRect"},
+                                               {161, "star10"},
+                                               {166, "star4"},
+                                               {170, "star8"},
+                                               {187, "wedgeRoundRectCallout"}};
   for (const auto &row : rows) EXPECT_STREQ(kOa12PresetShapes[row.first - 1].name, row.second);
   for (int i = 1; i < kOa12PresetCount; ++i)
     EXPECT_LT(std::strcmp(kOa12PresetShapes[i - 1].name, kOa12PresetShapes[i].name), 0);
@@ -72,7 +85,8 @@ TEST(PresetTable, TotalsMatchTheDefinitions) {
   EXPECT_EQ(guides, 3000);
   EXPECT_STREQ(kOa12PresetShapes[largest].name, "gear9");
   EXPECT_EQ(kOa12PresetShapes[largest].guideCount, 242);
-  EXPECT_EQ(empty, (std::vector<std::string>{"flowChartInternalStorage", "flowChartManualInput", "flowChartPunchedCard"}));
+  EXPECT_EQ(empty,
+            (std::vector<std::string>{"flowChartInternalStorage", "flowChartManualInput", "flowChartPunchedCard"}));
   for (const char *name : {"accentCallout1", "actionButtonSound", "chartX", "line", "lineInv", "rect", "funnel",
                            "wedgeRectCallout", "curvedUpArrow"})
     EXPECT_TRUE(wholeBox(presetId(name))) << name;
@@ -110,8 +124,8 @@ TEST(PresetTable, GeneratedSourceIsCurrent) {
   const std::string input = std::string(QV_SOURCE_DIR) + "/../shared/data/presetShapeDefinitions.xml";
   if (!std::ifstream(input) || std::system("python3 --version >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "preset definitions or python3 not available";
-  std::string command = "python3 '" + std::string(QV_SOURCE_DIR) + "/tools/gen_presets/gen_presets.py' --check '" +
-                        input + "'";
+  std::string command =
+      "python3 '" + std::string(QV_SOURCE_DIR) + "/tools/gen_presets/gen_presets.py' --check '" + input + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -185,6 +199,9 @@ void expectTurned(const GDIRECTtag &box, const GDIRECTtag &upright, const GDIREC
 
 TEST(TextRectangle, EveryPresetFitsItsBoxAndTurns) {
   const GDIRECTtag box = {1000, 2000, 7000, 5000};  // 6000 x 3000
+  // Every guide of the tables resolves: the engine has nothing to report.
+  std::ostringstream quiet;
+  std::streambuf *out = std::cout.rdbuf(quiet.rdbuf()), *err = std::cerr.rdbuf(quiet.rdbuf());
   for (int id = 1; id <= kOa12PresetCount; ++id) {
     SCOPED_TRACE(kOa12PresetShapes[id - 1].name);
     GDIRECTtag r = textRect(id, box);
@@ -207,6 +224,9 @@ TEST(TextRectangle, EveryPresetFitsItsBoxAndTurns) {
       expectRect(same, r.left, r.top, r.right, r.bottom);
     }
   }
+  std::cout.rdbuf(out);
+  std::cerr.rdbuf(err);
+  EXPECT_EQ(quiet.str(), "");
 }
 
 TEST(TextRectangle, DegenerateBoxesAndExtremeAdjustsAreDefined) {

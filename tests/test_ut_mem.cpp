@@ -56,7 +56,7 @@ TEST_F(NativeMemory, HookFailsOnlyTheNthOperationOfItsKinds) {
       {SYS_NATIVE_FAIL_ALLOC, 1, true, false, false},
       {SYS_NATIVE_FAIL_REALLOC, 1, false, true, false},
       {SYS_NATIVE_FAIL_LOCK, 1, false, false, true},
-      {SYS_NATIVE_FAIL_ANY, 2, false, true, false},  // alloc, then realloc is the 2nd
+      {SYS_NATIVE_FAIL_ANY, 2, false, true, false},   // alloc, then realloc is the 2nd
       {SYS_NATIVE_FAIL_ANY, 5, false, false, false},  // beyond the four operations
   };
   for (const Case &c : cases) {

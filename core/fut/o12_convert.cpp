@@ -26,7 +26,9 @@ void writeDigits(uint32_t magnitude, uint16_t *out, uint32_t count) {
   }
 }
 
-bool isDigit(uint16_t u) { return u >= '0' && u <= '9'; }
+bool isDigit(uint16_t u) {
+  return u >= '0' && u <= '9';
+}
 
 int32_t hexDigit(uint16_t u) {
   if (isDigit(u)) return u - '0';

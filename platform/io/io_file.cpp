@@ -1,9 +1,9 @@
 // File streams (IOOpen IO_OPEN_FILE): positioned reads and writes on a file
 // descriptor, so that no stdio buffer sits between a write and a read.
 #include <fcntl.h>
-#include <cerrno>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
 
 #include "io/io_fd.h"
@@ -15,7 +15,9 @@ struct FileStream : IOStreamBase {
   int fd = -1;
 };
 
-FileStream *self(HIOFILE stream) { return static_cast<FileStream *>(stream); }
+FileStream *self(HIOFILE stream) {
+  return static_cast<FileStream *>(stream);
+}
 
 int32_t sizeOf(const IOStreamBase *stream, uint64_t *size) {
   return ioFdSize(static_cast<const FileStream *>(stream)->fd, size);

@@ -30,9 +30,8 @@ static_assert(sizeof(IOKindEntry) == 16, "entries of the kind section are packed
 
 #define IO_KIND_CAT2(a, b) a##b
 #define IO_KIND_CAT(a, b) IO_KIND_CAT2(a, b)
-#define IO_REGISTER_KIND(entryPoint, kind, openFn)                                                  \
-  __attribute__((used, section("qv_io_kinds"))) static const IOKindEntry IO_KIND_CAT(ioKindEntry_, \
-                                                                                     __COUNTER__) = { \
+#define IO_REGISTER_KIND(entryPoint, kind, openFn)                                                                  \
+  __attribute__((used, section("qv_io_kinds"))) static const IOKindEntry IO_KIND_CAT(ioKindEntry_, __COUNTER__) = { \
       (entryPoint), (kind), (openFn)}
 
 // The registered opener of a kind, or null.

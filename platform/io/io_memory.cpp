@@ -22,7 +22,9 @@ struct MemoryStream : IOStreamBase {
   int fd = -1;  // >= 0 once spilled
 };
 
-MemoryStream *self(HIOFILE stream) { return static_cast<MemoryStream *>(stream); }
+MemoryStream *self(HIOFILE stream) {
+  return static_cast<MemoryStream *>(stream);
+}
 
 int32_t sizeOf(const IOStreamBase *stream, uint64_t *size) {
   const MemoryStream *s = static_cast<const MemoryStream *>(stream);

@@ -21,12 +21,19 @@ struct Block {
 // trip each other; the live count is shared and only ever read by tests.
 thread_local uint32_t tFailOps = 0;
 thread_local uint32_t tFailCountdown = 0;
+thread_local bool tFailSticky = false;
 std::atomic<uint64_t> gLiveBlocks{0};
 
 bool injectedFailure(uint32_t op) {
   if (tFailCountdown == 0 || (tFailOps & op) == 0) return false;
-  if (--tFailCountdown != 0) return false;
-  tFailOps = 0;
+  if (tFailCountdown > 1) {
+    --tFailCountdown;
+    return false;
+  }
+  if (!tFailSticky) {
+    tFailCountdown = 0;
+    tFailOps = 0;
+  }
   return true;
 }
 
@@ -36,7 +43,9 @@ Block *blockOf(SYSHANDLE handle) {
 }
 
 // malloc(0) may legally return null; a block of no bytes still needs an address.
-size_t byteCount(uint64_t size) { return size == 0 ? 1 : static_cast<size_t>(size); }
+size_t byteCount(uint64_t size) {
+  return size == 0 ? 1 : static_cast<size_t>(size);
+}
 
 }  // namespace
 
@@ -93,9 +102,17 @@ void SYSNativeFree(SYSHANDLE handle) {
 void SYSNativeTestFailNth(uint32_t ops, uint32_t n) {
   tFailOps = n == 0 ? 0 : ops;
   tFailCountdown = n;
+  tFailSticky = false;
 }
 
-uint64_t SYSNativeTestLiveBlocks(void) { return gLiveBlocks.load(std::memory_order_relaxed); }
+void SYSNativeTestFailFrom(uint32_t ops, uint32_t n) {
+  SYSNativeTestFailNth(ops, n);
+  tFailSticky = n != 0;
+}
+
+uint64_t SYSNativeTestLiveBlocks(void) {
+  return gLiveBlocks.load(std::memory_order_relaxed);
+}
 
 uint32_t SYSNativeTestLockCount(SYSHANDLE handle) {
   Block *b = blockOf(handle);

@@ -1,11 +1,13 @@
-#include "ut_str.h"
-
 #include <cstddef>
+
+#include "ut_str.h"
 
 namespace {
 
 // Units beyond one byte have no 8-bit form; '?' keeps them from aliasing one.
-char narrowUnit(uint16_t unit) { return unit > 0xFF ? '?' : static_cast<char>(unit); }
+char narrowUnit(uint16_t unit) {
+  return unit > 0xFF ? '?' : static_cast<char>(unit);
+}
 
 template <typename A, typename B>
 int32_t compareUnits(const A *a, const B *b, uint64_t count) {
@@ -35,7 +37,9 @@ uint32_t boundedCopy(D *dest, const S *source, uint32_t destSize, Convert conver
 
 extern "C" {
 
-uint32_t _UTwstrlen(const uint16_t *text) { return UTwstrnlen(text, UINT32_MAX); }
+uint32_t _UTwstrlen(const uint16_t *text) {
+  return UTwstrnlen(text, UINT32_MAX);
+}
 
 uint32_t UTwstrnlen(const uint16_t *text, uint32_t limit) {
   uint32_t n = 0;
@@ -44,14 +48,22 @@ uint32_t UTwstrnlen(const uint16_t *text, uint32_t limit) {
   return n;
 }
 
-int32_t _UTwstrcmp(const uint16_t *a, const uint16_t *b) { return compareUnits(a, b, UINT64_MAX); }
-int32_t _UTwstrncmp(const uint16_t *a, const uint16_t *b, uint32_t count) { return compareUnits(a, b, count); }
-int32_t UTwsstrcmp(const uint16_t *wide, const char *narrow) { return compareUnits(wide, narrow, UINT64_MAX); }
+int32_t _UTwstrcmp(const uint16_t *a, const uint16_t *b) {
+  return compareUnits(a, b, UINT64_MAX);
+}
+int32_t _UTwstrncmp(const uint16_t *a, const uint16_t *b, uint32_t count) {
+  return compareUnits(a, b, count);
+}
+int32_t UTwsstrcmp(const uint16_t *wide, const char *narrow) {
+  return compareUnits(wide, narrow, UINT64_MAX);
+}
 int32_t UTwsstrncmp(const uint16_t *wide, const char *narrow, uint32_t count) {
   return compareUnits(wide, narrow, count);
 }
 
-void UTswstrcpy(char *dest, const uint16_t *source) { UTswstrlcpy(dest, source, UINT32_MAX); }
+void UTswstrcpy(char *dest, const uint16_t *source) {
+  UTswstrlcpy(dest, source, UINT32_MAX);
+}
 
 uint32_t UTswstrlcpy(char *dest, const uint16_t *source, uint32_t destSize) {
   return boundedCopy(dest, source, destSize, narrowUnit);
@@ -65,13 +77,18 @@ void UTswstrncpy(char *dest, const uint16_t *source, uint32_t count) {
   for (; i < count; ++i) dest[i] = 0;
 }
 
-void UTwsstrcpy(uint16_t *dest, const char *source) { UTwsstrlcpy(dest, source, UINT32_MAX); }
-
-uint32_t UTwsstrlcpy(uint16_t *dest, const char *source, uint32_t destSize) {
-  return boundedCopy(dest, source, destSize, [](char c) { return static_cast<uint16_t>(static_cast<unsigned char>(c)); });
+void UTwsstrcpy(uint16_t *dest, const char *source) {
+  UTwsstrlcpy(dest, source, UINT32_MAX);
 }
 
-void _UTwstrcpy(uint16_t *dest, const uint16_t *source) { _UTwstrlcpy(dest, source, UINT32_MAX); }
+uint32_t UTwsstrlcpy(uint16_t *dest, const char *source, uint32_t destSize) {
+  return boundedCopy(dest, source, destSize,
+                     [](char c) { return static_cast<uint16_t>(static_cast<unsigned char>(c)); });
+}
+
+void _UTwstrcpy(uint16_t *dest, const uint16_t *source) {
+  _UTwstrlcpy(dest, source, UINT32_MAX);
+}
 
 uint32_t _UTwstrlcpy(uint16_t *dest, const uint16_t *source, uint32_t destSize) {
   return boundedCopy(dest, source, destSize, [](uint16_t u) { return u; });

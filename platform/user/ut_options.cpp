@@ -20,7 +20,9 @@ std::atomic<UTOptionSet *> gGlobalSet{nullptr};
 
 extern "C" {
 
-UTOptionSet *UTCreateOptionSet(void) { return new (std::nothrow) UTOptionSet(); }
+UTOptionSet *UTCreateOptionSet(void) {
+  return new (std::nothrow) UTOptionSet();
+}
 
 void UTDestroyOptionSet(UTOptionSet *set) {
   if (set == nullptr) return;
@@ -40,9 +42,13 @@ uint16_t UTSetOption(UTOptionSet *set, uint32_t id, const void *value, uint32_t 
   return 0;
 }
 
-UTOptionSet *UTSetGlobalOptionSet(UTOptionSet *set) { return gGlobalSet.exchange(set); }
+UTOptionSet *UTSetGlobalOptionSet(UTOptionSet *set) {
+  return gGlobalSet.exchange(set);
+}
 
-UTOptionSet *UTGetGlobalOptionSet(void) { return gGlobalSet.load(); }
+UTOptionSet *UTGetGlobalOptionSet(void) {
+  return gGlobalSet.load();
+}
 
 uint16_t UTGetOption(const UTOptionSet *set, uint32_t id, void *value, uint32_t *size) {
   if (set == nullptr || value == nullptr || size == nullptr) return 15;

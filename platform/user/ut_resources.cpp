@@ -1,6 +1,6 @@
-#include "ut_user.h"
-
 #include <cstddef>
+
+#include "ut_user.h"
 
 namespace {
 

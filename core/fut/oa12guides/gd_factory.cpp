@@ -9,8 +9,7 @@
 namespace gd {
 namespace {
 
-using MakeOperator = std::unique_ptr<gdShapeGuide> (*)(gdShapeGuideFactory *, const std::string &,
-                                                       const std::string &);
+using MakeOperator = std::unique_ptr<gdShapeGuide> (*)(gdShapeGuideFactory *, const std::string &, const std::string &);
 
 template <class T>
 std::unique_ptr<gdShapeGuide> makeOperator(gdShapeGuideFactory *factory, const std::string &name,
@@ -56,8 +55,14 @@ struct BuiltinEntry {
 };
 
 // Constant angles ignore the box and exist before Init; the others need it.
-#define QV_BOX(name, expr) {name, true, [](const Box &box) -> double { return expr; }}
-#define QV_ANGLE(name, value) {name, false, [](const Box &) -> double { return value; }}
+#define QV_BOX(name, expr)                                    \
+  {                                                           \
+    name, true, [](const Box &box) -> double { return expr; } \
+  }
+#define QV_ANGLE(name, value)                                \
+  {                                                          \
+    name, false, [](const Box &) -> double { return value; } \
+  }
 constexpr BuiltinEntry kBuiltins[] = {
     QV_BOX("w", box.w),
     QV_BOX("h", box.h),

@@ -1,8 +1,8 @@
 // The guide classes: the root, literals and the argument-binding bases.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 
 #include "oa12guides/gd_internal.h"
 
@@ -12,8 +12,12 @@ namespace gd {
 // that results match those of the preset definitions' reference values.
 static constexpr double kPi = 3.14159265;
 
-double d2r(double angle) { return angle * kPi / 60000 / 180; }
-double r2d(double radians) { return radians * 180 / kPi * 60000; }
+double d2r(double angle) {
+  return angle * kPi / 60000 / 180;
+}
+double r2d(double radians) {
+  return radians * 180 / kPi * 60000;
+}
 
 namespace detail {
 
@@ -96,7 +100,9 @@ void gdShapeGuide::serializeHead(std::ostream &os, int depth) const {
   os << "Shape Guide name:    " << name << '\n' << "Shape Guide formula: " << formulaText;
 }
 
-void gdShapeGuide::serialize(std::ostream &os, int depth) const { serializeHead(os, depth); }
+void gdShapeGuide::serialize(std::ostream &os, int depth) const {
+  serializeHead(os, depth);
+}
 
 void gdShapeGuide::xml(std::ostream &os) const {
   if (formulaText.empty())
@@ -110,12 +116,16 @@ double gdShapeGuide::evaluate(bool trace, int depth) {
   return 0.0;
 }
 
-void gdShapeGuide::formula(const std::string &text) { formulaText = text; }
+void gdShapeGuide::formula(const std::string &text) {
+  formulaText = text;
+}
 
+// "%g" is what a default-formatted stream writes (six significant digits); a
+// stream per literal would cost more than the rest of a text rectangle.
 static std::string literalText(double value) {
-  std::ostringstream text;
-  text << "val " << value;
-  return text.str();
+  char text[32];
+  std::snprintf(text, sizeof text, "val %g", value);
+  return text;
 }
 
 fmlaLiteral::fmlaLiteral(gdShapeGuideFactory *factory, const std::string &name, double value)

@@ -89,8 +89,7 @@ double fmlaCosine::evaluate(bool trace, int depth) {
 
 double fmlaSine::evaluate(bool trace, int depth) {
   gdShapeGuide *const args[] = {x, y};
-  return evaluateOperator(*this, trace, depth, args, kSine,
-                          [](const double *v) { return v[0] * std::sin(d2r(v[1])); });
+  return evaluateOperator(*this, trace, depth, args, kSine, [](const double *v) { return v[0] * std::sin(d2r(v[1])); });
 }
 
 double fmlaTangent::evaluate(bool trace, int depth) {
@@ -119,20 +118,17 @@ double fmlaMultiplyDivide::evaluate(bool trace, int depth) {
 
 double fmlaAddSubtract::evaluate(bool trace, int depth) {
   gdShapeGuide *const args[] = {x, y, z};
-  return evaluateOperator(*this, trace, depth, args, kAddSubtract,
-                          [](const double *v) { return v[0] + v[1] - v[2]; });
+  return evaluateOperator(*this, trace, depth, args, kAddSubtract, [](const double *v) { return v[0] + v[1] - v[2]; });
 }
 
 double fmlaAddDivide::evaluate(bool trace, int depth) {
   gdShapeGuide *const args[] = {x, y, z};
-  return evaluateOperator(*this, trace, depth, args, kAddDivide,
-                          [](const double *v) { return (v[0] + v[1]) / v[2]; });
+  return evaluateOperator(*this, trace, depth, args, kAddDivide, [](const double *v) { return (v[0] + v[1]) / v[2]; });
 }
 
 double fmlaIfElse::evaluate(bool trace, int depth) {
   gdShapeGuide *const args[] = {x, y, z};
-  return evaluateOperator(*this, trace, depth, args, kIfElse,
-                          [](const double *v) { return v[0] > 0 ? v[1] : v[2]; });
+  return evaluateOperator(*this, trace, depth, args, kIfElse, [](const double *v) { return v[0] > 0 ? v[1] : v[2]; });
 }
 
 double fmlaCosineArcTan::evaluate(bool trace, int depth) {

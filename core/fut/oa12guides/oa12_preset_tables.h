@@ -14,10 +14,10 @@ struct Oa12PresetGuide {
 // text out in the whole box and has neither guides nor defaults.
 struct Oa12PresetShape {
   const char *name;
-  int32_t defaults[8]; // adj1 to adj8
-  uint16_t firstGuide; // index into kOa12PresetGuides
+  int32_t defaults[8];  // adj1 to adj8
+  uint16_t firstGuide;  // index into kOa12PresetGuides
   uint16_t guideCount;
-  const char *edges[4]; // guides giving the left, top, right and bottom edges
+  const char *edges[4];  // guides giving the left, top, right and bottom edges
 };
 
 constexpr int kOa12PresetCount = 187;

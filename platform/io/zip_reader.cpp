@@ -1,0 +1,252 @@
+#include "io/zip_reader.h"
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+namespace zip {
+namespace {
+
+// minizip reads the directory through these callbacks; the position is ours, so that archives
+// past 4 GiB work whatever the source stream can tell.
+struct IoState {
+  ZipSource *source;
+  uint64_t pos;
+  bool error;
+};
+
+voidpf ioOpen(voidpf opaque, const void *, int) {
+  return opaque;
+}
+uLong ioRead(voidpf, voidpf stream, void *buf, uLong size) {
+  auto *s = static_cast<IoState *>(stream);
+  size_t got = 0;
+  if (!s->source->readAt(s->pos, buf, size, &got)) {
+    s->error = true;
+    return 0;
+  }
+  s->pos += got;
+  return static_cast<uLong>(got);
+}
+uLong ioWrite(voidpf, voidpf, const void *, uLong) {
+  return 0;
+}
+ZPOS64_T ioTell(voidpf, voidpf stream) {
+  return static_cast<IoState *>(stream)->pos;
+}
+long ioSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto *s = static_cast<IoState *>(stream);
+  uint64_t base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+    base = s->pos;
+  } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+    if (!s->source->size(&base)) return -1;
+  }
+  s->pos = base + offset;
+  return 0;
+}
+int ioClose(voidpf, voidpf) {
+  return 0;
+}
+int ioError(voidpf, voidpf stream) {
+  return static_cast<IoState *>(stream)->error ? 1 : 0;
+}
+
+std::string foldAscii(const std::string &s) {
+  std::string r = s;
+  for (char &c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+constexpr uint16_t kFlagEncrypted = 0x1;
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = 8;
+
+}  // namespace
+
+struct ArchiveIo {
+  IoState state;
+  zlib_filefunc64_def def;
+};
+
+Archive::~Archive() {
+  if (unz_) unzClose(static_cast<unzFile>(unz_));
+  delete static_cast<ArchiveIo *>(io_);
+}
+
+std::unique_ptr<Archive> Archive::open(ZipSource *source) {
+  if (!source) return nullptr;
+  std::unique_ptr<Archive> a(new Archive());
+  a->source_ = source;
+  auto *io = new ArchiveIo{{source, 0, false}, {}};
+  a->io_ = io;
+  io->def.zopen64_file = ioOpen;
+  io->def.zread_file = ioRead;
+  io->def.zwrite_file = ioWrite;
+  io->def.ztell64_file = ioTell;
+  io->def.zseek64_file = ioSeek;
+  io->def.zclose_file = ioClose;
+  io->def.zerror_file = ioError;
+  io->def.opaque = &io->state;
+  unzFile u = unzOpen2_64("package", &io->def);
+  if (!u) return nullptr;
+  a->unz_ = u;
+  int err = unzGoToFirstFile(u);
+  while (err == UNZ_OK) {
+    unz_file_info64 fi;
+    if (unzGetCurrentFileInfo64(u, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
+    std::string name(fi.size_filename, '\0');
+    if (fi.size_filename &&
+        unzGetCurrentFileInfo64(u, &fi, &name[0], fi.size_filename, nullptr, 0, nullptr, 0) != UNZ_OK)
+      return nullptr;
+    unz64_file_pos pos;
+    if (unzGetFilePos64(u, &pos) != UNZ_OK) return nullptr;
+    EntryInfo e;
+    e.name = name;
+    e.dirPos = pos.pos_in_zip_directory;
+    e.dirIndex = pos.num_of_file;
+    e.compressedSize = fi.compressed_size;
+    e.size = fi.uncompressed_size;
+    e.crc = static_cast<uint32_t>(fi.crc);
+    e.method = static_cast<uint16_t>(fi.compression_method);
+    e.flags = static_cast<uint16_t>(fi.flag);
+    // The first of two names that differ only in case wins, as a case-insensitive lookup must pick one.
+    a->byName_.emplace(foldAscii(name), a->entries_.size());
+    a->entries_.push_back(std::move(e));
+    err = unzGoToNextFile(u);
+  }
+  if (err != UNZ_END_OF_LIST_OF_FILE && !(err == UNZ_OK)) return nullptr;
+  return a;
+}
+
+const EntryInfo *Archive::find(const std::string &name) const {
+  auto it = byName_.find(foldAscii(name));
+  return it == byName_.end() ? nullptr : &entries_[it->second];
+}
+
+bool Archive::dataStart(const EntryInfo *e, uint64_t *out) {
+  auto *entry = const_cast<EntryInfo *>(e);
+  if (!entry->dataStartKnown) {
+    unzFile u = static_cast<unzFile>(unz_);
+    unz64_file_pos pos{entry->dirPos, entry->dirIndex};
+    // Raw open: only the local header is read, nothing is inflated.
+    if (unzGoToFilePos64(u, &pos) != UNZ_OK) return false;
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(u, &method, &level, 1) != UNZ_OK) return false;
+    entry->dataStart = unzGetCurrentFileZStreamPos64(u);
+    unzCloseCurrentFile(u);
+    entry->dataStartKnown = true;
+  }
+  *out = entry->dataStart;
+  return true;
+}
+
+EntryReader::~EntryReader() {
+  if (zinit_) inflateEnd(&z_);
+}
+
+std::unique_ptr<EntryReader> EntryReader::open(Archive *archive, const EntryInfo *entry) {
+  if (!archive || !entry || (entry->flags & kFlagEncrypted)) return nullptr;
+  if (entry->method != kMethodStored && entry->method != kMethodDeflated) return nullptr;
+  if (entry->method == kMethodStored && entry->compressedSize != entry->size) return nullptr;
+  std::unique_ptr<EntryReader> r(new EntryReader());
+  r->archive_ = archive;
+  r->entry_ = entry;
+  if (!archive->dataStart(entry, &r->start_)) return nullptr;
+  uint64_t total = 0;
+  if (!archive->source()->size(&total) || r->start_ > total || entry->compressedSize > total - r->start_)
+    return nullptr;
+  if (entry->method == kMethodDeflated) {
+    if (inflateInit2(&r->z_, -MAX_WBITS) != Z_OK) return nullptr;
+    r->zinit_ = true;
+  }
+  return r;
+}
+
+bool EntryReader::rewind() {
+  in_ = out_ = 0;
+  crc_ = 0;
+  failed_ = false;
+  z_.avail_in = 0;
+  return !zinit_ || inflateReset(&z_) == Z_OK;
+}
+
+int EntryReader::read(void *buf, size_t n, size_t *got) {
+  *got = 0;
+  if (failed_) return -1;
+  auto *dst = static_cast<unsigned char *>(buf);
+  uint64_t want = std::min<uint64_t>(n, entry_->size - out_);
+  size_t done = 0;
+  while (done < want) {
+    if (entry_->method == kMethodStored) {
+      size_t part = 0;
+      if (!archive_->source()->readAt(start_ + out_, dst + done, static_cast<size_t>(want - done), &part) ||
+          part == 0) {
+        failed_ = true;
+        break;
+      }
+      crc_ = static_cast<uint32_t>(crc32(crc_, dst + done, static_cast<uInt>(part)));
+      done += part;
+      out_ += part;
+      in_ += part;
+      continue;
+    }
+    if (z_.avail_in == 0 && in_ < entry_->compressedSize) {
+      size_t part = 0;
+      size_t ask = static_cast<size_t>(std::min<uint64_t>(sizeof buf_, entry_->compressedSize - in_));
+      if (!archive_->source()->readAt(start_ + in_, buf_, ask, &part) || part == 0) {
+        failed_ = true;
+        break;
+      }
+      in_ += part;
+      z_.next_in = buf_;
+      z_.avail_in = static_cast<uInt>(part);
+    }
+    size_t room = static_cast<size_t>(std::min<uint64_t>(want - done, 1u << 30));
+    z_.next_out = dst + done;
+    z_.avail_out = static_cast<uInt>(room);
+    int zr = inflate(&z_, Z_NO_FLUSH);
+    size_t made = room - z_.avail_out;
+    crc_ = static_cast<uint32_t>(crc32(crc_, dst + done, static_cast<uInt>(made)));
+    done += made;
+    out_ += made;
+    // A stream that ends early, is corrupt, or can make no progress with all its input is damaged.
+    if ((zr == Z_STREAM_END && done < want) || (zr != Z_OK && zr != Z_STREAM_END) ||
+        (made == 0 && z_.avail_in == 0 && in_ >= entry_->compressedSize)) {
+      failed_ = true;
+      break;
+    }
+  }
+  *got = done;
+  if (failed_) return -1;
+  if (out_ == entry_->size && crc_ != entry_->crc) {
+    failed_ = true;
+    return -1;
+  }
+  return 0;
+}
+
+std::string pieceName(const std::string &name, uint64_t i, bool last) {
+  return name + "/[" + std::to_string(i) + "]" + (last ? ".last.piece" : ".piece");
+}
+
+std::vector<const EntryInfo *> findPieces(const Archive &archive, const std::string &name) {
+  std::vector<const EntryInfo *> pieces;
+  for (uint64_t i = 0; i < archive.entryCount(); ++i) {
+    if (const EntryInfo *e = archive.find(pieceName(name, i, false))) {
+      pieces.push_back(e);
+    } else if (const EntryInfo *last = archive.find(pieceName(name, i, true))) {
+      pieces.push_back(last);
+      return pieces;
+    } else {
+      break;
+    }
+  }
+  return {};
+}
+
+}  // namespace zip
+}  // namespace qv

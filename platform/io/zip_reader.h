@@ -1,0 +1,92 @@
+// The zip directory and entry decoding behind the archive and entry streams. Knows nothing of
+// HIOFILE: it reads the package bytes through a ZipSource so that the stream glue stays thin.
+#ifndef QV_PLATFORM_ZIP_READER_H
+#define QV_PLATFORM_ZIP_READER_H
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+namespace zip {
+
+// Random access to the package bytes.
+class ZipSource {
+ public:
+  virtual ~ZipSource() = default;
+  // Reads up to n bytes at pos; false on a read error. *got < n only at the end.
+  virtual bool readAt(uint64_t pos, void *buf, size_t n, size_t *got) = 0;
+  virtual bool size(uint64_t *out) = 0;
+};
+
+struct EntryInfo {
+  std::string name;                   // as stored (UTF-8 or the archive's own bytes)
+  uint64_t dirPos = 0, dirIndex = 0;  // minizip's position of the entry in the central directory
+  uint64_t compressedSize = 0, size = 0;
+  uint32_t crc = 0;
+  uint16_t method = 0, flags = 0;
+  // Offset of the first data byte in the package; found on first use (local header read).
+  uint64_t dataStart = 0;
+  bool dataStartKnown = false;
+};
+
+class Archive {
+ public:
+  ~Archive();
+  // Reads the central directory; null when the bytes are no zip archive or its directory is damaged.
+  static std::unique_ptr<Archive> open(ZipSource *source);
+
+  // ASCII case-insensitive, as OPC part names compare; nothing is ever looked up on a file system.
+  const EntryInfo *find(const std::string &name) const;
+  // Locates the entry's data in the package (reads its local header once).
+  bool dataStart(const EntryInfo *e, uint64_t *out);
+  ZipSource *source() const { return source_; }
+  size_t entryCount() const { return entries_.size(); }
+
+ private:
+  Archive() = default;
+  ZipSource *source_ = nullptr;
+  void *unz_ = nullptr;
+  void *io_ = nullptr;
+  std::vector<EntryInfo> entries_;
+  std::unordered_map<std::string, size_t> byName_;
+};
+
+// Reads one entry's uncompressed bytes, stored or deflated, checking size and CRC at the end.
+class EntryReader {
+ public:
+  ~EntryReader();
+  // Null for an encrypted entry or an unsupported method.
+  static std::unique_ptr<EntryReader> open(Archive *archive, const EntryInfo *entry);
+  // 0, or nonzero for damaged data; *got < n only at the end of the entry.
+  int read(void *buf, size_t n, size_t *got);
+  bool rewind();
+  uint64_t position() const { return out_; }
+  uint64_t size() const { return entry_->size; }
+  const EntryInfo *entry() const { return entry_; }
+
+ private:
+  EntryReader() = default;
+  Archive *archive_ = nullptr;
+  const EntryInfo *entry_ = nullptr;
+  uint64_t start_ = 0, in_ = 0, out_ = 0;
+  uint32_t crc_ = 0;
+  bool zinit_ = false, failed_ = false;
+  z_stream z_{};
+  unsigned char buf_[16384];
+};
+
+// Name of piece i of an interleaved entry: name/[i].piece or name/[i].last.piece.
+std::string pieceName(const std::string &name, uint64_t i, bool last);
+// The pieces of an interleaved entry in order; empty when the set is incomplete.
+std::vector<const EntryInfo *> findPieces(const Archive &archive, const std::string &name);
+
+}  // namespace zip
+}  // namespace qv
+
+#endif

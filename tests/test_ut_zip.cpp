@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support_zip.h"
+#include "ut_zip.h"
+
+using qvtest::StreamCloser;
+using qvtest::ZipBuilder;
+
+namespace {
+
+std::string text(size_t n) {
+  std::string s;
+  for (size_t i = 0; s.size() < n; ++i) s += "<a:t>run " + std::to_string(i) + "</a:t>";
+  s.resize(n);
+  return s;
+}
+
+// An archive stream over the bytes; the source stream must outlive it.
+struct Archive {
+  explicit Archive(const std::string &bytes) : source(qvtest::memoryStream(bytes)) {
+    archive = source;
+    status = source->openSub(&archive, IO_SUB_ZIP_ARCHIVE, nullptr, 0);
+    if (status != 0) archive = nullptr;
+  }
+  ~Archive() {
+    if (archive) archive->close(archive);
+    source->close(source);
+  }
+  int32_t open(const char *name, HIOFILE *entry, uint32_t kind = IO_SUB_ZIP_ENTRY) const {
+    IOSPECZIPNODEtag spec;
+    std::memset(&spec, 0, sizeof spec);
+    spec.archive = archive;
+    std::strncpy(spec.name, name, sizeof spec.name - 1);
+    spec.index = -1;
+    *entry = nullptr;
+    return kind == IO_OPEN_ZIP_PIECES ? IOOpen(entry, kind, &spec, 0) : archive->openSub(entry, kind, &spec, 0);
+  }
+  std::string read(const char *name, uint32_t kind = IO_SUB_ZIP_ENTRY) const {
+    HIOFILE e = nullptr;
+    if (open(name, &e, kind) != 0) return "<open failed>";
+    StreamCloser c{e};
+    std::string s;
+    return qvtest::readAll(e, &s) ? s : "<read failed>";
+  }
+  HIOFILE source, archive;
+  int32_t status;
+};
+
+}  // namespace
+
+TEST(ZipArchive, ReadsStoredDeflatedAndZip64EntriesByCaseInsensitiveName) {
+  const std::string big = text(100000);
+  ZipBuilder b;
+  b.stored("word/stored.xml", "<stored/>")
+      .add("word/Deflated.xml", big)
+      .add("word/wide.xml", big, ZipBuilder::kDeflated, true);
+  b.add("empty.bin", "");
+  Archive a(b.finish());
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(a.read("word/stored.xml"), "<stored/>");
+  EXPECT_EQ(a.read("WORD/deflated.XML"), big);
+  EXPECT_EQ(a.read("word/wide.xml"), big);
+  EXPECT_EQ(a.read("empty.bin"), "");
+  HIOFILE e = nullptr;
+  EXPECT_EQ(a.open("word/missing.xml", &e), IO_ERR_NOTFOUND);
+  EXPECT_EQ(e, nullptr);
+  // Only ASCII letters fold: a name that differs in a non-ASCII letter is another name.
+  Archive u(ZipBuilder()
+                .add("m\xC3\xA9"
+                     "dia/\xC3\xA9.png",
+                     "x")
+                .finish());
+  EXPECT_EQ(u.read("M\xC3\xA9"
+                   "DIA/\xC3\xA9.PNG"),
+            "x");
+  EXPECT_EQ(u.open("m\xC3\x89"
+                   "dia/\xC3\xA9.png",
+                   &e),
+            IO_ERR_NOTFOUND);
+}
+
+TEST(ZipArchive, RefusesWhatIsNoArchive) {
+  for (const std::string &bytes : {std::string(), std::string("PK\x03\x04 truncated"), std::string(5000, 'x')}) {
+    Archive a(bytes);
+    EXPECT_NE(a.status, 0);
+    EXPECT_EQ(a.archive, nullptr);
+  }
+  // A truncated archive loses its directory and opens no more.
+  std::string whole = qvtest::minimalPackage();
+  Archive cut(whole.substr(0, whole.size() - 30));
+  EXPECT_NE(cut.status, 0);
+}
+
+TEST(ZipArchive, NamesAreGivenWithACapacity) {
+  const std::string longName = std::string(300, 'n') + ".xml";
+  Archive a(ZipBuilder().add("ppt/slides/slide1.xml", "<s/>").add(longName, "<l/>").finish());
+  ASSERT_EQ(a.status, 0);
+  char shortBuf[256];
+  EXPECT_EQ(a.archive->getInfo(a.archive, IO_INFO_NAME, shortBuf), 0);
+  EXPECT_STREQ(shortBuf, "");
+  HIOFILE e = nullptr;
+  ASSERT_EQ(a.open("PPT/slides/slide1.xml", &e), 0);
+  {
+    StreamCloser c{e};
+    EXPECT_EQ(e->getInfo(e, IO_INFO_NAME, shortBuf), 0);
+    EXPECT_STREQ(shortBuf, "ppt/slides/slide1.xml");  // the archive's own spelling
+  }
+  ASSERT_EQ(a.open(longName.c_str(), &e), 0);
+  StreamCloser c{e};
+  std::memset(shortBuf, 'z', sizeof shortBuf);
+  EXPECT_EQ(e->getInfo(e, IO_INFO_NAME, shortBuf), IO_ERR_RANGE);
+  EXPECT_EQ(shortBuf[0], 'z');  // nothing written
+  char buf[512];
+  IOINFONAME info{buf, sizeof buf};
+  EXPECT_EQ(e->getInfo(e, IO_INFO_NAME_BOUNDED, &info), 0);
+  EXPECT_EQ(std::string(buf), longName);
+  info.capacity = static_cast<uint32_t>(longName.size());  // no room for the NUL
+  EXPECT_EQ(e->getInfo(e, IO_INFO_NAME_BOUNDED, &info), IO_ERR_RANGE);
+}
+
+TEST(ZipArchive, ByteRangesGiveTheEntryBytes) {
+  const std::string big = text(20000);
+  const std::string bytes =
+      ZipBuilder().stored("media/a.png", "PNGDATA").add("media/b.xml", big).stored("z", "").finish();
+  Archive a(bytes);
+  ASSERT_EQ(a.status, 0);
+  auto range = [&](const char *name, IOBYTERANGE *r) {
+    HIOFILE e = nullptr;
+    if (a.open(name, &e) != 0) return -1;
+    StreamCloser c{e};
+    *r = IOBYTERANGE{};
+    return static_cast<int>(e->getInfo(e, IO_INFO_BYTE_RANGE, r));
+  };
+  IOBYTERANGE r;
+  ASSERT_EQ(range("media/a.png", &r), 0);
+  EXPECT_EQ(r.rangeWord, IO_RANGE_STORED);
+  EXPECT_EQ(bytes.substr(r.start, r.end - r.start + 1), "PNGDATA");
+  ASSERT_EQ(range("media/b.xml", &r), 0);
+  EXPECT_EQ(r.rangeWord, IO_RANGE_DEFLATED);
+  std::string inflated;
+  ASSERT_TRUE(qvtest::inflateRaw(bytes.substr(r.start, r.end - r.start + 1), &inflated));
+  EXPECT_EQ(inflated, big);
+  ASSERT_EQ(range("z", &r), 0);
+  EXPECT_EQ(r.end, r.start - 1);
+}
+
+TEST(ZipArchive, PiecedEntriesAssembleInOrder) {
+  const std::string doc = text(9000);
+  ZipBuilder b;
+  b.pieced("word/document.xml", doc, 3).pieced("one.xml", "<one/>", 1, ZipBuilder::kStored);
+  b.add("broken.xml/[0].piece", "a").add("broken.xml/[1].piece", "b");  // no last piece
+  Archive a(b.finish());
+  ASSERT_EQ(a.status, 0);
+  HIOFILE e = nullptr;
+  EXPECT_EQ(a.open("word/document.xml", &e), IO_ERR_PIECES);
+  EXPECT_EQ(a.read("Word/Document.xml", IO_OPEN_ZIP_PIECES), doc);
+  EXPECT_EQ(a.read("one.xml", IO_OPEN_ZIP_PIECES), "<one/>");
+  EXPECT_EQ(a.open("broken.xml", &e, IO_OPEN_ZIP_PIECES), IO_ERR_NOTFOUND);
+  EXPECT_EQ(a.open("nothing.xml", &e, IO_OPEN_ZIP_PIECES), IO_ERR_NOTFOUND);
+  ASSERT_EQ(a.open("WORD/document.xml", &e, IO_OPEN_ZIP_PIECES), 0);
+  StreamCloser c{e};
+  IOBYTERANGE r{};
+  EXPECT_NE(e->getInfo(e, IO_INFO_BYTE_RANGE, &r), 0);  // no single range
+  char name[256];
+  EXPECT_EQ(e->getInfo(e, IO_INFO_NAME, name), 0);
+  EXPECT_STREQ(name, "word/document.xml");  // the archive's spelling
+}
+
+TEST(ZipArchive, EntriesSeekAndOutliveTheArchiveStream) {
+  const std::string doc = text(50000);
+  const std::string bytes = ZipBuilder().add("d.xml", doc).pieced("p.xml", doc, 4).finish();
+  HIOFILE source = qvtest::memoryStream(bytes);
+  StreamCloser sc{source};
+  HIOFILE archive = source;
+  ASSERT_EQ(source->openSub(&archive, IO_SUB_ZIP_ARCHIVE, nullptr, 0), 0);
+  for (uint32_t kind : {IO_SUB_ZIP_ENTRY, IO_OPEN_ZIP_PIECES}) {
+    IOSPECZIPNODEtag spec{};
+    spec.archive = archive;
+    std::strcpy(spec.name, kind == IO_SUB_ZIP_ENTRY ? "d.xml" : "p.xml");
+    spec.index = -1;
+    HIOFILE e = nullptr;
+    ASSERT_EQ(kind == IO_SUB_ZIP_ENTRY ? archive->openSub(&e, kind, &spec, 0) : IOOpen(&e, kind, &spec, 0), 0);
+    StreamCloser ec{e};
+    char buf[100];
+    uint32_t got = 0;
+    ASSERT_EQ(e->seek(e, IO_SEEK_SET, 30000), 0);
+    ASSERT_EQ(e->read(e, buf, sizeof buf, &got), 0);
+    EXPECT_EQ(std::string(buf, got), doc.substr(30000, 100));
+    ASSERT_EQ(e->seek(e, IO_SEEK_SET, 10), 0);
+    ASSERT_EQ(e->read(e, buf, sizeof buf, &got), 0);
+    EXPECT_EQ(std::string(buf, got), doc.substr(10, 100));
+    ASSERT_EQ(e->seek(e, IO_SEEK_END, -5), 0);
+    ASSERT_EQ(e->read(e, buf, sizeof buf, &got), 0);
+    EXPECT_EQ(std::string(buf, got), doc.substr(doc.size() - 5));
+    if (kind == IO_OPEN_ZIP_PIECES) {
+      // Entry streams keep what they need of the archive.
+      archive->close(archive);
+      archive = nullptr;
+      ASSERT_EQ(e->seek(e, IO_SEEK_SET, 0), 0);
+      std::string all;
+      ASSERT_TRUE(qvtest::readAll(e, &all));
+      EXPECT_EQ(all, doc);
+    }
+  }
+}
+
+TEST(ZipArchive, DamagedOrUnsupportedEntriesFailWithAStatus) {
+  const std::string doc = text(30000);
+  std::string bytes = ZipBuilder().add("d.xml", doc).stored("s.xml", "stored text").stored("e.xml", "secret").finish();
+  Archive clean(bytes);
+  IOBYTERANGE dr{}, sr{};
+  HIOFILE e = nullptr;
+  ASSERT_EQ(clean.open("d.xml", &e), 0);
+  e->getInfo(e, IO_INFO_BYTE_RANGE, &dr);
+  e->close(e);
+  ASSERT_EQ(clean.open("s.xml", &e), 0);
+  e->getInfo(e, IO_INFO_BYTE_RANGE, &sr);
+  e->close(e);
+  // Mark e.xml encrypted in its central-directory record (general purpose flag at offset 8).
+  size_t cd = bytes.rfind(std::string("PK\x01\x02", 4));
+  ASSERT_NE(cd, std::string::npos);
+  bytes[cd + 8] |= 1;
+  bytes[dr.start + 100] ^= 0x55;
+  bytes[sr.start + 2] ^= 0x01;  // the stored bytes no longer match the CRC
+  Archive a(bytes);
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(a.open("e.xml", &e), IO_ERR_UNSUPPORTED);
+  for (const char *name : {"d.xml", "s.xml"}) {
+    ASSERT_EQ(a.open(name, &e), 0) << name;
+    StreamCloser c{e};
+    std::string out;
+    EXPECT_FALSE(qvtest::readAll(e, &out)) << name;
+  }
+}
