@@ -163,7 +163,6 @@ void Oa12SetOptions(uint32_t bits, uint16_t on, Oa12Context *context);
 void Oa12SaveState(Oa12StateSnapshot *snapshot, Oa12Context *context);
 void Oa12RestoreState(Oa12StateSnapshot *snapshot, Oa12Context *context);
 
-
 #ifdef __cplusplus
 }
 

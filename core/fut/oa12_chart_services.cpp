@@ -37,8 +37,8 @@ void chartArrays(Oa12ChartRecord &r, ChartArray out[4]) {
             uint32_t(r.groupCount) * uint32_t(sizeof(Oa12ChartGroupRecord))};
   out[1] = {&r.textBuffer.handle, reinterpret_cast<void **>(&r.textBuffer.units), &Oa12Context::chartTextVar,
             r.textBuffer.used * uint32_t(sizeof(uint16_t))};
-  out[2] = {&r.stringPoints.handle, reinterpret_cast<void **>(&r.stringPoints.points),
-            &Oa12Context::chartStringsVar, r.stringPoints.count * uint32_t(sizeof(Oa12ChartStringPoint))};
+  out[2] = {&r.stringPoints.handle, reinterpret_cast<void **>(&r.stringPoints.points), &Oa12Context::chartStringsVar,
+            r.stringPoints.count * uint32_t(sizeof(Oa12ChartStringPoint))};
   out[3] = {&r.categoriesHandle, reinterpret_cast<void **>(&r.categories), &Oa12Context::chartCategoriesVar,
             uint32_t(r.categoryCount) * uint32_t(sizeof(Oa12ChartCategoryCell))};
 }

@@ -37,10 +37,12 @@ Oa12Theme *oa12CurrentThemeOverride(Oa12Context *c) {
   return &c->themeOverrides[c->currentThemeOverride];
 }
 
-int32_t oa12EmuToTwips(int64_t emu) { return static_cast<int32_t>((emu + 318) / 635); }
+int32_t oa12EmuToTwips(int64_t emu) {
+  return static_cast<int32_t>((emu + 318) / 635);
+}
 
-extern "C" int16_t Oa12InitFunc(Oa12Context *c, uint16_t hostId, const HostFunctionTable *hostTable,
-                                HostWord hostWord1, HostWord hostWord2) {
+extern "C" int16_t Oa12InitFunc(Oa12Context *c, uint16_t hostId, const HostFunctionTable *hostTable, HostWord hostWord1,
+                                HostWord hostWord2) {
   std::memcpy(&c->hostTable, hostTable, sizeof c->hostTable);
   c->hostWord1 = hostWord1;
   c->hostWord2 = hostWord2;
@@ -82,13 +84,25 @@ extern "C" void Oa12DeInit(Oa12Context *c) {
   O12DestroyTagStack(&c->tagStack);
 }
 
-extern "C" Oa12Shape *Oa12GetCurrentShape(Oa12Context *c) { return c->currentShape; }
-extern "C" int32_t Oa12GetCurrentTheme(Oa12Context *c) { return c->currentTheme; }
-extern "C" int32_t Oa12GetCurrentThemeOverride(Oa12Context *c) { return c->currentThemeOverride; }
-extern "C" uint32_t Oa12GetDefaultAltStringId(Oa12Context *c) { return c->defaultAltStringId; }
-extern "C" PKGPart *Oa12GetPkgFile(Oa12Context *c) { return c->pkgFile; }
+extern "C" Oa12Shape *Oa12GetCurrentShape(Oa12Context *c) {
+  return c->currentShape;
+}
+extern "C" int32_t Oa12GetCurrentTheme(Oa12Context *c) {
+  return c->currentTheme;
+}
+extern "C" int32_t Oa12GetCurrentThemeOverride(Oa12Context *c) {
+  return c->currentThemeOverride;
+}
+extern "C" uint32_t Oa12GetDefaultAltStringId(Oa12Context *c) {
+  return c->defaultAltStringId;
+}
+extern "C" PKGPart *Oa12GetPkgFile(Oa12Context *c) {
+  return c->pkgFile;
+}
 
-extern "C" void Oa12SetAppVersion(uint32_t version, Oa12Context *c) { c->appVersion = version; }
+extern "C" void Oa12SetAppVersion(uint32_t version, Oa12Context *c) {
+  c->appVersion = version;
+}
 extern "C" void Oa12SetCallback(Oa12Callback callback, uintptr_t data, Oa12Context *c) {
   c->callback = callback;
   c->callbackData = data;
@@ -97,20 +111,38 @@ extern "C" void Oa12SetHyperlinkCallback(Oa12Callback callback, uintptr_t data, 
   c->hyperlinkCallback = callback;
   c->hyperlinkCallbackData = data;
 }
-extern "C" void Oa12SetColorMap(Oa12ColorMap *map, Oa12Context *c) { c->colorMap = map; }
-extern "C" void Oa12SetCurrentShape(Oa12Shape *shape, Oa12Context *c) { c->currentShape = shape; }
+extern "C" void Oa12SetColorMap(Oa12ColorMap *map, Oa12Context *c) {
+  c->colorMap = map;
+}
+extern "C" void Oa12SetCurrentShape(Oa12Shape *shape, Oa12Context *c) {
+  c->currentShape = shape;
+}
 extern "C" int16_t Oa12SetCurrentTheme(int32_t index, Oa12Context *c) {
   if (index < 0 || index >= c->themeCount) return kBadIndex;
   c->currentTheme = index;
   return 0;
 }
-extern "C" void Oa12SetCurrentThemeOverride(int32_t index, Oa12Context *c) { c->currentThemeOverride = index; }
-extern "C" void Oa12SetDefaultAltStringId(uint32_t id, Oa12Context *c) { c->defaultAltStringId = id; }
-extern "C" void Oa12SetEncrypted(uint16_t encrypted, Oa12Context *c) { c->encrypted = encrypted; }
-extern "C" void Oa12SetPackageLocatorId(uint32_t id, Oa12Context *c) { c->packageLocatorId = id; }
-extern "C" void Oa12SetPkgFile(PKGPart *part, Oa12Context *c) { c->pkgFile = part; }
-extern "C" void Oa12SetSlideNumber(uint32_t number, Oa12Context *c) { c->slideNumber = number; }
-extern "C" void Oa12SetTabFlags(uint16_t flags, Oa12Context *c) { c->tabFlags = flags; }
+extern "C" void Oa12SetCurrentThemeOverride(int32_t index, Oa12Context *c) {
+  c->currentThemeOverride = index;
+}
+extern "C" void Oa12SetDefaultAltStringId(uint32_t id, Oa12Context *c) {
+  c->defaultAltStringId = id;
+}
+extern "C" void Oa12SetEncrypted(uint16_t encrypted, Oa12Context *c) {
+  c->encrypted = encrypted;
+}
+extern "C" void Oa12SetPackageLocatorId(uint32_t id, Oa12Context *c) {
+  c->packageLocatorId = id;
+}
+extern "C" void Oa12SetPkgFile(PKGPart *part, Oa12Context *c) {
+  c->pkgFile = part;
+}
+extern "C" void Oa12SetSlideNumber(uint32_t number, Oa12Context *c) {
+  c->slideNumber = number;
+}
+extern "C" void Oa12SetTabFlags(uint16_t flags, Oa12Context *c) {
+  c->tabFlags = flags;
+}
 extern "C" void Oa12SetVmlInfo(VMLHandle *handle, uint16_t drawingIndex, Oa12Context *c) {
   c->vmlHandle = handle;
   c->vmlDrawing = drawingIndex;

@@ -39,7 +39,9 @@ QV_PENDING void Oa12DestroyHyperlink(Oa12Hyperlink *link) {
   std::memset(link, 0, sizeof *link);
 }
 
-QV_PENDING void Oa12DestroyAVList(Oa12Array *list) { FUTArrayFree(list); }
+QV_PENDING void Oa12DestroyAVList(Oa12Array *list) {
+  FUTArrayFree(list);
+}
 
 QV_PENDING void Oa12DestroyPointList(Oa12PointList *points) {
   FUTFreeImp(&points->handle, reinterpret_cast<void **>(&points->points));

@@ -1,7 +1,8 @@
+#include "oa12_shape.h"
+
 #include <cstring>
 
 #include "oa12_chart.h"
-#include "oa12_shape.h"
 #include "oa12_steps.h"
 
 namespace {
@@ -40,7 +41,9 @@ void destroyKindBlock(Oa12Shape &s) {
 
 // The kind, flags and the ten transform words travel through the context's
 // frame, as stored (EMU unless the shape holds twips).
-void *frameTransform(Oa12Context &c) { return &c.shapeFrame.frameXfrmFlags; }
+void *frameTransform(Oa12Context &c) {
+  return &c.shapeFrame.frameXfrmFlags;
+}
 static_assert(sizeof(Oa12Xfrm) == 10 * sizeof(uint32_t), "ten transform words");
 static_assert(offsetof(Oa12ShapeFrame, frameChildHeight) - offsetof(Oa12ShapeFrame, frameXfrmFlags) ==
                   9 * sizeof(uint32_t),

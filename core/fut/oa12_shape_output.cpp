@@ -30,18 +30,22 @@ constexpr int kMaxVmlReads = 1 << 16;
 
 // Box edges and centres are sums of two 32-bit values; they are computed wide
 // and sent as the 32-bit words the records hold.
-int32_t word(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+int32_t word(int64_t v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
 
 struct Box {
   int32_t l, t, r, b, w, h;
 };
 
 Box boxOf(const Oa12ShapeFrame &f) {
-  return {f.frameX, f.frameY, word(int64_t(f.frameX) + f.frameWidth), word(int64_t(f.frameY) + f.frameHeight),
+  return {f.frameX,     f.frameY,     word(int64_t(f.frameX) + f.frameWidth), word(int64_t(f.frameY) + f.frameHeight),
           f.frameWidth, f.frameHeight};
 }
 
-int32_t toTwips(int64_t v, bool twips) { return twips ? static_cast<int32_t>(v) : oa12EmuToTwips(v); }
+int32_t toTwips(int64_t v, bool twips) {
+  return twips ? static_cast<int32_t>(v) : oa12EmuToTwips(v);
+}
 
 void fillFrame(const Oa12Shape &s, Oa12ShapeFrame &f) {
   const bool twips = s.twipsFlag != 0;
@@ -94,7 +98,9 @@ void beginTransformGroup(Oa12Context &c) {
              static_cast<uint32_t>(sizeof(Oa12GroupHeader) + group.header.entryCount * sizeof(Oa12GroupEntry)));
 }
 
-int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+int32_t clamp(int32_t v, int32_t lo, int32_t hi) {
+  return v < lo ? lo : v > hi ? hi : v;
+}
 
 int32_t arcAngle(const SOADJUSTVALtag &slot, int32_t fallback) {
   return 3600 - clamp(slot.present ? slot.value : fallback, 0, kAngleMax) / 6000;
@@ -116,8 +122,10 @@ void outputPreset(Oa12Context &c, const Oa12Shape &s) {
     case kPresetLine:
     case kPresetStraightConnector: {
       const int32_t edges[4] = {box.l, box.t, box.r, box.b};
-      putDrawing(c, s.shapeKind == kPresetEllipse ? OA12_DR_ELLIPSE : s.shapeKind == kPresetRect ? OA12_DR_RECT
-                                                                                                 : OA12_DR_LINE,
+      putDrawing(c,
+                 s.shapeKind == kPresetEllipse ? OA12_DR_ELLIPSE
+                 : s.shapeKind == kPresetRect  ? OA12_DR_RECT
+                                               : OA12_DR_LINE,
                  edges, sizeof edges);
       return;
     }
@@ -127,14 +135,14 @@ void outputPreset(Oa12Context &c, const Oa12Shape &s) {
       return;
     }
     case kPresetPieWedge: {
-      const int32_t wedge[8] = {box.l, box.t, word(box.l + 2 * int64_t(box.w)), word(box.t + 2 * int64_t(box.h)),
-                                box.r, box.t, box.l, box.b};
+      const int32_t wedge[8] = {
+          box.l, box.t, word(box.l + 2 * int64_t(box.w)), word(box.t + 2 * int64_t(box.h)), box.r, box.t, box.l, box.b};
       putDrawing(c, OA12_DR_PIE, wedge, sizeof wedge);
       return;
     }
     case kPresetArc: {
-      const int32_t arc[6] = {box.l, box.t, box.r, box.b, arcAngle(p.adjust[0], kArcStartDefault),
-                              arcAngle(p.adjust[1], 0)};
+      const int32_t arc[6] = {
+          box.l, box.t, box.r, box.b, arcAngle(p.adjust[0], kArcStartDefault), arcAngle(p.adjust[1], 0)};
       putDrawing(c, OA12_DR_ARC, arc, sizeof arc);
       return;
     }
@@ -219,7 +227,8 @@ bool oa12ShapeSendsHyperlink(const Oa12Shape &s) {
 
 extern "C" void Oa12FinishShapeOutput(Oa12Shape *s, Oa12Context *c, HostFunctionTable *table) {
   if (s->shapeKind == OA12_KIND_CHART) Oa12ChartFinish(s, c, table);
-  if (hasTransformGroup(c->shapeFrame)) table->HostPutDrawingRecord(OA12_DR_GROUP_END, 0, nullptr, c->hostWord1, c->hostWord2);
+  if (hasTransformGroup(c->shapeFrame))
+    table->HostPutDrawingRecord(OA12_DR_GROUP_END, 0, nullptr, c->hostWord1, c->hostWord2);
 }
 
 extern "C" void Oa12OutputShape(uint16_t *done, Oa12Shape *s, Oa12Context *c) {
