@@ -8,6 +8,7 @@
 
 #include "oa12_context.h"
 #include "oa12_records.h"
+#include "ut_xml.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -79,6 +80,13 @@ typedef struct Oa12ChartRecord {
   uint16_t categoryCount;
 } Oa12ChartRecord;
 
+/* Registers the chart and chart-drawing namespaces on a reader: 0 or the
+ * first failing status. */
+int16_t Oa12ChartAddTagMaps(UTXMLReader *reader);
+/* Reads one chart element met in a graphic frame (its start tag read and
+ * pushed on the context's tag stack) into the shape's chart record; 0 without
+ * one, -102 when it cannot be locked. */
+int16_t Oa12ChartParseTag(XmlTagRecord *tag, UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context);
 /* 0; 30 when the record cannot be allocated, 13 when it cannot be locked. A
  * shape that already has a kind block keeps it. */
 uint16_t Oa12ChartCreate(Oa12Shape *shape);

@@ -312,6 +312,19 @@ TEST_F(ShapeOutput, WithoutADoneWordAChartNeverSuspends) {
   EXPECT_EQ(objects().back(), -0xA0090000LL);
 }
 
+TEST_F(ShapeOutput, AChartWithoutItsPartSendsNoChartObject) {
+  chart(2);
+  auto *r = static_cast<Oa12ChartRecord *>(SYSNativeLock(shape.kindBlock));
+  r->chartPartSlot = -1;
+  SYSNativeUnlock(shape.kindBlock);
+  host.setBreakAnswer(HOST_BREAK_MAY_STOP, 1);
+  EXPECT_EQ(output(), 1);
+  EXPECT_TRUE(objects().empty());
+  EXPECT_TRUE(host.callsOf(HOST_SLOT(HostBreak)).empty());
+  EXPECT_EQ(Oa12ChartStart(&shape, &context, &context.hostTable), 15);
+  EXPECT_EQ(Oa12ChartFinish(&shape, &context, &context.hostTable), 15);
+}
+
 TEST_F(ShapeOutput, EachCallIsBracketedInTheShapeObject) {
   chart(1);
   shape.shapeId = 0x34;

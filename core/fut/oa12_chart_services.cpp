@@ -12,6 +12,7 @@ constexpr uint16_t kLockFailed = 13;
 constexpr int16_t kNoChart = 15;
 constexpr int16_t kRecordLockFailed = 257;
 constexpr int16_t kNothingStored = 25;
+constexpr int16_t kParseLockFailed = -102;
 
 constexpr uint32_t kBreakMayStop = HOST_BREAK_MAY_STOP;
 constexpr uint32_t kObjectRecordSize = 196;
@@ -21,6 +22,17 @@ constexpr uint32_t kPlacementSize = 188;
 Oa12ChartRecord *lockChart(const Oa12Shape *s) {
   if (!s || !s->kindBlock) return nullptr;
   return static_cast<Oa12ChartRecord *>(SYSNativeLock(s->kindBlock));
+}
+
+// The chart record of a shape that names its chart part, locked, or null
+// (then nothing stays locked): without a part there is no chart object.
+Oa12ChartRecord *lockPlacedChart(const Oa12Shape *s) {
+  Oa12ChartRecord *r = lockChart(s);
+  if (r && r->chartPartSlot < 0) {
+    SYSNativeUnlock(s->kindBlock);
+    return nullptr;
+  }
+  return r;
 }
 
 // One saved array of the record: its block, its locked address and its size.
@@ -71,13 +83,18 @@ extern "C" uint16_t Oa12ChartCreate(Oa12Shape *s) {
   return 0;
 }
 
+// Until the chart readers exist, an element is consumed with its content.
+extern "C" int16_t Oa12ChartParseTag(XmlTagRecord *, UTXMLReader *reader, Oa12Shape *s, Oa12Context *c) {
+  if (!s || !s->kindBlock || s->shapeKind != OA12_KIND_CHART) return 0;
+  if (!lockChart(s)) return kParseLockFailed;
+  const int16_t status = O12SkipTag(reader, &c->tagStack);
+  SYSNativeUnlock(s->kindBlock);
+  return status;
+}
+
 extern "C" uint16_t Oa12ChartStart(Oa12Shape *s, Oa12Context *c, HostFunctionTable *t) {
-  Oa12ChartRecord *r = lockChart(s);
+  Oa12ChartRecord *r = lockPlacedChart(s);
   if (!r) return kNoChart;
-  if (r->chartPartSlot == -1) {
-    SYSNativeUnlock(s->kindBlock);
-    return kNoChart;
-  }
   r->currentGroup = 0;
   r->outputFlags = 0x1;
   r->frame = s->xfrm;
@@ -96,7 +113,7 @@ extern "C" uint16_t Oa12ChartStart(Oa12Shape *s, Oa12Context *c, HostFunctionTab
 // Until the chart part is read, the content of a chart is its groups: after
 // each one the host may stop the output, which resumes with the next group.
 extern "C" int16_t Oa12ChartOutput(Oa12Shape *s, Oa12Context *c, HostFunctionTable *t) {
-  Oa12ChartRecord *r = lockChart(s);
+  Oa12ChartRecord *r = lockPlacedChart(s);
   if (!r) return kNoChart;
   while (r->currentGroup < r->groupCount) {
     r->currentGroup++;
@@ -113,7 +130,7 @@ extern "C" uint16_t Oa12ChartFinish(Oa12Shape *s, Oa12Context *c, HostFunctionTa
   uint32_t object[kObjectRecordSize / 4] = {};
   int32_t placement[kPlacementSize / 4] = {};
   object[kObjectRecordSize / 4 - 1] = 0xFFFFFFFFu;
-  Oa12ChartRecord *r = lockChart(s);
+  Oa12ChartRecord *r = lockPlacedChart(s);
   if (!r) return kNoChart;
   const Oa12Xfrm &at = s->twipsFlag ? s->xfrm : r->frame;
   placement[0] = 1;
