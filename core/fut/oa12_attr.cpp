@@ -11,9 +11,7 @@ int Oa12CompareText(const Oa12Text &text, const char *ascii) {
   }
 }
 
-bool Oa12TextEquals(const Oa12Text &text, const char *ascii) {
-  return Oa12CompareText(text, ascii) == 0;
-}
+bool Oa12TextEquals(const Oa12Text &text, const char *ascii) { return Oa12CompareText(text, ascii) == 0; }
 
 bool Oa12TextStartsWith(const Oa12Text &text, const char *ascii) {
   for (uint32_t i = 0; ascii[i] != 0; ++i) {

@@ -34,8 +34,6 @@ const Oa12Keyword *Oa12FindKeyword(const Oa12Keyword (&table)[N], const Oa12Text
 // xsd:boolean: "1" and "true" are true, "0" and "false" false; anything else is not a boolean.
 enum class Oa12Bool { False, True, Invalid };
 Oa12Bool Oa12ParseBoolean(const Oa12Text &text);
-inline bool Oa12IsTrue(const Oa12Text &text) {
-  return Oa12ParseBoolean(text) == Oa12Bool::True;
-}
+inline bool Oa12IsTrue(const Oa12Text &text) { return Oa12ParseBoolean(text) == Oa12Bool::True; }
 
 #endif
