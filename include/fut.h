@@ -52,7 +52,8 @@ int32_t FUTArrayAppend(Oa12Array *array, uint32_t elementSize, void **element);
 /* Makes room for at least `needed` elements of `elementSize` bytes in a block
  * whose room is *capacity: while the room is short it grows by `step`
  * elements; bytes beyond the old room are zero-filled. *capacity is raised
- * only on success. A room already large enough changes nothing. */
+ * only on success. A room already large enough changes nothing; a pair
+ * without a block counts as having no room. */
 int32_t FUTArrayReserve(SYSHANDLE *handle, void **address, uint32_t *capacity, uint32_t needed, uint32_t step,
                         uint32_t elementSize);
 /* Unlocks and frees the array's block and sets the count to 0. */

@@ -15,6 +15,7 @@
 #ifndef QV_UT_IO_H
 #define QV_UT_IO_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -122,6 +123,8 @@ int32_t IOSetInfo(HIOFILE stream, uint32_t item, uint32_t size, const void *valu
 
 #ifdef __cplusplus
 }
+static_assert(sizeof(IOBYTERANGE) == 24 && offsetof(IOBYTERANGE, end) == 8 && offsetof(IOBYTERANGE, rangeWord) == 16,
+              "byte range record");
 #endif
 
 #endif

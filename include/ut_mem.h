@@ -46,6 +46,7 @@ uint32_t SYSNativeTestLockCount(SYSHANDLE handle);
 
 #ifdef __cplusplus
 }
+static_assert(sizeof(SYSHANDLE) == 8, "native memory handles are 64-bit");
 #endif
 
 #endif

@@ -187,6 +187,12 @@ TEST_F(MemoryPairs, ReserveGrowsByStepsAndZeroFills) {
     EXPECT_NE(h, 0u);
   }
   EXPECT_EQ(FUTArrayReserve(&h, &p, &capacity, 41, 0, 2), -2);
+  // An owner that freed its block but kept its capacity gets a new block.
+  FUTFreeImp(&h, &p);
+  ASSERT_EQ(FUTArrayReserve(&h, &p, &capacity, 1, 10, sizeof(uint16_t)), 0);
+  EXPECT_NE(p, nullptr);
+  EXPECT_EQ(capacity, 10u);
+  EXPECT_EQ(static_cast<uint16_t *>(p)[0], 0);
   EXPECT_EQ(FUTArrayReserve(&h, &p, &capacity, UINT32_MAX, 1u << 31, 2), -3);  // room beyond 32 bits
   FUTFreeImp(&h, &p);
 }

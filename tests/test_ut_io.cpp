@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "io/io_kind.h"
 #include "support_paths.h"
 #include "ut_io.h"
 
@@ -136,6 +137,22 @@ TEST(Streams, UnknownKindsAndBadArguments) {
   EXPECT_EQ(m->openSub(&s, 9999, nullptr, 0), IO_ERR_NOTFOUND);
   EXPECT_EQ(IOSetInfo(m, 12345, 0, "x"), IO_ERR_UNSUPPORTED);
   m->close(m);
+}
+
+TEST(Streams, EveryKindIsRegisteredOnce) {
+  // Kinds come from separate files; two openers for one kind would make the
+  // choice depend on link order.
+  const IOKindTable kinds = ioKinds();
+  ASSERT_GE(kinds.end - kinds.begin, 3);
+  for (const IOKindEntry *a = kinds.begin; a < kinds.end; ++a) {
+    EXPECT_NE(a->open, nullptr);
+    for (const IOKindEntry *b = a + 1; b < kinds.end; ++b)
+      EXPECT_FALSE(a->entryPoint == b->entryPoint && a->kind == b->kind)
+          << "entry point " << a->entryPoint << " kind " << a->kind;
+  }
+  EXPECT_NE(ioFindKind(IO_ENTRY_CREATE, IO_CREATE_TEMP), nullptr);
+  EXPECT_NE(ioFindKind(IO_ENTRY_OPEN, IO_OPEN_FILE), nullptr);
+  EXPECT_NE(ioFindKind(IO_ENTRY_OPEN, IO_OPEN_MEMORY), nullptr);
 }
 
 TEST(Streams, NamesTooLongForInfoAreRefused) {

@@ -82,13 +82,15 @@ int32_t FUTArrayReserve(SYSHANDLE *handle, void **address, uint32_t *capacity, u
                         uint32_t elementSize) {
   if (handle == nullptr || address == nullptr || capacity == nullptr || step == 0 || elementSize == 0)
     return kNullArgument;
-  if (needed <= *capacity && (*handle != 0 || *capacity == 0)) return 0;
-  uint64_t room = *capacity;
-  while (room < needed) room += step;
+  // A pair without a block has no room, whatever capacity its owner kept.
+  const uint32_t current = *handle == 0 ? 0 : *capacity;
+  if (needed <= current) return 0;
+  const uint64_t steps = (static_cast<uint64_t>(needed - current) + step - 1) / step;
+  const uint64_t room = current + steps * step;
   if (room > UINT32_MAX) return kNoMemory;
   const int32_t status = resizePair(handle, address, room * elementSize);
   if (status != 0) return status;
-  const uint64_t oldBytes = static_cast<uint64_t>(*capacity) * elementSize;
+  const uint64_t oldBytes = static_cast<uint64_t>(current) * elementSize;
   std::memset(static_cast<unsigned char *>(*address) + oldBytes, 0, static_cast<size_t>(room * elementSize - oldBytes));
   *capacity = static_cast<uint32_t>(room);
   return 0;

@@ -37,24 +37,29 @@ int32_t wholeDegrees(int32_t tenths) {
   return r < 0 ? r + 360 : r;
 }
 
-double pow10(int32_t n) {
+double FUTPow10(int32_t n) {
   double p = 1.0;
   for (int32_t i = n < 0 ? -n : n; i > 0; --i) p *= 10.0;
   return n < 0 ? 1.0 / p : p;
 }
 
-// Quadrant code of num / den for the inverse functions (den already nonzero).
-int32_t quadrant(int32_t num, int32_t den) {
-  if (num >= 0) return den > 0 ? 1 : 4;
-  return den > 0 ? 2 : 3;
-}
+// An inverse function's result in each quadrant: base + sign x k, where k
+// counts the leading cosine-table entries not below num x 10000 / den.
+struct QuadrantForm {
+  int16_t base, sign;
+};
+// Quadrants: 1 num >= 0 and den > 0; 2 num < 0 and den > 0; 3 num < 0 and
+// den < 0; 4 num >= 0 and den < 0.
+constexpr QuadrantForm kAsinForms[4] = {{90, -1}, {90, 1}, {270, -1}, {270, 1}};
+constexpr QuadrantForm kAcosForms[4] = {{0, 1}, {180, -1}, {180, 1}, {0, -1}};
 
-// Leading cosine-table entries not below num x 10000 / den.
-int32_t inverseIndex(int32_t num, int32_t den) {
+int16_t inverse(int32_t num, int32_t den, const QuadrantForm (&forms)[4]) {
+  if (den == 0) den = 1;
   const int64_t ratio = static_cast<int64_t>(num) * 10000 / den;
   int32_t k = 0;
   while (k < 91 && kCos[k] >= ratio) ++k;
-  return k;
+  const int quadrant = num >= 0 ? (den > 0 ? 0 : 3) : (den > 0 ? 1 : 2);
+  return static_cast<int16_t>(forms[quadrant].base + forms[quadrant].sign * k);
 }
 
 }  // namespace
@@ -113,33 +118,11 @@ int16_t FUTatan2(int32_t y, int32_t x) {
 }
 
 int16_t FUTasin(int32_t num, int32_t den) {
-  if (den == 0) den = 1;
-  const int32_t k = inverseIndex(num, den);
-  switch (quadrant(num, den)) {
-    case 1:
-      return static_cast<int16_t>(90 - k);
-    case 2:
-      return static_cast<int16_t>(90 + k);
-    case 3:
-      return static_cast<int16_t>(270 - k);
-    default:
-      return static_cast<int16_t>(270 + k);
-  }
+  return inverse(num, den, kAsinForms);
 }
 
 int16_t FUTacos(int32_t num, int32_t den) {
-  if (den == 0) den = 1;
-  const int32_t k = inverseIndex(num, den);
-  switch (quadrant(num, den)) {
-    case 1:
-      return static_cast<int16_t>(k);
-    case 2:
-      return static_cast<int16_t>(180 - k);
-    case 3:
-      return static_cast<int16_t>(180 + k);
-    default:
-      return static_cast<int16_t>(-k);
-  }
+  return inverse(num, den, kAcosForms);
 }
 
 double FUTsqrt(double x) {
@@ -155,12 +138,12 @@ double FUTsqrt(double x) {
   const uint32_t i = static_cast<uint32_t>(x);
   int32_t d = 0;
   for (uint32_t rest = i; rest != 0; rest /= 10) ++d;
-  uint32_t m = static_cast<uint32_t>(i * pow10(4 - d));
+  uint32_t m = static_cast<uint32_t>(i * FUTPow10(4 - d));
   if (m > 9999) m = 9999;  // keeps j + 1 inside the table whatever the rounding
   const uint32_t j = m / 500;
   const uint32_t v = kSqrt[j] + ((m - 500 * j) * (kSqrt[j + 1] - kSqrt[j])) / 500;
-  const double y = (d % 2 == 1) ? pow10((d - 1) / 2 - 8) * 31623.0 * v : v * pow10(d / 2 - 4);
-  return pow10(n) * y;
+  const double y = (d % 2 == 1) ? FUTPow10((d - 1) / 2 - 8) * 31623.0 * v : v * FUTPow10(d / 2 - 4);
+  return FUTPow10(n) * y;
 }
 
 }  // extern "C"

@@ -34,6 +34,12 @@ static_assert(sizeof(IOKindEntry) == 16, "entries of the kind section are packed
   __attribute__((used, section("qv_io_kinds"))) static const IOKindEntry IO_KIND_CAT(ioKindEntry_, __COUNTER__) = { \
       (entryPoint), (kind), (openFn)}
 
+// Every registered kind, in link order.
+struct IOKindTable {
+  const IOKindEntry *begin;
+  const IOKindEntry *end;
+};
+IOKindTable ioKinds();
 // The registered opener of a kind, or null.
 IOKindOpenFn ioFindKind(uint32_t entryPoint, uint32_t kind);
 

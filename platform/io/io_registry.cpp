@@ -8,8 +8,13 @@ extern const IOKindEntry __start_qv_io_kinds[] __attribute__((visibility("hidden
 extern const IOKindEntry __stop_qv_io_kinds[] __attribute__((visibility("hidden")));
 }
 
+IOKindTable ioKinds() {
+  return {__start_qv_io_kinds, __stop_qv_io_kinds};
+}
+
 IOKindOpenFn ioFindKind(uint32_t entryPoint, uint32_t kind) {
-  for (const IOKindEntry *e = __start_qv_io_kinds; e < __stop_qv_io_kinds; ++e)
+  const IOKindTable kinds = ioKinds();
+  for (const IOKindEntry *e = kinds.begin; e < kinds.end; ++e)
     if (e->entryPoint == entryPoint && e->kind == kind) return e->open;
   return nullptr;
 }

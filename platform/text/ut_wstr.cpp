@@ -9,12 +9,19 @@ char narrowUnit(uint16_t unit) {
   return unit > 0xFF ? '?' : static_cast<char>(unit);
 }
 
+uint32_t unitValue(char c) {
+  return static_cast<unsigned char>(c);
+}
+uint32_t unitValue(uint16_t u) {
+  return u;
+}
+
 template <typename A, typename B>
 int32_t compareUnits(const A *a, const B *b, uint64_t count) {
   if (a == nullptr || b == nullptr) return (a == nullptr ? 0 : 1) - (b == nullptr ? 0 : 1);
   for (uint64_t i = 0; i < count; ++i) {
-    const uint32_t x = static_cast<uint32_t>(a[i]) & (sizeof(A) == 1 ? 0xFFu : 0xFFFFu);
-    const uint32_t y = static_cast<uint32_t>(b[i]) & (sizeof(B) == 1 ? 0xFFu : 0xFFFFu);
+    const uint32_t x = unitValue(a[i]);
+    const uint32_t y = unitValue(b[i]);
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) return 0;
   }
