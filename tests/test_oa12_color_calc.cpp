@@ -9,9 +9,7 @@
 
 namespace {
 
-uint32_t Rgb(uint32_t rrggbb) {
-  return (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
-}
+uint32_t Rgb(uint32_t rrggbb) { return (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16; }
 
 struct Transform {
   uint32_t flags;
@@ -120,7 +118,7 @@ TEST(ColorCalc, RgbToHsl) {
   struct {
     uint32_t rrggbb, h, s, l;
   } const cases[] = {
-      {0x808080, 0, 0, 501},  {0xFF0000, 0, 1000, 500},    {0xFF8000, 301, 1000, 500},
+      {0x808080, 0, 0, 501}, {0xFF0000, 0, 1000, 500}, {0xFF8000, 301, 1000, 500},
       {0xFFFFFF, 0, 0, 1000}, {0x0000FF, 2400, 1000, 500}, {0x000000, 0, 0, 0},
   };
   for (const auto &c : cases) {
@@ -140,7 +138,7 @@ TEST(ColorCalc, HslToRgb) {
   struct {
     uint32_t h, s, l, rrggbb;
   } const cases[] = {
-      {0, 0, 1000, 0xFFFFFF},      {0, 1000, 500, 0xFF0000},    {3600, 1000, 500, 0xFF0000},
+      {0, 0, 1000, 0xFFFFFF}, {0, 1000, 500, 0xFF0000},    {3600, 1000, 500, 0xFF0000},
       {1200, 1000, 500, 0x00FF00}, {2400, 1000, 500, 0x0000FF}, {0, 0, 0, 0x000000},
   };
   for (const auto &c : cases) EXPECT_EQ(Oa12ConvertHSLtoRGB(c.h, c.s, c.l), Rgb(c.rrggbb)) << c.h;
