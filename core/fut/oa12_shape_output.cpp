@@ -250,6 +250,7 @@ extern "C" void Oa12OutputShape(uint16_t *done, Oa12Shape *s, Oa12Context *c) {
   }
   c->outputState = OA12_OUTPUT_RUNNING;
 
+  bool finished = true;
   if (s->shapeKind != OA12_KIND_NONE) {
     const uint32_t options = c->options;
     if (!done) c->options |= OA12_OPT_NO_SUSPEND;
@@ -261,20 +262,18 @@ extern "C" void Oa12OutputShape(uint16_t *done, Oa12Shape *s, Oa12Context *c) {
     c->shapeFrame = frame;
     c->currentShape = s;
     c->options = options;
-    if (c->outputState != OA12_OUTPUT_RUNNING) {
-      if (c->shapeObjectFlag) t->HostEndRecord(OA12_SHAPE_OBJECT, objectId, c->hostWord1, c->hostWord2);
-      c->currentShape = nullptr;
-      return;
-    }
-    Oa12FinishShapeOutput(s, c, t);
+    finished = c->outputState == OA12_OUTPUT_RUNNING;
+    if (finished) Oa12FinishShapeOutput(s, c, t);
   }
 
-  if (s->shapeFlags & OA12_SHAPE_MEDIA) oa12OutputMedia(s, c, t);
-  if (s->shapeFlags & OA12_SHAPE_PICTURE) oa12OutputPicture(s, c, t);
-  if (s->shapeFlags & OA12_SHAPE_TEXT) Oa12OutputShapeText(s, c, t);
-  if (oa12ShapeSendsHyperlink(*s)) t->HostEndRecord(OA12_HYPERLINK_OBJECT, 0xFFFFFFFFu, c->hostWord1, c->hostWord2);
-  c->outputState = OA12_OUTPUT_IDLE;
-  if (done) *done = 1;
+  if (finished) {
+    if (s->shapeFlags & OA12_SHAPE_MEDIA) oa12OutputMedia(s, c, t);
+    if (s->shapeFlags & OA12_SHAPE_PICTURE) oa12OutputPicture(s, c, t);
+    if (s->shapeFlags & OA12_SHAPE_TEXT) Oa12OutputShapeText(s, c, t);
+    if (oa12ShapeSendsHyperlink(*s)) t->HostEndRecord(OA12_HYPERLINK_OBJECT, 0xFFFFFFFFu, c->hostWord1, c->hostWord2);
+    c->outputState = OA12_OUTPUT_IDLE;
+    if (done) *done = 1;
+  }
   if (c->shapeObjectFlag) t->HostEndRecord(OA12_SHAPE_OBJECT, objectId, c->hostWord1, c->hostWord2);
   c->currentShape = nullptr;
 }
