@@ -159,6 +159,19 @@ TEST_F(Shapes, ChartCreateSetsDefaultsAndReportsMemoryFailures) {
   EXPECT_EQ(t.kindBlock, 0u);
 }
 
+TEST_F(Shapes, ChartElementsNeedAChartRecord) {
+  Oa12Shape s{};
+  EXPECT_EQ(Oa12ChartParseTag(nullptr, nullptr, nullptr, &context), 0);
+  EXPECT_EQ(Oa12ChartParseTag(nullptr, nullptr, &s, &context), 0);
+  ASSERT_EQ(Oa12ChartCreate(&s), 0);
+  s.shapeKind = OA12_KIND_TABLE;
+  EXPECT_EQ(Oa12ChartParseTag(nullptr, nullptr, &s, &context), 0);
+  s.shapeKind = OA12_KIND_CHART;
+  SYSNativeTestFailNth(SYS_NATIVE_FAIL_LOCK, 1);
+  EXPECT_EQ(Oa12ChartParseTag(nullptr, nullptr, &s, &context), -102);
+  Oa12DestroyShape(&s);
+}
+
 class ChartSaves : public RecordingContextTest {
  protected:
   void SetUp() override {
