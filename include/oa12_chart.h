@@ -80,9 +80,6 @@ typedef struct Oa12ChartRecord {
   uint16_t categoryCount;
 } Oa12ChartRecord;
 
-/* Registers the chart and chart-drawing namespaces on a reader: 0 or the
- * first failing status. */
-int16_t Oa12ChartAddTagMaps(UTXMLReader *reader);
 /* Reads one chart element met in a graphic frame (its start tag read and
  * pushed on the context's tag stack) into the shape's chart record; 0 without
  * one, -102 when it cannot be locked. */

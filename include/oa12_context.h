@@ -18,7 +18,7 @@ extern "C" {
 
 typedef struct PKGPart PKGPart;
 typedef struct VMLHandle VMLHandle;
-typedef struct Oa12ReaderSlot Oa12ReaderSlot;
+typedef struct Oa12ReaderSlot Oa12ReaderSlot; /* oa12_tagmaps.h */
 typedef struct Oa12TableStyle Oa12TableStyle;
 
 /* Option bits of Oa12SetOptions. */

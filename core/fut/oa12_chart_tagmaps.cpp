@@ -1,10 +1,11 @@
-#include "oa12_chart.h"
+// The chart tag maps: the chart namespace with its 2006/3 draft, and the chart-drawing namespace.
+#include "oa12_tagmaps.h"
 
 namespace {
 
-// Element ids of the chart namespace: the position of the name, or the shared
-// id of the DrawingML element whose content it holds.
-constexpr XmlTagMapEntry kChartMap[] = {
+// Ids are positions in the table (from 1), except the elements read by the DrawingML parsers,
+// which carry the shared id of their DrawingML element (spPr; txPr and rich as txBody).
+const XmlTagMapEntry kChartTags[221] = {
     {1, 0, "applyToEnd"},
     {2, 0, "applyToFront"},
     {3, 0, "applyToSides"},
@@ -228,8 +229,7 @@ constexpr XmlTagMapEntry kChartMap[] = {
     {221, 0, "yVal"},
 };
 
-// The chart-drawing namespace holds the shapes of a chart's user shapes.
-constexpr XmlTagMapEntry kChartDrawingMap[] = {
+const XmlTagMapEntry kChartDrawingTags[29] = {
     {1, 0, "absSizeAnchor"},
     {0x10014, 0, "blipFill"},
     {0x10024, 0, "cNvCxnSpPr"},
@@ -261,27 +261,16 @@ constexpr XmlTagMapEntry kChartDrawingMap[] = {
     {29, 0, "y"},
 };
 
-constexpr uint32_t kChartGroup = 0xD0000;
-constexpr uint32_t kChartDrawingGroup = 0x150000;
+const Oa12NamespaceMap kChartMap = {"http://schemas.openxmlformats.org/drawingml/2006/chart", 0x100000, 0xD0000,
+                                    kChartTags, 221};
+const Oa12NamespaceMap kChartDraftMap = {"http://schemas.openxmlformats.org/drawingml/2006/3/chart", 0x170000, 0xD0000,
+                                         kChartTags, 221};
+const Oa12NamespaceMap kChartDrawingMap = {"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", 0x1B0000,
+                                           0x150000, kChartDrawingTags, 29};
 
 }  // namespace
 
 extern "C" int16_t Oa12ChartAddTagMaps(UTXMLReader *reader) {
-  struct {
-    const char *ns;
-    uint32_t key, group;
-    const XmlTagMapEntry *map;
-    uint32_t count;
-  } const maps[] = {
-      {"http://schemas.openxmlformats.org/drawingml/2006/chart", 0x100000, kChartGroup, kChartMap, 221},
-      {"http://schemas.openxmlformats.org/drawingml/2006/3/chart", 0x170000, kChartGroup, kChartMap, 221},
-      {"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", 0x1B0000, kChartDrawingGroup, kChartDrawingMap,
-       29},
-  };
-  for (const auto &m : maps)
-    if (int16_t status = UTXMLAddTagMap(reader, m.ns, m.key, m.group, m.map, m.count)) return status;
-  return 0;
+  static const Oa12NamespaceMap *const kMaps[] = {&kChartMap, &kChartDraftMap, &kChartDrawingMap};
+  return Oa12RegisterMaps(reader, kMaps, 3);
 }
-
-static_assert(sizeof(kChartMap) / sizeof(kChartMap[0]) == 221, "chart map");
-static_assert(sizeof(kChartDrawingMap) / sizeof(kChartDrawingMap[0]) == 29, "chart-drawing map");

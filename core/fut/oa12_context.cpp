@@ -2,6 +2,8 @@
 
 #include "oa12_context_access.h"
 #include "oa12_steps.h"
+#include "oa12_tagmaps.h"
+#include "pkg.h"
 
 namespace {
 
@@ -27,6 +29,18 @@ void destroyThemes(SYSHANDLE &handle, Oa12Theme *&themes, int32_t count) {
   }
   SYSNativeFree(handle);
   handle = 0;
+}
+
+void closeReaderSlots(Oa12Context *c) {
+  if (c->readerSlotsHandle && c->readerSlots) {
+    for (int32_t i = 0; i < c->readerSlotCount; ++i) {
+      Oa12ReaderSlot &slot = c->readerSlots[i];
+      if (!slot.part) continue;
+      UTXMLDeInit(&slot.reader);
+      PKGCloseFile(slot.part);
+    }
+  }
+  FUTFreeImp(&c->readerSlotsHandle, reinterpret_cast<void **>(&c->readerSlots));
 }
 
 }  // namespace
@@ -78,7 +92,7 @@ extern "C" void Oa12DeInit(Oa12Context *c) {
   freeFonts(c);
   destroyThemes(c->themesHandle, c->themes, c->themeCount);
   destroyThemes(c->themeOverridesHandle, c->themeOverrides, c->themeOverrideCount);
-  oa12CloseReaderSlots(c);
+  closeReaderSlots(c);
   FUTDeinitDynamicStore(&c->store);
   oa12DestroyTableStyles(c);
   O12DestroyTagStack(&c->tagStack);

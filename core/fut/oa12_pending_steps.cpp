@@ -74,10 +74,6 @@ QV_PENDING void oa12OutputMedia(Oa12Shape *, Oa12Context *, HostFunctionTable *)
 QV_PENDING void oa12OutputPicture(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
 QV_PENDING void oa12DestroyTableContent(void *) {}
 
-QV_PENDING void oa12CloseReaderSlots(Oa12Context *c) {
-  FUTFreeImp(&c->readerSlotsHandle, reinterpret_cast<void **>(&c->readerSlots));
-}
-
 QV_PENDING void oa12DestroyTableStyles(Oa12Context *c) {
   FUTFreeImp(&c->tableStylesHandle, reinterpret_cast<void **>(&c->tableStyles));
   c->tableStyleCount = 0;

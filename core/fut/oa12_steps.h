@@ -30,8 +30,6 @@ void oa12OutputMedia(Oa12Shape *shape, Oa12Context *context, HostFunctionTable *
 void oa12OutputPicture(Oa12Shape *shape, Oa12Context *context, HostFunctionTable *table);
 // Frees what a locked table kind block owns (the block itself stays).
 void oa12DestroyTableContent(void *table);
-// Ends every reader slot and closes its part, then frees the slot array.
-void oa12CloseReaderSlots(Oa12Context *context);
 // Destroys every table style of the context and frees the array.
 void oa12DestroyTableStyles(Oa12Context *context);
 

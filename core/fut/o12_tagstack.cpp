@@ -1,0 +1,112 @@
+// The stack of open elements shared by the DrawingML, chart and diagram
+// readers, and the skipping of elements that a reader does not handle.
+#include <cstring>
+
+#include "o12.h"
+
+namespace {
+
+constexpr uint32_t kGrowth = 10;
+constexpr int16_t kNoMemory = -102;
+constexpr int16_t kEmpty = 15;
+constexpr int16_t kMismatch = 9;
+// Beyond this the block size would not fit the 32-bit capacity in bytes.
+constexpr uint32_t kMaxEntries = 0x0FFFFFF0u;
+
+bool IsTag(int16_t status) { return status == UTXML_TAG || static_cast<uint16_t>(status) == 0xFFFF; }
+
+// Makes room for entry `index`. The stack is left as it was when that fails:
+// a failed re-allocation keeps the old block, which is locked again.
+int16_t Reserve(O12TagStack *stack, uint32_t index) {
+  if (index < stack->entryCapacity && stack->entries) return 0;
+  if (index >= stack->entryCapacity) {
+    if (stack->entryCapacity > kMaxEntries - kGrowth) return kNoMemory;
+    const uint32_t capacity = stack->entryCapacity + kGrowth;
+    const uint64_t bytes = static_cast<uint64_t>(capacity) * sizeof(XmlTagRecord);
+    if (!stack->entryHandle) {
+      const SYSHANDLE h = SYSNativeAlloc(bytes);
+      if (!h) return kNoMemory;
+      stack->entryHandle = h;
+    } else {
+      if (stack->entries) SYSNativeUnlock(stack->entryHandle);
+      stack->entries = nullptr;
+      const SYSHANDLE h = SYSNativeReAlloc(stack->entryHandle, bytes);
+      if (!h) {
+        stack->entries = static_cast<XmlTagRecord *>(SYSNativeLock(stack->entryHandle));
+        return kNoMemory;
+      }
+      stack->entryHandle = h;
+    }
+    stack->entryCapacity = capacity;
+  }
+  // A block whose lock failed earlier is locked again on the next push.
+  stack->entries = static_cast<XmlTagRecord *>(SYSNativeLock(stack->entryHandle));
+  return stack->entries && index < stack->entryCapacity ? 0 : kNoMemory;
+}
+
+} // namespace
+
+extern "C" {
+
+int16_t O12TagStackPush(const XmlTagRecord *tag, O12TagStack *stack) {
+  if (!tag || !stack) return kEmpty;
+  const uint32_t index = static_cast<uint32_t>(stack->topIndex + 1);
+  const int16_t st = Reserve(stack, index);
+  if (st != 0) return st;
+  std::memcpy(&stack->entries[index], tag, sizeof(XmlTagRecord));
+  stack->topIndex = static_cast<int32_t>(index);
+  return 0;
+}
+
+int16_t O12TagStackPop(const XmlTagRecord *tag, O12TagStack *stack) {
+  if (!tag || !stack || stack->topIndex < 0 || !stack->entries) return kEmpty;
+  const XmlTagRecord &top = stack->entries[stack->topIndex];
+  if (top.registrationKey != tag->registrationKey || top.elementId != tag->elementId) return kMismatch;
+  --stack->topIndex;
+  return 0;
+}
+
+void O12TagStackReset(O12TagStack *stack) {
+  if (stack) stack->topIndex = -1;
+}
+
+void O12DestroyTagStack(O12TagStack *stack) {
+  if (!stack) return;
+  if (stack->entries) SYSNativeUnlock(stack->entryHandle);
+  if (stack->entryHandle) SYSNativeFree(stack->entryHandle);
+  stack->entries = nullptr;
+  stack->entryHandle = 0;
+  stack->entryCapacity = 0;
+  stack->topIndex = -1;
+}
+
+int16_t O12SkipTag(UTXMLReader *reader, O12TagStack *stack) {
+  if (!stack) return kEmpty;
+  const int32_t depth = stack->topIndex;
+  for (;;) {
+    XmlTagRecord tag;
+    const int16_t st = UTXMLReadNextTag(reader, &tag, nullptr);
+    if (st == UTXML_TEXT) continue;
+    if (!IsTag(st)) return st;
+    if (tag.flags & UTXML_FLAG_END) {
+      const int16_t popped = O12TagStackPop(&tag, stack);
+      if (stack->topIndex < depth || popped != 0) return popped;
+    } else {
+      const int16_t pushed = O12TagStackPush(&tag, stack);
+      if (pushed != 0) return pushed;
+    }
+  }
+}
+
+int16_t O12SkipTagReturningExtents(UTXMLReader *reader, O12TagStack *stack, uint32_t *startPosition,
+                                   uint32_t *endPosition) {
+  XmlReaderState state;
+  if (startPosition && UTXMLGetStateInfo(reader, &state) == 0) {
+    *startPosition = static_cast<uint32_t>(state.inputPosition);
+  }
+  const int16_t st = O12SkipTag(reader, stack);
+  if (endPosition && UTXMLGetStateInfo(reader, &state) == 0) *endPosition = static_cast<uint32_t>(state.inputPosition);
+  return st;
+}
+
+} // extern "C"
