@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "oa12_context.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_shape.h"
+#include "pkg.h"
 #include "support_drawingml.h"
+#include "support_zip.h"
 #include "support_wide.h"
 #include "ut_mem.h"
 
@@ -26,7 +29,9 @@ int16_t ParseElement(DrawingMLDoc &doc, uint32_t id, Parse parse) {
   }
   const int32_t depth = doc.depth();
   const int16_t status = parse();
-  if (status == 0) EXPECT_EQ(doc.depth(), depth - 1) << "element " << id << " not consumed";
+  if (status == 0) {
+    EXPECT_EQ(doc.depth(), depth - 1) << "element " << id << " not consumed";
+  }
   return status;
 }
 
@@ -295,7 +300,9 @@ TEST(ParseHlinkClick, ActionsGoThroughTheCallback) {
     ActionDoc d(c.action, &log);
     ASSERT_EQ(d.Parse(kOa12TagCNvPr), 0) << c.action;
     EXPECT_EQ(log.calls, c.calls) << c.action;
-    if (c.calls) EXPECT_EQ(narrow(log.action), c.action);
+    if (c.calls) {
+      EXPECT_EQ(narrow(log.action), c.action);
+    }
     EXPECT_NE(d.shape.shapeFlags & OA12_SHAPE_HLINK, 0u) << c.action;
     EXPECT_EQ(d.shape.hyperlink.linkKind, c.kind) << c.action;
     EXPECT_EQ(narrow(Target(d.shape.hyperlink)), narrow(c.target)) << c.action;
@@ -328,12 +335,62 @@ TEST(ParseHlinkClick, SecondLinkReplacesTheFirstWithoutLeaking) {
   ShapeDoc d("<a:cNvPr id=\"1\"><a:hlinkClick r:id=\"\" action=\"ppaction://a\"/>"
              "<a:hlinkClick r:id=\"\" action=\"ppaction://b\"/></a:cNvPr>");
   Oa12SetHyperlinkCallback(ActionCallback, reinterpret_cast<uintptr_t>(&log), d.doc.context());
+  ASSERT_TRUE(d.doc.enter(kOa12TagCNvPr));
   const uint64_t live = SYSNativeTestLiveBlocks();
-  ASSERT_EQ(d.Parse(kOa12TagCNvPr), 0);
+  ASSERT_EQ(Oa12ParseCNVPR(d.doc.reader(), &d.shape, d.doc.context()), 0);
   EXPECT_EQ(log.calls, 2);
   EXPECT_EQ(narrow(Target(d.shape.hyperlink)), "first");
   Oa12DestroyShape(&d.shape);
   EXPECT_EQ(SYSNativeTestLiveBlocks(), live);
+}
+
+// ---- hyperlinks by relationship ----
+
+class RelationshipLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::ZipBuilder zip;
+    zip.rels("_rels/.rels", {{"rId1", qvtest::relType("officeDocument"), "ppt/slides/slide1.xml"}});
+    zip.add("ppt/slides/slide1.xml", "<sld/>");
+    zip.rels("ppt/slides/_rels/slide1.xml.rels",
+             {{"rId1", qvtest::relType("hyperlink"), "http://example.com/a", true},
+              {"rId2", qvtest::relType("slide"), "slide2.xml"}});
+    zip.add("ppt/slides/slide2.xml", "<sld/>");
+    package_ = std::make_unique<qvtest::OpenedPackage>(zip.finish());
+    ASSERT_EQ(package_->status, 0);
+    ASSERT_EQ(PKGOpenFileByTarget(&slide_, W(u"ppt/slides/slide1.xml"), package_->root), 0);
+  }
+  void TearDown() override {
+    PKGCloseFile(slide_);
+    package_.reset();
+  }
+  void Link(const char *rid, ShapeDoc &d) {
+    Oa12SetPkgFile(slide_, d.doc.context());
+    ASSERT_EQ(d.Parse(kOa12TagCNvPr), 0) << rid;
+  }
+  std::unique_ptr<qvtest::OpenedPackage> package_;
+  PKGPart *slide_ = nullptr;
+};
+
+TEST_F(RelationshipLinks, ExternalAndInternalTargets) {
+  ShapeDoc external("<a:cNvPr id=\"1\"><a:hlinkClick r:id=\"rId1\"/></a:cNvPr>");
+  Link("rId1", external);
+  EXPECT_EQ(external.shape.hyperlink.linkKind, OA12_LINK_EXTERNAL);
+  EXPECT_EQ(narrow(Target(external.shape.hyperlink)), "http://example.com/a");
+
+  ShapeDoc internal("<a:cNvPr id=\"1\"><a:hlinkClick r:id=\"rId2\" action=\"ppaction://hlinksldjump\"/></a:cNvPr>");
+  Link("rId2", internal);
+  EXPECT_EQ(internal.shape.hyperlink.linkKind, OA12_LINK_INTERNAL);
+  EXPECT_EQ(narrow(Target(internal.shape.hyperlink)), "ppt/slides/slide2.xml");  // resolved against the part
+}
+
+// An id that the part does not hold drops the link and keeps the shape.
+TEST_F(RelationshipLinks, DanglingIdLosesOnlyTheLink) {
+  ShapeDoc d("<a:cNvPr id=\"3\" name=\"Kept\"><a:hlinkClick r:id=\"rId9\"/></a:cNvPr>");
+  Link("rId9", d);
+  EXPECT_EQ(d.shape.hyperlink.linkKind, OA12_LINK_NONE);
+  EXPECT_NE(d.shape.shapeFlags & OA12_SHAPE_HLINK, 0u);
+  EXPECT_EQ(narrow(Name(d.shape)), "Kept");
 }
 
 // ---- shape properties ----
