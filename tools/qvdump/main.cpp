@@ -5,6 +5,7 @@
 
 #include "fut.h"
 #include "host_files.h"
+#include "o12.h"
 #include "qvdump_package.h"
 
 namespace {
@@ -13,6 +14,51 @@ void usage(FILE *out) {
   std::fprintf(out,
                "usage: qvdump [--trace] [--json] [--password PASSWORD] FILE\n"
                "       qvdump --version\n");
+}
+
+// An encrypted package (a compound file) is decrypted into `bytes`; the
+// prompt is answered once with the given password and then cancelled, so a
+// wrong password ends the run. False, with the reason told, when it cannot be
+// decrypted.
+bool decryptIfEncrypted(const char *path, const char *password, std::string &bytes) {
+  const IOMEMORYSPEC spec = {bytes.data(), bytes.size(), path};
+  HIOFILE source = nullptr;
+  if (IOOpen(&source, IO_OPEN_MEMORY, &spec, 0) != 0) {
+    std::fprintf(stderr, "qvdump: %s: out of memory\n", path);
+    return false;
+  }
+  if (UTCFBIsCompoundFile(source) == 0) {
+    source->close(source);
+    return true;
+  }
+  // What cannot be read as a compound file, or holds no encrypted package,
+  // goes on to the package reader, which says what it is.
+  HIOFILE cfb = nullptr;
+  const int32_t opened = UTCFBOpen(&cfb, source);
+  source->close(source);
+  if (opened != 0) return true;
+  UTPasswordAnswer answer = {password, 0};
+  UTSetFileAccessProvider(UTAnswerPasswordOnce, &answer);
+  HIOFILE package = nullptr, range = nullptr, decrypted = nullptr;
+  const int16_t status = O12InitDecryption(cfb, nullptr, 0, nullptr, nullptr, &package, &range, &decrypted);
+  UTSetFileAccessProvider(nullptr, nullptr);
+  bool ok = status == 0 || status == IO_ERR_NOTFOUND;
+  if (status == 0) {
+    bytes.clear();
+    char chunk[65536];
+    uint32_t got = 0;
+    while ((ok = decrypted->read(decrypted, chunk, sizeof chunk, &got) == 0) && got != 0) bytes.append(chunk, got);
+    if (!ok) std::fprintf(stderr, "qvdump: %s: cannot read the decrypted package\n", path);
+  } else if (status == O12_STATUS_CANCELLED && password == nullptr) {
+    std::fprintf(stderr, "qvdump: %s: encrypted package; give its password with --password\n", path);
+  } else if (status == O12_STATUS_CANCELLED) {
+    std::fprintf(stderr, "qvdump: %s: wrong password\n", path);
+  } else {
+    std::fprintf(stderr, "qvdump: %s: cannot decrypt (status %d)\n", path, status);
+  }
+  O12DeInitDecryption(&package, &range, &decrypted);
+  cfb->close(cfb);
+  return ok;
 }
 
 }  // namespace
@@ -26,22 +72,30 @@ int main(int argc, char **argv) {
     usage(stdout);
     return 0;
   }
-  if (argc != 2 || argv[1][0] == '-') {
+  const char *password = nullptr;
+  int arg = 1;
+  if (argc == 4 && std::strcmp(argv[1], "--password") == 0) {
+    password = argv[2];
+    arg = 3;
+  }
+  if (arg != argc - 1 || argv[arg][0] == '-') {
     usage(stderr);
     return 2;
   }
+  const char *path = argv[arg];
   std::string bytes;
-  if (!hostReadFile(argv[1], bytes)) {
-    std::fprintf(stderr, "qvdump: %s: cannot read the file\n", argv[1]);
+  if (!hostReadFile(path, bytes)) {
+    std::fprintf(stderr, "qvdump: %s: cannot read the file\n", path);
     return 1;
   }
+  if (!decryptIfEncrypted(path, password, bytes)) return 1;
   QvPackage package;
   std::string why;
   if (!qvOpenPackage(bytes, &package, &why)) {
-    std::fprintf(stderr, "qvdump: %s: cannot open the package: %s\n", argv[1], why.c_str());
+    std::fprintf(stderr, "qvdump: %s: cannot open the package: %s\n", path, why.c_str());
     return 1;
   }
-  std::printf("%s\n%s: %zu bytes\n", version, argv[1], bytes.size());
+  std::printf("%s\n%s: %zu bytes\n", version, path, bytes.size());
   qvClosePackage(&package);
   return 0;
 }
