@@ -27,8 +27,8 @@ int32_t UTCFBOpen(HIOFILE *handle, HIOFILE source);
 
 /* Spec of open-sub kind IO_SUB_CFB_STREAM, called on the compound file's
  * handle: the compound file's handle, then the stream's name as 8-bit text
- * with its NUL; a name with '/' names a stream inside storages. The stream is
- * read-only; IO_ERR_NOTFOUND when there is none of that name. */
+ * with its NUL, of a stream in the root storage. The stream is read-only;
+ * IO_ERR_NOTFOUND when there is no stream of that name. */
 typedef struct IOCFBSTREAMSPEC {
   HIOFILE compoundFile;
   char name[1]; /* NUL-terminated, as long as it needs */

@@ -83,4 +83,17 @@ TEST(O12DecryptCorpus, QvdumpPassword) {
   EXPECT_NE(right.out.find(plainSize), std::string::npos) << right.out;
 }
 
+TEST(O12DecryptCorpus, QvdumpOpensThemAsPlainPackages) {
+  const std::pair<const char *, const char *> cases[] = {{"protect.xlsx", "VelvetSweatshop"},
+                                                         {"protected_agile.docx", "VelvetSweatshop"},
+                                                         {"protected_sha512.xlsx", "'this is a test'"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    std::string file;
+    if (!hostReadFile(corpusPath(c.first), file)) GTEST_SKIP() << "corpus absent";
+    const Outcome run = qvdump(std::string("--password ") + c.second + " '" + corpusPath(c.first) + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+  }
+}
+
 }  // namespace

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "io/io_kind.h"
 #include "ut_cfb.h"
@@ -76,33 +75,12 @@ int32_t cfbStreamRead(HIOFILE stream, void *buffer, uint32_t count, uint32_t *co
   return 0;
 }
 
-// Walks storages for names with '/'.
-GsfInput *findChild(GsfInfile *root, const char *name) {
-  GsfInfile *dir = root;
-  g_object_ref(dir);
-  std::string path(name);
-  size_t start = 0;
-  for (;;) {
-    const size_t slash = path.find('/', start);
-    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    GsfInput *child = part.empty() ? nullptr : gsf_infile_child_by_name(dir, part.c_str());
-    g_object_unref(dir);
-    if (child == nullptr || slash == std::string::npos) return child;
-    if (!GSF_IS_INFILE(child)) {
-      g_object_unref(child);
-      return nullptr;
-    }
-    dir = GSF_INFILE(child);
-    start = slash + 1;
-  }
-}
-
 int32_t cfbStreamOpen(HIOFILE *handle, uint32_t, const void *spec, uint32_t) {
   const auto *s = static_cast<const IOCFBSTREAMSPEC *>(spec);
   if (handle == nullptr || s == nullptr || s->compoundFile == nullptr || s->compoundFile->close != cfbFileClose)
     return IO_ERR_BADARG;
   auto *file = static_cast<CfbFile *>(s->compoundFile);
-  GsfInput *input = findChild(file->infile, s->name);
+  GsfInput *input = s->name[0] == '\0' ? nullptr : gsf_infile_child_by_name(file->infile, s->name);
   if (input == nullptr) return IO_ERR_NOTFOUND;
   if (GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0) {
     g_object_unref(input);  // a storage, not a stream
@@ -129,18 +107,36 @@ int32_t cfbFileOpenSub(HIOFILE *handle, uint32_t kind, const void *spec, uint32_
   return IOOpenSub(handle, kind, spec, flags);
 }
 
-// Reads a whole stream from its start into a new buffer.
-int32_t readAll(HIOFILE source, std::string &out) {
+// Reads a whole stream from its start into a g_malloc()ed buffer, which the
+// memory input of libgsf then owns.
+int32_t readAll(HIOFILE source, guint8 **data, size_t *size) {
+  *data = nullptr;
+  *size = 0;
   int32_t status = source->seek(source, IO_SEEK_SET, 0);
   if (status != 0) return status;
-  char chunk[65536];
+  size_t capacity = 0;
   for (;;) {
+    if (*size == capacity) {
+      capacity = capacity == 0 ? 65536 : capacity * 2;
+      auto *grown = static_cast<guint8 *>(g_try_realloc(*data, capacity));
+      if (grown == nullptr) {
+        status = IO_ERR_NOMEM;
+        break;
+      }
+      *data = grown;
+    }
+    const size_t room = std::min<size_t>(capacity - *size, UINT32_MAX);
     uint32_t got = 0;
-    status = source->read(source, chunk, sizeof chunk, &got);
-    if (status != 0) return status;
-    if (got == 0) return 0;
-    out.append(chunk, got);
+    status = source->read(source, *data + *size, static_cast<uint32_t>(room), &got);
+    if (status != 0 || got == 0) break;
+    *size += got;
   }
+  if (status != 0) {
+    g_free(*data);
+    *data = nullptr;
+    *size = 0;
+  }
+  return status;
 }
 
 }  // namespace
@@ -157,22 +153,17 @@ extern "C" int32_t UTCFBIsCompoundFile(HIOFILE source) {
 
 extern "C" int32_t UTCFBOpen(HIOFILE *handle, HIOFILE source) {
   if (handle == nullptr || source == nullptr) return IO_ERR_BADARG;
-  std::string bytes;
-  try {
-    const int32_t status = readAll(source, bytes);
-    if (status != 0) return status;
-  } catch (const std::bad_alloc &) {
-    return IO_ERR_NOMEM;
-  }
-  if (bytes.size() < kSignatureSize || std::memcmp(bytes.data(), UT_CFB_SIGNATURE, kSignatureSize) != 0)
+  guint8 *bytes = nullptr;
+  size_t size = 0;
+  const int32_t status = readAll(source, &bytes, &size);
+  if (status != 0) return status;
+  if (size < kSignatureSize || std::memcmp(bytes, UT_CFB_SIGNATURE, kSignatureSize) != 0) {
+    g_free(bytes);
     return IO_ERR_FORMAT;
-  // The memory input takes the buffer over and g_free()s it.
-  auto *copy = static_cast<guint8 *>(g_try_malloc(bytes.size()));
-  if (copy == nullptr) return IO_ERR_NOMEM;
-  std::memcpy(copy, bytes.data(), bytes.size());
-  GsfInput *memory = gsf_input_memory_new(copy, static_cast<gsf_off_t>(bytes.size()), TRUE);
+  }
+  GsfInput *memory = gsf_input_memory_new(bytes, static_cast<gsf_off_t>(size), TRUE);
   if (memory == nullptr) {
-    g_free(copy);
+    g_free(bytes);
     return IO_ERR_NOMEM;
   }
   GError *error = nullptr;
