@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "dump_props.h"
 #include "fut.h"
 #include "host_files.h"
+#include "host_recorder.h"
 #include "o12.h"
 #include "qvdump_package.h"
 
@@ -72,17 +74,26 @@ int main(int argc, char **argv) {
     usage(stdout);
     return 0;
   }
-  const char *password = nullptr;
-  int arg = 1;
-  if (argc == 4 && std::strcmp(argv[1], "--password") == 0) {
-    password = argv[2];
-    arg = 3;
+  const char *password = nullptr, *path = nullptr;
+  bool json = false, trace = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
+      password = argv[++i];
+    } else if (std::strcmp(argv[i], "--json") == 0) {
+      json = true;
+    } else if (std::strcmp(argv[i], "--trace") == 0) {
+      trace = true;
+    } else if (argv[i][0] != '-' && path == nullptr) {
+      path = argv[i];
+    } else {
+      path = nullptr;
+      break;
+    }
   }
-  if (arg != argc - 1 || argv[arg][0] == '-') {
+  if (path == nullptr) {
     usage(stderr);
     return 2;
   }
-  const char *path = argv[arg];
   std::string bytes;
   if (!hostReadFile(path, bytes)) {
     std::fprintf(stderr, "qvdump: %s: cannot read the file\n", path);
@@ -95,7 +106,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "qvdump: %s: cannot open the package: %s\n", path, why.c_str());
     return 1;
   }
-  std::printf("%s\n%s: %zu bytes\n", version, path, bytes.size());
+  if (!json) std::printf("%s\n%s: %zu bytes\n", version, path, bytes.size());
+  HostRecorder host;
+  dumpDocProps(package.root, host.table(), host.word1(), host.word2(), json, stdout);
+  if (trace) std::fputs(host.dump().c_str(), stdout);
   qvClosePackage(&package);
   return 0;
 }
