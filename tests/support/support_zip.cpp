@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "pkg.h"
+
 namespace qvtest {
 namespace {
 
@@ -148,6 +150,15 @@ bool inflateRaw(const std::string &data, std::string *out) {
   }
   inflateEnd(&z);
   return r == Z_STREAM_END;
+}
+
+OpenedPackage::OpenedPackage(const std::string &bytes) : source(memoryStream(bytes)) {
+  status = PKGInit(source, &root);
+}
+
+OpenedPackage::~OpenedPackage() {
+  PKGDeinit(root);
+  if (source) source->close(source);
 }
 
 std::string minimalPackage(const std::string &mainPart, const std::string &content) {

@@ -7,6 +7,8 @@
 
 #include "ut_io.h"
 
+struct PKGPart;
+
 namespace qvtest {
 
 // One relationship of a ".rels" part.
@@ -53,6 +55,17 @@ HIOFILE memoryStream(const std::string &bytes, const char *name = nullptr);
 bool readAll(HIOFILE stream, std::string *out);
 // Inflates raw deflate data (as in a zip entry); false when it does not inflate.
 bool inflateRaw(const std::string &data, std::string *out);
+
+// A package opened with PKGInit over a memory stream of the bytes; closed with PKGDeinit.
+struct OpenedPackage {
+  explicit OpenedPackage(const std::string &bytes);
+  ~OpenedPackage();
+  OpenedPackage(const OpenedPackage &) = delete;
+  OpenedPackage &operator=(const OpenedPackage &) = delete;
+  HIOFILE source = nullptr;
+  PKGPart *root = nullptr;
+  int16_t status = 0;
+};
 
 // Closes a stream when it goes out of scope.
 struct StreamCloser {
