@@ -13,7 +13,6 @@ namespace {
 const char kMain[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
 const char kDraft[] = "http://schemas.openxmlformats.org/drawingml/2006/3/main";
 const char kPicture[] = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-const char kRels[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 const XmlTagMapEntry kMainMap[] = {{0x10014, 0, "blipFill"}, {3, 0, "ext"}, {4, 0, "off"},
                                    {0x100A0, 0, "spPr"},     {7, 0, "t"},   {0x100C8, 0, "xfrm"}};
@@ -381,6 +380,26 @@ TEST(UtXmlReader, StreamsAreReadWholeOrRefused) {
   EXPECT_EQ(0, UTXMLDeInit(&r));
   EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLInit(&r, nullptr));
   EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLInit(nullptr, failing.handle()));
+}
+
+TEST(UtXmlReader, TheReaderRecordMayMoveBetweenCalls) {
+  // As a reader kept in native memory or in a growing array of slots does.
+  TestStream stream("<a><b x='1'/><c/></a>");
+  const SYSHANDLE first = SYSNativeAlloc(sizeof(UTXMLReader));
+  auto *r = static_cast<UTXMLReader *>(SYSNativeLock(first));
+  ASSERT_EQ(0, UTXMLInit(r, stream.handle()));
+  Next(r);
+  ASSERT_EQ(0, Next(r));
+  XmlReaderState at;
+  UTXMLGetStateInfo(r, &at);
+  UTXMLReader moved;
+  std::memcpy(&moved, r, sizeof moved);
+  SYSNativeUnlock(first);
+  SYSNativeFree(first);
+  EXPECT_EQ(u"1", Attr(&moved, 0, "x"));
+  EXPECT_EQ(0, UTXMLRestoreStateInfoEx(&moved, &at));
+  EXPECT_EQ("S 0 FFFFFFFF 0 b", Trace(&moved, 1)[0]);
+  EXPECT_EQ(0, UTXMLDeInit(&moved));
 }
 
 TEST(UtXmlReader, InputPositionGrowsAndBracketsAnElement) {
