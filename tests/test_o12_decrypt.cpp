@@ -124,6 +124,33 @@ TEST(O12Decrypt, PromptOutcomes) {
   }
 }
 
+struct AccessSeen {
+  uint32_t mode = 0, size = 0;
+  void *info = nullptr, *data = nullptr;
+};
+
+uint16_t recordAccess(void *seen, uint32_t mode, void *info, uint16_t *, uint32_t size, void *data) {
+  *static_cast<AccessSeen *>(seen) = AccessSeen{mode, size, info, data};
+  return UT_ACCESS_CANCELLED;
+}
+
+TEST(O12Decrypt, PromptGetsTheCallersAccessWords) {
+  AccessSeen seen;
+  UTSetFileAccessProvider(recordAccess, &seen);
+  HIOFILE source = memoryStream(encryptedFixture("rc4.pptx")), cfb = nullptr;
+  ASSERT_EQ(UTCFBOpen(&cfb, source), 0);
+  source->close(source);
+  int info = 0, data = 0;
+  HIOFILE a = nullptr, b = nullptr, c = nullptr;
+  EXPECT_EQ(O12InitDecryption(cfb, nullptr, 0, &info, &data, &a, &b, &c), O12_STATUS_CANCELLED);
+  UTSetFileAccessProvider(nullptr, nullptr);
+  cfb->close(cfb);
+  EXPECT_EQ(seen.mode, 1u);
+  EXPECT_EQ(seen.size, 512u);
+  EXPECT_EQ(seen.info, &info);
+  EXPECT_EQ(seen.data, &data);
+}
+
 TEST(O12Decrypt, GivenPasswordIsCutTo256Units) {
   const std::u16string full =
       u"long password long password long password long password long password long password "
@@ -360,6 +387,32 @@ TEST(O12Decrypt, ShortReadInMidStreamIsMalformed) {
     EXPECT_EQ(status, 9);
     EXPECT_EQ(decrypted, nullptr);
     cfb->close(cfb);
+  }
+}
+
+TEST(O12Decrypt, EveryFailedAllocationIsCleanedUp) {
+  for (const char *file : {"standard_aes128.pptx", "rc4.pptx", "agile_sha1.pptx"}) {
+    SCOPED_TRACE(file);
+    const std::string bytes = encryptedFixture(file);
+    bool succeeded = false;
+    uint32_t n = 1;
+    for (; n < 200 && !succeeded; ++n) {
+      SCOPED_TRACE(n);
+      const uint64_t live = SYSNativeTestLiveBlocks();
+      Decryption d;
+      SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, n);
+      decrypt(bytes, kSecret, d);
+      SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, 0);
+      succeeded = d.status == 0;
+      if (!succeeded) {
+        // The descriptor reader reports its own failures as malformed.
+        EXPECT_TRUE(d.status == 13 || (d.status == 9 && file[0] == 'a')) << d.status;
+        EXPECT_EQ(d.decrypted, nullptr);
+        EXPECT_EQ(SYSNativeTestLiveBlocks(), live);
+      }
+    }
+    EXPECT_TRUE(succeeded);
+    EXPECT_GT(n, 4u) << "the allocations were not reached";
   }
 }
 

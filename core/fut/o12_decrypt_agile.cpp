@@ -4,6 +4,7 @@
 // encryptor is read; the data-integrity HMAC is skipped, not verified.
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "fut.h"
 #include "o12_decrypt.h"
@@ -33,11 +34,6 @@ const XmlTagMapEntry kChainingNames[] = {{UT_CHAIN_CBC, 0, "ChainingModeCBC"}, {
 const XmlTagMapEntry kHashNames[] = {{1, 0, "MD2"},        {2, 0, "MD4"},       {3, 0, "MD5"},    {8, 0, "RIPEMD-128"},
                                      {9, 0, "RIPEMD-160"}, {4, 0, "SHA1"},      {5, 0, "SHA256"}, {6, 0, "SHA384"},
                                      {7, 0, "SHA512"},     {10, 0, "WHIRLPOOL"}};
-
-template <typename T, size_t N>
-constexpr uint32_t count(const T (&)[N]) {
-  return static_cast<uint32_t>(N);
-}
 
 constexpr uint32_t kSegmentSize = 4096;
 constexpr uint32_t kBlockKeySize = 8;
@@ -160,9 +156,10 @@ int16_t readKeyAttributes(Descriptor &d, uint32_t group, O12AgileKeyInfo &info, 
       uint32_t count;
       uint32_t *field;
     };
-    const Keyword keywords[] = {{"cipherAlgorithm", kCipherNames, count(kCipherNames), &info.cipherAlgorithm},
-                                {"cipherChaining", kChainingNames, count(kChainingNames), &info.cipherChaining},
-                                {"hashAlgorithm", kHashNames, count(kHashNames), &info.hashAlgorithm}};
+    const Keyword keywords[] = {
+        {"cipherAlgorithm", kCipherNames, static_cast<uint32_t>(std::size(kCipherNames)), &info.cipherAlgorithm},
+        {"cipherChaining", kChainingNames, static_cast<uint32_t>(std::size(kChainingNames)), &info.cipherChaining},
+        {"hashAlgorithm", kHashNames, static_cast<uint32_t>(std::size(kHashNames)), &info.hashAlgorithm}};
     for (const Keyword &k : keywords) {
       if (UTwsstrcmp(name, k.name) != 0) continue;
       uint32_t id = 0;
@@ -490,8 +487,9 @@ extern "C" int16_t O12ParseAgileEncryptionInfo(O12AgileKeyInfo *keyData, O12Agil
   int16_t status = UTXMLInit(&d.reader, descriptor);
   if (status != 0) return status == UTXML_E_NO_MEMORY ? kO12NoMemory : kO12Malformed;
   if (UTXMLAddTagMap(&d.reader, kNsEncryption, kKeyEncryption, kGroupEncryption, kEncryptionTags,
-                     count(kEncryptionTags)) != 0 ||
-      UTXMLAddTagMap(&d.reader, kNsPassword, kKeyPassword, kGroupPassword, kPasswordTags, count(kPasswordTags)) != 0)
+                     static_cast<uint32_t>(std::size(kEncryptionTags))) != 0 ||
+      UTXMLAddTagMap(&d.reader, kNsPassword, kKeyPassword, kGroupPassword, kPasswordTags,
+                     static_cast<uint32_t>(std::size(kPasswordTags))) != 0)
     status = kO12NoMemory;
   else
     status = readDescriptor(d, *keyData, *passwordKey);
