@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <unzip.h>
+
+#include "support_paths.h"
 #include "support_xml.h"
 
 namespace {
@@ -417,6 +420,55 @@ TEST(UtXmlReader, InputPositionGrowsAndBracketsAnElement) {
   EXPECT_EQ(text.find("<a>"), at[1]);
   EXPECT_EQ(text.find("<c/>"), at[5]) << "an end tag stands where what follows it begins";
   for (size_t i = 1; i < at.size(); ++i) EXPECT_LE(at[i - 1], at[i]);
+}
+
+// Every event, attribute and text of a part; the final status.
+int16_t ReadWhole(UTXMLReader *r) {
+  for (;;) {
+    XmlTagRecord t;
+    const uint16_t *name;
+    const int16_t st = UTXMLReadNextTag(r, &t, &name);
+    if (st == UTXML_TEXT) {
+      ReadAllContent(r, 100);
+      continue;
+    }
+    if (st != UTXML_TAG) return st;
+    while (UTXMLGetNextAttribute(r, nullptr, nullptr, nullptr, nullptr, nullptr) == 0) {
+    }
+  }
+}
+
+TEST(UtXmlReader, EveryPartOfTheCorpusReadsToItsEnd) {
+  const std::string dir = corpusPath("");
+  const char *packages[] = {"51187.pptx",        "55814.xlsx",     "60316.docx",     "EmbeddedVideo.pptx",
+                            "SimpleWithComments.xlsx", "SmartArt.pptx", "WithChart.xlsx", "chart_sheet.xlsx",
+                            "comment.docx",      "drawing.docx",   "sample.pptx",    "shapes.pptx",
+                            "smartart-simple.pptx", "table-with-theme.pptx", "with_japanese.pptx"};
+  int parts = 0;
+  for (const char *name : packages) {
+    const std::string path = corpusPath(name);
+    unzFile zip = unzOpen(path.c_str());
+    if (!zip) continue;
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+      char entry[512];
+      unz_file_info info;
+      if (unzGetCurrentFileInfo(zip, &info, entry, sizeof entry, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+      const std::string e = entry;
+      const bool xml = e.size() > 4 && (e.rfind(".xml") == e.size() - 4 || e.rfind(".rels") == e.size() - 5 ||
+                                        e.rfind(".vml") == e.size() - 4);
+      if (!xml || unzOpenCurrentFile(zip) != UNZ_OK) continue;
+      std::string bytes(info.uncompressed_size, '\0');
+      const int got = unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+      unzCloseCurrentFile(zip);
+      if (got != static_cast<int>(bytes.size())) continue;
+      XmlText x(bytes);
+      ASSERT_EQ(0, x.initStatus()) << name << " " << e;
+      EXPECT_EQ(UTXML_END_OF_DOCUMENT, ReadWhole(x.reader())) << name << " " << e;
+      ++parts;
+    }
+    unzClose(zip);
+  }
+  if (parts == 0) GTEST_SKIP() << "no corpus at " << dir;
 }
 
 TEST(UtXmlValues, Numbers) {
