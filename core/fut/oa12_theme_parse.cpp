@@ -102,6 +102,31 @@ int16_t readThemeElements(UTXMLReader *reader, Oa12Theme *theme, Oa12Context *c)
       });
 }
 
+// A theme or override part from before its root element: the first root
+// start tag opens the record, named and made current, a second one is
+// misnested, and the root's end tag ends the part. readChild(tag, record or
+// null) answers for every other element.
+template <class ReadChild>
+int16_t readPart(UTXMLReader *reader, const uint16_t *partName, Oa12Context *c, bool override, ReadChild readChild) {
+  if (reader == nullptr || c == nullptr) return kBadArgument;
+  const uint32_t root = override ? kOa12TagThemeOverride : kOa12TagTheme;
+  Oa12Theme *theme = nullptr;
+  auto isOwn = [&](const XmlTagRecord &tag) {
+    return Oa12IsMain(tag, root) && (Oa12IsEndTag(tag) || theme != nullptr);
+  };
+  return Oa12ReadElement(reader, &c->tagStack, isOwn, [&](const XmlTagRecord &tag) -> int32_t {
+    if (!Oa12IsMain(tag, root)) return readChild(tag, theme);
+    const int16_t added = Oa12AddTheme(c, override, &theme);
+    if (added != 0) return added;
+    copyPartName(theme->partName, partName);
+    if (override)
+      Oa12SetCurrentThemeOverride(c->themeOverrideCount - 1, c);
+    else
+      Oa12SetCurrentTheme(c->themeCount - 1, c);
+    return 0;
+  });
+}
+
 }  // namespace
 
 extern "C" int16_t Oa12AddTheme(Oa12Context *c, int32_t override, Oa12Theme **theme) {
@@ -121,20 +146,7 @@ extern "C" int16_t Oa12AddTheme(Oa12Context *c, int32_t override, Oa12Theme **th
 }
 
 extern "C" int16_t Oa12ParseTheme(UTXMLReader *reader, const uint16_t *partName, Oa12Context *c) {
-  if (reader == nullptr || c == nullptr) return kBadArgument;
-  Oa12Theme *theme = nullptr;
-  // The first a:theme opens the record; its end tag ends the part.
-  auto isOwn = [&](const XmlTagRecord &tag) {
-    return Oa12IsMain(tag, kOa12TagTheme) && (Oa12IsEndTag(tag) || theme != nullptr);
-  };
-  return Oa12ReadElement(reader, &c->tagStack, isOwn, [&](const XmlTagRecord &tag) -> int32_t {
-    if (Oa12IsMain(tag, kOa12TagTheme)) {
-      const int16_t added = Oa12AddTheme(c, 0, &theme);
-      if (added != 0) return added;
-      copyPartName(theme->partName, partName);
-      Oa12SetCurrentTheme(c->themeCount - 1, c);
-      return 0;
-    }
+  return readPart(reader, partName, c, false, [&](const XmlTagRecord &tag, Oa12Theme *theme) -> int32_t {
     // Without a record its children come here one by one and are skipped.
     if (Oa12IsMain(tag, kOa12TagThemeElements)) return theme != nullptr ? readThemeElements(reader, theme, c) : 0;
     return kOa12SkipChild;
@@ -142,21 +154,9 @@ extern "C" int16_t Oa12ParseTheme(UTXMLReader *reader, const uint16_t *partName,
 }
 
 extern "C" int16_t Oa12ParseThemeOverride(UTXMLReader *reader, const uint16_t *partName, Oa12Context *c) {
-  if (reader == nullptr || c == nullptr) return kBadArgument;
-  Oa12Theme *theme = nullptr;
-  auto isOwn = [&](const XmlTagRecord &tag) {
-    return Oa12IsMain(tag, kOa12TagThemeOverride) && (Oa12IsEndTag(tag) || theme != nullptr);
-  };
   // The schemes are read wherever they stand inside the override, so every
   // other element is passed over rather than skipped.
-  return Oa12ReadElement(reader, &c->tagStack, isOwn, [&](const XmlTagRecord &tag) -> int32_t {
-    if (Oa12IsMain(tag, kOa12TagThemeOverride)) {
-      const int16_t added = Oa12AddTheme(c, 1, &theme);
-      if (added != 0) return added;
-      copyPartName(theme->partName, partName);
-      Oa12SetCurrentThemeOverride(c->themeOverrideCount - 1, c);
-      return 0;
-    }
+  return readPart(reader, partName, c, true, [&](const XmlTagRecord &tag, Oa12Theme *theme) -> int32_t {
     if (theme == nullptr) return 0;
     const int32_t status = readScheme(reader, tag, theme, c);
     return status == kNotScheme ? 0 : status;
