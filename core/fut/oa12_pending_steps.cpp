@@ -69,12 +69,6 @@ QV_PENDING void Oa12DestroyFormatScheme(Oa12Theme *theme) {
 
 }  // extern "C"
 
-QV_PENDING void oa12OutputTable(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
 QV_PENDING void oa12OutputMedia(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
 QV_PENDING void oa12OutputPicture(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
-QV_PENDING void oa12DestroyTableContent(void *) {}
 
-QV_PENDING void oa12DestroyTableStyles(Oa12Context *c) {
-  FUTFreeImp(&c->tableStylesHandle, reinterpret_cast<void **>(&c->tableStyles));
-  c->tableStyleCount = 0;
-}

@@ -1,0 +1,19 @@
+// Library-internal pieces shared by the table, table-style and table output
+// modules.
+#ifndef QV_OA12_TABLE_INTERNAL_H
+#define QV_OA12_TABLE_INTERNAL_H
+
+#include "oa12_context.h"
+#include "oa12_table.h"
+
+// Builds built-in style `number` (1 to 61) into a zero-filled style from the
+// current theme.
+void oa12BuildTableStyle(uint32_t number, Oa12TableStyle *style, Oa12Context *context);
+
+// The fill elements that a table reads into one fill (a:noFill, a:solidFill,
+// a:gradFill, a:blipFill, a:pattFill): reads a pushed one into `fill`, which it
+// replaces, and returns the reader's status; kOa12SkipChild for any other tag.
+int32_t oa12ReadFillChoice(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Fill *fill, Oa12Context *context);
+bool oa12IsFillChoice(const XmlTagRecord &tag);
+
+#endif
