@@ -263,93 +263,83 @@ void fillUnnamed(HostFunctionTable &t, std::integer_sequence<unsigned, Slots...>
   std::memcpy(&t, all, sizeof t);
 }
 
-#define SLOT(member, fn) t.member = fn
+// The 50 named slots and the function that records each.
+#define QV_NAMED_SLOTS(X)                 \
+  X(HostSetTextStyle, setTextStyle)       \
+  X(HostPutChars, putChars)               \
+  X(HostGetCharBuffer, getCharBuffer)     \
+  X(HostPutCharBuffer, putCharBuffer)     \
+  X(HostPutSpecialChar, putSpecialChar)   \
+  X(HostPutTabStop, putTabStop)           \
+  X(HostBreak, hostBreak)                 \
+  X(HostSlot22, slot22)                   \
+  X(HostSlot24, slot24)                   \
+  X(HostBeginColorList, plain<33>)        \
+  X(HostPutColor, three<34>)              \
+  X(HostEndColorList, plain<35>)          \
+  X(HostBeginAlphaList, plain<39>)        \
+  X(HostPutAlpha, three<40>)              \
+  X(HostEndAlphaList, plain<41>)          \
+  X(HostSelectFont, one<42>)              \
+  X(HostSlot43, two<43>)                  \
+  X(HostBeginFontTable, plain<45>)        \
+  X(HostDefineFont, defineFont)           \
+  X(HostEndFontTable, plain<48>)          \
+  X(HostSetDrawingBounds, recordOnly<49>) \
+  X(HostPutDrawingRecord, numbered<50>)   \
+  X(HostPutProperty, numbered<51>)        \
+  X(HostEndTable, plain<53>)              \
+  X(HostBeginTableRow, beginTableRow)     \
+  X(HostPutObjectRecord, recordOnly<57>)  \
+  X(HostBeginRecord, beginRecord)         \
+  X(HostEndRecord, two<62>)               \
+  X(HostAddString, addString)             \
+  X(HostPutCellRef, putCellRef)           \
+  X(HostSlot73, three<73>)                \
+  X(HostPutNumber, putNumber)             \
+  X(HostSlot83, wordsRecord<83>)          \
+  X(HostSlot86, three<86>)                \
+  X(HostPlaceObject, wordsRecord<88>)     \
+  X(HostSlot89, wordsRecord<89>)          \
+  X(HostSlot90, wordsRecord<90>)          \
+  X(HostSlot101, slot101)                 \
+  X(HostSetColor, two<102>)               \
+  X(HostSetCharSet, one<104>)             \
+  X(HostSlot105, slot105)                 \
+  X(HostSlot106, slot106)                 \
+  X(HostSetReference, setReference)       \
+  X(HostSlot111, one<111>)                \
+  X(HostPutReference, putReference)       \
+  X(HostSlot118, three<118>)              \
+  X(HostBeginTable, recordOnly<130>)      \
+  X(HostBeginTableCell, recordOnly<132>)  \
+  X(HostSetAttribute, setAttribute)       \
+  X(HostSetScriptFont, setScriptFont)
 
 void fillNamed(HostFunctionTable &t) {
-  SLOT(HostSetTextStyle, setTextStyle);
-  SLOT(HostPutChars, putChars);
-  SLOT(HostGetCharBuffer, getCharBuffer);
-  SLOT(HostPutCharBuffer, putCharBuffer);
-  SLOT(HostPutSpecialChar, putSpecialChar);
-  SLOT(HostPutTabStop, putTabStop);
-  SLOT(HostBreak, hostBreak);
-  SLOT(HostSlot22, slot22);
-  SLOT(HostSlot24, slot24);
-  SLOT(HostBeginColorList, plain<33>);
-  SLOT(HostPutColor, three<34>);
-  SLOT(HostEndColorList, plain<35>);
-  SLOT(HostBeginAlphaList, plain<39>);
-  SLOT(HostPutAlpha, three<40>);
-  SLOT(HostEndAlphaList, plain<41>);
-  SLOT(HostSelectFont, one<42>);
-  SLOT(HostSlot43, two<43>);
-  SLOT(HostBeginFontTable, plain<45>);
-  SLOT(HostDefineFont, defineFont);
-  SLOT(HostEndFontTable, plain<48>);
-  SLOT(HostSetDrawingBounds, recordOnly<49>);
-  SLOT(HostPutDrawingRecord, numbered<50>);
-  SLOT(HostPutProperty, numbered<51>);
-  SLOT(HostEndTable, plain<53>);
-  SLOT(HostBeginTableRow, beginTableRow);
-  SLOT(HostPutObjectRecord, recordOnly<57>);
-  SLOT(HostBeginRecord, beginRecord);
-  SLOT(HostEndRecord, two<62>);
-  SLOT(HostAddString, addString);
-  SLOT(HostPutCellRef, putCellRef);
-  SLOT(HostSlot73, three<73>);
-  SLOT(HostPutNumber, putNumber);
-  SLOT(HostSlot83, wordsRecord<83>);
-  SLOT(HostSlot86, three<86>);
-  SLOT(HostPlaceObject, wordsRecord<88>);
-  SLOT(HostSlot89, wordsRecord<89>);
-  SLOT(HostSlot90, wordsRecord<90>);
-  SLOT(HostSlot101, slot101);
-  SLOT(HostSetColor, two<102>);
-  SLOT(HostSetCharSet, one<104>);
-  SLOT(HostSlot105, slot105);
-  SLOT(HostSlot106, slot106);
-  SLOT(HostSetReference, setReference);
-  SLOT(HostSlot111, one<111>);
-  SLOT(HostPutReference, putReference);
-  SLOT(HostSlot118, three<118>);
-  SLOT(HostBeginTable, recordOnly<130>);
-  SLOT(HostBeginTableCell, recordOnly<132>);
-  SLOT(HostSetAttribute, setAttribute);
-  SLOT(HostSetScriptFont, setScriptFont);
+#define X(member, fn) t.member = fn;
+  QV_NAMED_SLOTS(X)
+#undef X
 }
-
-#undef SLOT
 
 struct NamedSlot {
   unsigned slot;
   const char *name;
 };
 
-#define NAMED(member) \
-  { HOST_SLOT(member), #member }
 constexpr NamedSlot kNamedSlots[] = {
-    NAMED(HostSetTextStyle),     NAMED(HostPutChars),         NAMED(HostGetCharBuffer), NAMED(HostPutCharBuffer),
-    NAMED(HostPutSpecialChar),   NAMED(HostPutTabStop),       NAMED(HostBreak),         NAMED(HostSlot22),
-    NAMED(HostSlot24),           NAMED(HostBeginColorList),   NAMED(HostPutColor),      NAMED(HostEndColorList),
-    NAMED(HostBeginAlphaList),   NAMED(HostPutAlpha),         NAMED(HostEndAlphaList),  NAMED(HostSelectFont),
-    NAMED(HostSlot43),           NAMED(HostBeginFontTable),   NAMED(HostDefineFont),    NAMED(HostEndFontTable),
-    NAMED(HostSetDrawingBounds), NAMED(HostPutDrawingRecord), NAMED(HostPutProperty),   NAMED(HostEndTable),
-    NAMED(HostBeginTableRow),    NAMED(HostPutObjectRecord),  NAMED(HostBeginRecord),   NAMED(HostEndRecord),
-    NAMED(HostAddString),        NAMED(HostPutCellRef),       NAMED(HostSlot73),        NAMED(HostPutNumber),
-    NAMED(HostSlot83),           NAMED(HostSlot86),           NAMED(HostPlaceObject),   NAMED(HostSlot89),
-    NAMED(HostSlot90),           NAMED(HostSlot101),          NAMED(HostSetColor),      NAMED(HostSetCharSet),
-    NAMED(HostSlot105),          NAMED(HostSlot106),          NAMED(HostSetReference),  NAMED(HostSlot111),
-    NAMED(HostPutReference),     NAMED(HostSlot118),          NAMED(HostBeginTable),    NAMED(HostBeginTableCell),
-    NAMED(HostSetAttribute),     NAMED(HostSetScriptFont),
+#define X(member, fn) {HOST_SLOT(member), #member},
+    QV_NAMED_SLOTS(X)
+#undef X
 };
-#undef NAMED
 static_assert(sizeof(kNamedSlots) / sizeof(kNamedSlots[0]) == 50, "the library calls 50 slots");
 
 // Sizes of the records the library hands to slots whose arguments carry no
 // length: tab stop, bounds, picture record, cell reference, list-number record,
-// placement, nested text frame, table record and table cell.
-const std::map<unsigned, size_t> kRecordSizes = {{8, 16},   {49, 48}, {57, 196},  {64, 12},  {83, 36},
-                                                 {88, 188}, {90, 84}, {130, 184}, {132, 220}};
+// placement, nested text frame, pen record, gradient header, table record and
+// table cell.
+const std::map<unsigned, size_t> kRecordSizes = {{8, 16},  {49, 48},  {57, 196}, {64, 12},   {83, 36},  {88, 188},
+                                                 {90, 84}, {101, 20}, {106, 20}, {130, 184}, {132, 220}};
 
 }  // namespace
 

@@ -113,6 +113,15 @@ typedef struct IOMEMORYSPEC {
 #define IO_SUB_ZIP_ARCHIVE 39u /* the stream (in *handle) opened as a zip archive; no spec */
 #define IO_SUB_ZIP_ENTRY 40u   /* an entry of an archive, given by a zip-entry record */
 
+/* Spec of IO_SUB_RANGE: the bytes of `parent` from offset `first` up to (not
+ * including) offset `end`, read-only. The parent stays the caller's and must
+ * outlive the range; reading moves the parent's position. */
+typedef struct IORANGESPEC {
+  HIOFILE parent;
+  uint64_t first;
+  uint64_t end;
+} IORANGESPEC;
+
 int32_t IOCreate(HIOFILE *handle, uint32_t kind, const char *name, uint32_t flags);
 int32_t IOOpen(HIOFILE *handle, uint32_t kind, const void *spec, uint32_t flags);
 /* The open-sub slot of every stream that has no kinds of its own. */

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "oa12_context.h"
 #include "oa12_tagmaps.h"
+#include "support_recorder.h"
+#include "support_wide.h"
 #include "support_zip.h"
+#include "ut_mem.h"
 
 namespace {
 
@@ -97,4 +101,117 @@ TEST(TagMaps, AFailingRegistrationEndsIt) {
   std::memset(&none, 0, sizeof none);
   EXPECT_NE(Oa12AddTagMaps(&none), 0);
   EXPECT_NE(Oa12ChartAddTagMaps(&none), 0);
+}
+
+namespace {
+
+const char kChartXml[] =
+    "<c:chartSpace xmlns:c='http://schemas.openxmlformats.org/drawingml/2006/chart'"
+    " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'"
+    " xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'>"
+    "<c:chart r:id='rId9'/><c:spPr><a:noFill/></c:spPr></c:chartSpace>";
+
+// A slide whose relationships name two charts, an external target and a missing part.
+std::string chartPackage() {
+  return qvtest::ZipBuilder()
+      .rels("_rels/.rels", {{"rId1", "slide", "ppt/slides/slide1.xml"}})
+      .add("ppt/slides/slide1.xml", "<sld/>")
+      .rels("ppt/slides/_rels/slide1.xml.rels", {{"rId2", "chart", "../charts/chart1.xml"},
+                                                 {"rId3", "chart", "../charts/chart2.xml"},
+                                                 {"rId4", "chart", "http://example.com/c.xml", true},
+                                                 {"rId5", "chart", "../charts/missing.xml"}})
+      .add("ppt/charts/chart1.xml", kChartXml)
+      .add("ppt/charts/chart2.xml", "<c:chartSpace xmlns:c='http://schemas.openxmlformats.org/drawingml/2006/chart'/>")
+      .finish();
+}
+
+class ReaderSlots : public RecordingContextTest {
+ protected:
+  void SetUp() override {
+    RecordingContextTest::SetUp();
+    ASSERT_EQ(pkg.status, 0);
+    ASSERT_EQ(PKGOpenFileByRelId(&slide, W(u"rId1"), pkg.root), 0);
+  }
+  // Parts do not hold their parent; the slots' parts close in Oa12DeInit, before the package does.
+  void TearDown() override {
+    PKGCloseFile(slide);
+    RecordingContextTest::TearDown();
+  }
+  Tag next(uint32_t slot) {
+    XmlTagRecord t{};
+    int16_t st;
+    while ((st = UTXMLReadNextTag(&context.readerSlots[slot].reader, &t, nullptr)) == UTXML_TEXT) {
+    }
+    EXPECT_EQ(st, UTXML_TAG);
+    return {t.registrationKey, t.elementId, t.namespaceGroup};
+  }
+  qvtest::OpenedPackage pkg{chartPackage()};
+  PKGPart *slide = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ReaderSlots, LaterPassesRewindTheSlotsTheyMeetAgain) {
+  Oa12StateSnapshot before{};
+  Oa12SaveState(&before, &context);
+  uint32_t a = 99, b = 99;
+  ASSERT_EQ(Oa12OpenFileByRelId(&a, W(u"rId2"), slide, &context), 0);
+  ASSERT_EQ(Oa12OpenFileByRelId(&b, W(u"rId3"), slide, &context), 0);
+  EXPECT_EQ(a, 0u);
+  EXPECT_EQ(b, 1u);
+  // The slot reader knows the library's maps and r: attributes.
+  EXPECT_EQ(next(a), (Tag{0x100000, 28, 0xD0000}));
+  EXPECT_EQ(next(a), (Tag{0x100000, 26, 0xD0000}));
+  const uint16_t *value = nullptr;
+  uint32_t length = 0;
+  ASSERT_EQ(UTXMLGetAttribute(&context.readerSlots[a].reader, UTXML_GROUP_RELATIONSHIPS, "id", &value, &length), 0);
+  EXPECT_EQ(U16(value, length - 1), u"rId9");
+  PKGPart *first = context.readerSlots[0].part;
+
+  Oa12RestoreState(&before, &context);
+  ASSERT_EQ(Oa12OpenFileByRelId(&a, W(u"rId2"), slide, &context), 0);
+  ASSERT_EQ(Oa12OpenFileByRelId(&b, W(u"rId3"), slide, &context), 0);
+  EXPECT_EQ(a, 0u);
+  EXPECT_EQ(b, 1u);
+  EXPECT_EQ(context.readerSlotCount, 2);
+  EXPECT_EQ(context.readerSlots[0].part, first);  // rewound, not reopened
+  EXPECT_EQ(next(a), (Tag{0x100000, 28, 0xD0000}));
+}
+
+TEST_F(ReaderSlots, FailuresStayWithTheirSlot) {
+  Oa12StateSnapshot before{};
+  Oa12SaveState(&before, &context);
+  for (int pass = 0; pass < 2; ++pass) {
+    uint32_t i = 77;
+    EXPECT_EQ(Oa12OpenFileByRelId(&i, W(u"rId404"), slide, &context), PKG_E_NOT_FOUND);
+    EXPECT_EQ(Oa12OpenFileByRelId(&i, W(u"rId4"), slide, &context), PKG_E_EXTERNAL);
+    EXPECT_EQ(Oa12OpenFileByRelId(&i, W(u"rId5"), slide, &context), PKG_E_NOT_FOUND);
+    EXPECT_EQ(i, 77u);
+    ASSERT_EQ(Oa12OpenFileByRelId(&i, W(u"rId2"), slide, &context), 0);
+    EXPECT_EQ(i, 3u);  // every call took one slot index
+    Oa12RestoreState(&before, &context);
+  }
+  EXPECT_EQ(context.readerSlotCount, 4);
+}
+
+TEST_F(ReaderSlots, AFailedGrowthLeavesTheCountWithTheArray) {
+  Oa12StateSnapshot before{};
+  Oa12SaveState(&before, &context);
+  uint32_t i = 0;
+  SYSNativeTestFailNth(SYS_NATIVE_FAIL_ALLOC | SYS_NATIVE_FAIL_REALLOC, 1);
+  int16_t st = Oa12OpenFileByRelId(&i, W(u"rId2"), slide, &context);
+  SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, 0);
+  EXPECT_EQ(st, PKG_E_ALLOC);
+  EXPECT_EQ(context.readerSlotCount, 0);
+  // The next call is past the slot that never came to be; that one stays marked as failed.
+  ASSERT_EQ(Oa12OpenFileByRelId(&i, W(u"rId3"), slide, &context), 0);
+  EXPECT_EQ(i, 1u);
+  EXPECT_EQ(context.readerSlotCount, 2);
+  Oa12RestoreState(&before, &context);
+  EXPECT_EQ(Oa12OpenFileByRelId(&i, W(u"rId2"), slide, &context), PKG_E_ALLOC);
+  ASSERT_EQ(Oa12OpenFileByRelId(&i, W(u"rId3"), slide, &context), 0);
+  EXPECT_EQ(i, 1u);
+  context.readerSlotCursor = -5;
+  EXPECT_EQ(Oa12OpenFileByRelId(&i, W(u"rId3"), slide, &context), PKG_E_ARG);
+  context.readerSlotCursor = 0;
 }

@@ -1,6 +1,11 @@
 // Attribute value comparisons and keyword lookups shared by every reader.
 #include "oa12_attr.h"
 
+#include <cstring>
+
+#include "fut.h"
+#include "o12.h"
+
 int Oa12CompareText(const Oa12Text &text, const char *ascii) {
   for (uint32_t i = 0;; ++i) {
     const uint32_t b = static_cast<unsigned char>(ascii[i]);
@@ -39,4 +44,36 @@ Oa12Bool Oa12ParseBoolean(const Oa12Text &text) {
   if (Oa12TextEquals(text, "1") || Oa12TextEquals(text, "true")) return Oa12Bool::True;
   if (Oa12TextEquals(text, "0") || Oa12TextEquals(text, "false")) return Oa12Bool::False;
   return Oa12Bool::Invalid;
+}
+
+bool Oa12GetAttr(UTXMLReader *reader, uint32_t group, const char *name, Oa12Text *value) {
+  const uint16_t *units = nullptr;
+  uint32_t length = 0;
+  if (UTXMLGetAttribute(reader, group, name, &units, &length) != UTXML_OK || units == nullptr) return false;
+  // The reader counts the terminating zero; callers compare characters.
+  value->units = units;
+  value->length = length > 0 ? length - 1 : 0;
+  return true;
+}
+
+int32_t Oa12TextNumber(const Oa12Text &text) { return O12wstrtol(text.units, text.length); }
+
+int16_t Oa12CopyText(const Oa12Text &text, bool terminate, SYSHANDLE *handle, uint16_t **locked) {
+  const uint64_t units = static_cast<uint64_t>(text.length) + (terminate ? 1 : 0);
+  if (units * sizeof(uint16_t) > UINT32_MAX) return -102;
+  void *address = nullptr;
+  *handle = 0;
+  if (FUTAllocImp(handle, &address, static_cast<uint32_t>(units * sizeof(uint16_t))) != 0) {
+    FUTFreeImp(handle, &address);
+    return -102;
+  }
+  auto *dest = static_cast<uint16_t *>(address);
+  if (text.length > 0) std::memcpy(dest, text.units, text.length * sizeof(uint16_t));
+  if (terminate) dest[text.length] = 0;
+  if (locked != nullptr) {
+    *locked = dest;
+  } else {
+    SYSNativeUnlock(*handle);
+  }
+  return 0;
 }

@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ut_mem.h"
+#include "ut_xml.h"
+
 // An attribute value: UTF-16 units and the number of characters, no terminator counted.
 struct Oa12Text {
   const uint16_t *units = nullptr;
@@ -35,5 +38,15 @@ const Oa12Keyword *Oa12FindKeyword(const Oa12Keyword (&table)[N], const Oa12Text
 enum class Oa12Bool { False, True, Invalid };
 Oa12Bool Oa12ParseBoolean(const Oa12Text &text);
 inline bool Oa12IsTrue(const Oa12Text &text) { return Oa12ParseBoolean(text) == Oa12Bool::True; }
+
+// The attribute `name` of the start tag just read, in `group`; false when absent.
+bool Oa12GetAttr(UTXMLReader *reader, uint32_t group, const char *name, Oa12Text *value);
+// Decimal number of a value (optional '-', digits; 0 without digits).
+int32_t Oa12TextNumber(const Oa12Text &text);
+
+// Copies a value into a new native block (with a terminating zero unit when
+// asked). With `locked` the block stays locked there, otherwise it is unlocked.
+// 0, or -102 with no block held when it cannot be allocated or locked.
+int16_t Oa12CopyText(const Oa12Text &text, bool terminate, SYSHANDLE *handle, uint16_t **locked);
 
 #endif

@@ -105,8 +105,11 @@ uint32_t HueChannel(int64_t m1, int64_t m2, int64_t p) {
 }  // namespace
 
 extern "C" uint32_t Oa12ConvertHSLtoRGB(uint32_t hue, uint32_t saturation, uint32_t luminance) {
-  // Inputs are not range-checked; 64 bits keep out-of-range ones from overflowing.
-  const int64_t h = hue, s = saturation, l = luminance;
+  // Inputs are not range-checked, but values far beyond any scale are capped so
+  // that the products below stay within 64 bits.
+  constexpr uint32_t kCap = 1u << 20;
+  const int64_t h = hue < kCap ? hue : kCap, s = saturation < kCap ? saturation : kCap,
+                l = luminance < kCap ? luminance : kCap;
   if (s == 0) {
     const uint32_t c = static_cast<uint32_t>(l * 255 / 1000) & 0xFFu;
     return c | c << 8 | c << 16;

@@ -235,6 +235,7 @@ int32_t makeEntryStream(HIOFILE *handle, const std::shared_ptr<ZipPackage> &pack
   for (const EntryInfo *info : entries) {
     auto r = EntryReader::open(package->archive.get(), info);
     if (!r) return IO_ERR_UNSUPPORTED;
+    if (info->size > UINT64_MAX - s->total) return IO_ERR_RANGE;  // pieces that claim more than a stream can hold
     s->total += info->size;
     s->pieces.push_back(std::move(r));
   }

@@ -1,8 +1,9 @@
-// Flattening the parsed tree into reader events and resolving namespaces once,
-// so that reading, saving and restoring never walk the tree again.
+// Flattening the parsed tree into reader events once, so that reading, saving
+// and restoring never walk the tree again.
 #include "xml/xml_document.h"
 
 #include <cstring>
+#include <new>
 
 namespace qvxml {
 namespace {
@@ -20,21 +21,52 @@ bool IsWhiteSpace(const char *s) {
 
 bool IsText(const pugi::xml_node &n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; }
 
-struct Declaration {
-  const char *prefix;
-  size_t length; // 0: the default namespace
-  uint32_t ns;
-};
+bool HasElementChild(const pugi::xml_node &n) {
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element) return true;
+  }
+  return false;
+}
+
+uint32_t Hash(const char *s) {
+  uint32_t h = 2166136261u;
+  for (; *s; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+  return h;
+}
+
+uint32_t Bits(EventKind kind, uint32_t scope = 0) { return static_cast<uint32_t>(kind) | (scope << 3); }
 
 struct Frame {
   pugi::xml_node element;
-  uint32_t start;       // its Start event
-  size_t scope;         // declarations in force before it
-  bool hasElementChild; // white-space text among its children is indentation
-  size_t depth;
+  uint32_t start;    // its Start event
+  uint32_t outer;    // declarations in force around it
+  int elementChild;  // -1 not yet known; white-space text beside elements is indentation
+  bool openAtFault;  // the parse stopped inside it: it gets no end tag
 };
 
 } // namespace
+
+Binding::Binding(uint32_t key_, uint32_t group_, const XmlTagMapEntry *table_, uint32_t count_)
+    : registered(true), key(key_), group(group_), table(table_), count(count_) {
+  size_t size = 8;
+  while (size < 2 * static_cast<size_t>(count)) size *= 2;
+  slots.assign(size, 0);
+  for (uint32_t i = 0; i < count; ++i) {
+    size_t at = Hash(table[i].name) & (size - 1);
+    while (slots[at] != 0) at = (at + 1) & (size - 1);
+    slots[at] = i + 1;
+  }
+}
+
+uint32_t Binding::Find(const char *local) const {
+  if (slots.empty()) return UTXML_UNKNOWN_ID;
+  const size_t mask = slots.size() - 1;
+  for (size_t at = Hash(local) & mask; slots[at] != 0; at = (at + 1) & mask) {
+    const XmlTagMapEntry &e = table[slots[at] - 1];
+    if (std::strcmp(e.name, local) == 0) return e.elementId;
+  }
+  return UTXML_UNKNOWN_ID;
+}
 
 uint32_t Document::Intern(const char *uri) {
   for (size_t i = 0; i < uris_.size(); ++i) {
@@ -51,7 +83,32 @@ void Document::Register(const char *uri, const Binding &b) {
   }
 }
 
+uint32_t Document::Resolve(uint32_t scope, const char *prefix, size_t length) const {
+  for (uint32_t d = scope; d != 0; d = declarations_[d].outer) {
+    const Declaration &decl = declarations_[d];
+    if (decl.length == length && std::memcmp(decl.prefix, prefix, length) == 0) return decl.ns;
+  }
+  if (length == 3 && std::memcmp(prefix, "xml", 3) == 0) return xmlNamespace_;
+  return kNoNamespace;
+}
+
+uint64_t Document::Position(uint32_t index) const {
+  for (uint32_t i = index; i < events_.size(); ++i) {
+    const Event &e = events_[i];
+    const EventKind k = e.kind();
+    if (k == EventKind::DocumentStart) return 0;
+    if (k == EventKind::Final) break;
+    if (k == EventKind::End) continue;
+    const ptrdiff_t offset = Node(e).offset_debug();
+    if (offset < 0) continue;
+    // An element's offset is that of its name, just after the '<'.
+    return static_cast<uint64_t>(offset) - (k == EventKind::Start && offset > 0 ? 1 : 0);
+  }
+  return size_;
+}
+
 void Document::Load(void *bytes, size_t size) {
+  size_ = size;
   // The tree owns the bytes from here on, also when parsing fails.
   const pugi::xml_parse_result parsed =
       tree_.load_buffer_inplace_own(bytes, size, pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_auto);
@@ -66,32 +123,16 @@ void Document::Load(void *bytes, size_t size) {
     for (pugi::xml_node n = tree_.last_child(); n; n = n.last_child()) openAtFault.push_back(n.internal_object());
   }
 
-  const uint32_t xmlNs = Intern(kXmlNamespace);
-  events_.reserve(size / 16 + 4);
-  events_.push_back(Event{nullptr, 0, EventKind::DocumentStart, 0, kNoNamespace, 0});
+  xmlNamespace_ = Intern(kXmlNamespace);
+  declarations_.push_back(Declaration{"", 0, kNoNamespace, 0});
+  events_.reserve(size / 24 + 4);
+  events_.push_back(Event{nullptr, 0, Bits(EventKind::DocumentStart)});
 
-  std::vector<Declaration> scope;
   std::vector<Frame> open;
-  // The namespace of a prefix (length 0: the default namespace).
-  auto resolve = [&](const char *prefix, size_t length) -> uint32_t {
-    for (size_t i = scope.size(); i-- > 0;) {
-      if (scope[i].length == length && std::memcmp(scope[i].prefix, prefix, length) == 0) return scope[i].ns;
-    }
-    if (length == 3 && std::memcmp(prefix, "xml", 3) == 0) return xmlNs;
-    return kNoNamespace;
-  };
-  auto position = [&](const pugi::xml_node &n, bool element) -> uint64_t {
-    const ptrdiff_t offset = n.offset_debug();
-    const uint64_t last = events_.back().position;
-    if (offset < 0) return last;
-    const uint64_t at = static_cast<uint64_t>(offset) - (element && offset > 0 ? 1 : 0);
-    return at < last ? last : at;
-  };
-  auto closeElement = [&](const Frame &f) {
-    scope.resize(f.scope);
-    if (f.depth < openAtFault.size() && openAtFault[f.depth] == f.element.internal_object()) return;
-    events_[f.start].link = static_cast<uint32_t>(events_.size());
-    events_.push_back(Event{f.element.internal_object(), 0, EventKind::End, f.start, events_[f.start].ns, 0});
+  uint32_t scope = 0;
+  auto close = [&](const Frame &f) {
+    scope = f.outer;
+    if (!f.openAtFault) events_.push_back(Event{f.element.internal_object(), f.start, Bits(EventKind::End)});
   };
 
   pugi::xml_node n = tree_.first_child();
@@ -100,86 +141,60 @@ void Document::Load(void *bytes, size_t size) {
       if (open.empty()) break;
       const Frame f = open.back();
       open.pop_back();
-      closeElement(f);
+      close(f);
       n = f.element.next_sibling();
       continue;
     }
-    if (IsText(n)) {
+    const pugi::xml_node_type type = n.type();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata) {
       const pugi::xml_node first = n;
-      uint32_t nodes = 0;
       bool white = true;
-      for (; n && IsText(n); n = n.next_sibling(), ++nodes) white = white && IsWhiteSpace(n.value());
-      const bool quiet = open.empty() || (white && open.back().hasElementChild);
+      for (; n && IsText(n); n = n.next_sibling()) white = white && IsWhiteSpace(n.value());
+      bool quiet = open.empty();
+      if (!quiet && white) {
+        Frame &f = open.back();
+        if (f.elementChild < 0) f.elementChild = HasElementChild(f.element) ? 1 : 0;
+        quiet = f.elementChild == 1;
+      }
       const uint32_t holder = open.empty() ? 0 : open.back().start;
-      events_.push_back(Event{first.internal_object(), position(first, false),
-                              quiet ? EventKind::QuietText : EventKind::Text, holder, kNoNamespace, nodes});
+      events_.push_back(
+          Event{first.internal_object(), holder, Bits(quiet ? EventKind::QuietText : EventKind::Text)});
       continue;
     }
-    if (n.type() != pugi::node_element) {
+    if (type != pugi::node_element) {
       n = n.next_sibling();
       continue;
     }
 
-    const size_t mark = scope.size();
+    const uint32_t outer = scope;
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
       const char *name = a.name();
-      if (std::strncmp(name, "xmlns", 5) != 0 || (name[5] != 0 && name[5] != ':')) continue;
+      if (!IsDeclaration(name)) continue;
       const char *prefix = name[5] ? name + 6 : name + 5;
       const uint32_t ns = *a.value() ? Intern(a.value()) : kNoNamespace;
-      scope.push_back(Declaration{prefix, std::strlen(prefix), ns});
-    }
-    size_t prefixLength;
-    LocalName(n.name(), &prefixLength);
-    const uint32_t elementNs = resolve(n.name(), prefixLength);
-    const uint32_t attributeBase = static_cast<uint32_t>(attributeNs_.size());
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-      const char *name = a.name();
-      size_t length;
-      LocalName(name, &length);
-      uint32_t ns;
-      if ((length == 0 && std::strcmp(name, "xmlns") == 0) || (length == 5 && std::strncmp(name, "xmlns", 5) == 0)) {
-        ns = kDeclaration;
-      } else if (length == 0) {
-        ns = kUnprefixed;
-      } else {
-        ns = resolve(name, length);
-      }
-      attributeNs_.push_back(ns);
+      if (declarations_.size() >= (1u << 29)) throw std::bad_alloc();
+      declarations_.push_back(Declaration{prefix, static_cast<uint32_t>(std::strlen(prefix)), ns, scope});
+      scope = static_cast<uint32_t>(declarations_.size() - 1);
     }
     const uint32_t start = static_cast<uint32_t>(events_.size());
-    events_.push_back(Event{n.internal_object(), position(n, true), EventKind::Start, 0, elementNs, attributeBase});
+    events_.push_back(Event{n.internal_object(), 0, Bits(EventKind::Start, scope)});
 
-    Frame f{n, start, mark, false, open.size()};
-    if (n.first_child()) {
-      for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element) {
-          f.hasElementChild = true;
-          break;
-        }
-      }
+    const size_t depth = open.size();
+    const Frame f{n, start, outer, -1,
+                  depth < openAtFault.size() && openAtFault[depth] == n.internal_object()};
+    const pugi::xml_node child = n.first_child();
+    if (child) {
       open.push_back(f);
-      n = n.first_child();
+      n = child;
     } else {
-      closeElement(f);
+      close(f);
       n = n.next_sibling();
     }
   }
-
-  const uint64_t end = events_.back().position > size ? events_.back().position : size;
-  events_.push_back(Event{nullptr, end, EventKind::Final, 0, kNoNamespace, 0});
-  // An end tag sits where what follows it begins.
-  uint64_t next = end;
-  for (size_t i = events_.size(); i-- > 0;) {
-    Event &e = events_[i];
-    if (e.kind == EventKind::End) {
-      e.position = next;
-    } else if (e.kind != EventKind::Final && e.kind != EventKind::DocumentStart) {
-      next = e.position;
-    }
-  }
+  events_.push_back(Event{nullptr, 0, Bits(EventKind::Final)});
 
   const uint32_t rels = Intern(kRelationshipsNamespace);
-  bindings_[rels] = Binding{true, UTXML_GROUP_RELATIONSHIPS, UTXML_GROUP_RELATIONSHIPS, nullptr, 0};
+  bindings_[rels] = Binding(UTXML_GROUP_RELATIONSHIPS, UTXML_GROUP_RELATIONSHIPS, nullptr, 0);
 }
 
 } // namespace qvxml

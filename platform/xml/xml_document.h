@@ -1,14 +1,14 @@
 // The parsed part behind a pull reader: the pugixml tree flattened into the
-// events the reader delivers, with every element's and attribute's namespace
-// resolved to an index into the document's URIs. Registrations of tag maps
-// attach to those indices, so a map added late still applies to every tag.
+// events the reader delivers. Each start tag keeps the namespace declarations
+// in force at it (a persistent list shared by all elements below), so names
+// are resolved by URI only when they are read, and registrations of tag maps
+// made at any time apply to every tag.
 #ifndef QV_XML_DOCUMENT_H
 #define QV_XML_DOCUMENT_H
 
 #include <pugixml.hpp>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "ut_xml.h"
@@ -24,26 +24,30 @@ enum class EventKind : uint32_t {
   Final,     // end of the document or the fault that stopped the parse
 };
 
-// Namespace index values that name no URI of the document.
+// A namespace index that names no URI of the document.
 constexpr uint32_t kNoNamespace = 0xFFFFFFFFu;
-constexpr uint32_t kUnprefixed = 0xFFFFFFFEu; // attributes: the element's namespace
-constexpr uint32_t kDeclaration = 0xFFFFFFFDu; // attributes: xmlns or xmlns:p
 
 struct Event {
-  void *node;     // pugi::xml_node_struct of the element, or the first node of the text
-  uint64_t position;
-  EventKind kind;
-  uint32_t link;  // Start: its End (0 when it has none); End: its Start; text: the Start of its element (0 none)
-  uint32_t ns;    // Start and End: namespace index of the element
-  uint32_t extra; // Start: first entry in attributeNs; text: number of nodes in the text
+  void *node;    // pugi::xml_node_struct of the element, or the first node of the text
+  uint32_t link; // End: its Start; text: the Start of its element (0 none)
+  uint32_t bits; // kind in the low 3 bits; Start: the declarations in force above them
+  EventKind kind() const { return static_cast<EventKind>(bits & 7); }
+  uint32_t scope() const { return bits >> 3; }
 };
 
+// A registered namespace with its tag map, hashed by local name.
 struct Binding {
   bool registered = false;
   uint32_t key = 0;
   uint32_t group = 0;
   const XmlTagMapEntry *table = nullptr;
   uint32_t count = 0;
+  std::vector<uint32_t> slots; // open addressing: entry index + 1, 0 empty
+
+  Binding() = default;
+  Binding(uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count);
+  // The element id of a local name, UTXML_UNKNOWN_ID when the map lacks it.
+  uint32_t Find(const char *local) const;
 };
 
 class Document {
@@ -55,21 +59,37 @@ class Document {
   const std::vector<Event> &events() const { return events_; }
   int16_t finalStatus() const { return finalStatus_; }
 
-  uint32_t attributeNamespace(uint32_t index) const { return attributeNs_[index]; }
+  // The namespace of `prefix` (length 0: the default namespace) under the
+  // declarations `scope`; kNoNamespace when it is not declared.
+  uint32_t Resolve(uint32_t scope, const char *prefix, size_t length) const;
   const Binding *binding(uint32_t ns) const { return ns < bindings_.size() ? &bindings_[ns] : nullptr; }
   // Registers a map for every URI of the document equal to `uri`.
   void Register(const char *uri, const Binding &b);
+  // Byte offset in the parsed text where event `index` begins (an end tag:
+  // where what follows it begins).
+  uint64_t Position(uint32_t index) const;
 
  private:
+  struct Declaration {
+    const char *prefix;
+    uint32_t length;
+    uint32_t ns;
+    uint32_t outer; // the declaration in force before this one; 0 none
+  };
+
   uint32_t Intern(const char *uri);
 
   pugi::xml_document tree_;
   std::vector<Event> events_;
-  std::vector<uint32_t> attributeNs_;
-  std::vector<const char *> uris_; // strings inside the tree
-  std::vector<Binding> bindings_;  // one per URI
+  std::vector<Declaration> declarations_; // [0] stands for none
+  std::vector<const char *> uris_;        // strings inside the tree
+  std::vector<Binding> bindings_;         // one per URI
+  uint32_t xmlNamespace_ = 0;
+  uint64_t size_ = 0;
   int16_t finalStatus_ = UTXML_E_SYNTAX;
 };
+
+inline pugi::xml_node Node(const Event &e) { return pugi::xml_node(static_cast<pugi::xml_node_struct *>(e.node)); }
 
 // The local name of a qualified name (after its colon) and the length of its prefix.
 inline const char *LocalName(const char *qname, size_t *prefixLength) {
@@ -81,6 +101,12 @@ inline const char *LocalName(const char *qname, size_t *prefixLength) {
   }
   *prefixLength = 0;
   return qname;
+}
+
+// xmlns="..." or xmlns:p="...".
+inline bool IsDeclaration(const char *name) {
+  return name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's' &&
+         (name[5] == 0 || name[5] == ':');
 }
 
 } // namespace qvxml

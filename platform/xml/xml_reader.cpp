@@ -31,6 +31,15 @@ class Arena {
   }
   // Gives back the tail of the last Take.
   void Return(size_t units) { used_ -= units; }
+  // The free room of the current block, to be claimed with Take.
+  uint16_t *Room(size_t *units) {
+    if (block_ == blocks_.size()) {
+      *units = 0;
+      return nullptr;
+    }
+    *units = blocks_[block_].size() - used_;
+    return blocks_[block_].data() + used_;
+  }
   void Reset() {
     block_ = 0;
     used_ = 0;
@@ -53,9 +62,16 @@ struct Reader {
   uint32_t textOffset = 0; // bytes into the node; kHalfDone: the low half of a pair is still due
   // The attribute walk of the current start tag.
   pugi::xml_attribute_struct *nextAttribute = nullptr;
-  uint32_t nextAttributeIndex = 0;
   pugi::xml_attribute_struct *lastAttribute = nullptr;
+  int64_t startGroup = -1; // the group of the current start tag, once known
   Arena arena;
+  // Recent prefix resolutions: elements mostly repeat a few prefixes under one scope.
+  struct Resolved {
+    uint32_t scope = 0xFFFFFFFFu;
+    uint32_t length = 0;
+    uint64_t bytes = 0;
+    uint32_t ns = 0;
+  } resolved[8];
 };
 
 constexpr uint32_t kHalfDone = 0x80000000u;
@@ -72,63 +88,124 @@ const uint16_t *Wide(Reader *rd, const char *text, size_t bytes, uint32_t *lengt
 }
 
 const uint16_t *Wide(Reader *rd, const char *text, uint32_t *length) {
+  // Names and most values are short ASCII: widen them in one pass where they fit.
+  size_t room;
+  uint16_t *out = rd->arena.Room(&room);
+  for (size_t i = 0; i < room; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) break;
+    out[i] = c;
+    if (c == 0) {
+      rd->arena.Take(i + 1);
+      if (length) *length = static_cast<uint32_t>(i + 1);
+      return out;
+    }
+  }
   return Wide(rd, text, std::strlen(text), length);
 }
 
-uint32_t GroupOf(const Document &d, uint32_t ns) {
-  const Binding *b = d.binding(ns);
-  return b && b->registered ? b->group : 0;
+// The namespace of a prefix at a start tag.
+uint32_t Resolve(Reader *rd, const Event &start, const char *prefix, size_t length) {
+  const uint32_t scope = start.scope();
+  if (length > 8) return rd->doc.Resolve(scope, prefix, length);
+  uint64_t bytes = 0;
+  std::memcpy(&bytes, prefix, length);
+  Reader::Resolved &slot = rd->resolved[((bytes * 0x9E3779B97F4A7C15ull) ^ scope ^ length) & 7];
+  if (slot.scope != scope || slot.length != length || slot.bytes != bytes) {
+    slot.ns = rd->doc.Resolve(scope, prefix, length);
+    slot.scope = scope;
+    slot.length = static_cast<uint32_t>(length);
+    slot.bytes = bytes;
+  }
+  return slot.ns;
 }
 
-// The element of an event: itself for tags, the element holding the text for text.
+const Binding *BindingOf(Reader *rd, const Event &start, const char *qname, const char **local) {
+  size_t prefix;
+  *local = LocalName(qname, &prefix);
+  const Binding *b = rd->doc.binding(Resolve(rd, start, qname, prefix));
+  return b && b->registered ? b : nullptr;
+}
+
+uint32_t GroupOf(const Binding *b) { return b ? b->group : 0; }
+
+// The start tag of the element of an event: its own for tags, the holder's for text.
 const Event *ElementOf(const Reader *rd, const Event &e) {
-  if (e.kind == EventKind::Start || e.kind == EventKind::End) return &e;
-  if ((e.kind == EventKind::Text || e.kind == EventKind::QuietText) && e.link) return &rd->doc.events()[e.link];
-  return nullptr;
+  const std::vector<Event> &ev = rd->doc.events();
+  switch (e.kind()) {
+  case EventKind::Start:
+    return &e;
+  case EventKind::End:
+    return &ev[e.link];
+  case EventKind::Text:
+  case EventKind::QuietText:
+    return e.link ? &ev[e.link] : nullptr;
+  default:
+    return nullptr;
+  }
 }
 
-void FillTag(const Document &d, const Event &element, XmlTagRecord *tag) {
+// The group of the current start tag, which its unprefixed attributes share.
+uint32_t ElementGroup(Reader *rd, const Event &start) {
+  if (rd->startGroup < 0) {
+    const char *local;
+    rd->startGroup = GroupOf(BindingOf(rd, start, Node(start).name(), &local));
+  }
+  return static_cast<uint32_t>(rd->startGroup);
+}
+
+void FillTag(Reader *rd, const Event &start, XmlTagRecord *tag) {
   tag->registrationKey = 0;
   tag->elementId = UTXML_UNKNOWN_ID;
   tag->namespaceGroup = 0;
   tag->reserved = 0;
-  const Binding *b = d.binding(element.ns);
-  if (!b || !b->registered) return;
+  const char *local;
+  const Binding *b = BindingOf(rd, start, Node(start).name(), &local);
+  if (&start == &rd->doc.events()[rd->current]) rd->startGroup = GroupOf(b);
+  if (!b) return;
   tag->registrationKey = b->key;
   tag->namespaceGroup = b->group;
+  tag->elementId = b->Find(local);
+}
+
+// The group of an attribute of a start tag.
+uint32_t AttributeGroup(Reader *rd, const Event &start, const char *qname, const char **local) {
   size_t prefix;
-  const char *local = LocalName(pugi::xml_node(static_cast<pugi::xml_node_struct *>(element.node)).name(), &prefix);
-  const XmlTagMapEntry *hit = FindEntry(b->table, b->count, [local](const char *name) {
-    return std::strcmp(local, name);
-  });
-  if (hit) tag->elementId = hit->elementId;
+  *local = LocalName(qname, &prefix);
+  if (prefix == 0) return ElementGroup(rd, start);
+  return GroupOf(BindingOf(rd, start, qname, local));
 }
 
 bool IsTextEvent(EventKind k) { return k == EventKind::Text || k == EventKind::QuietText; }
+
+// The nodes of the text that begins at `first`: adjacent character data and CDATA.
+uint32_t TextNodes(pugi::xml_node n) {
+  uint32_t count = 0;
+  for (; n && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata); n = n.next_sibling()) ++count;
+  return count;
+}
 
 void StartEvent(Reader *rd, uint32_t index) {
   rd->current = index;
   rd->deliverAgain = false;
   rd->arena.Reset();
   rd->lastAttribute = nullptr;
-  rd->nextAttributeIndex = 0;
+  rd->startGroup = -1;
   const Event &e = rd->doc.events()[index];
-  rd->nextAttribute = e.kind == EventKind::Start
-                          ? pugi::xml_node(static_cast<pugi::xml_node_struct *>(e.node)).first_attribute().internal_object()
-                          : nullptr;
+  rd->nextAttribute = e.kind() == EventKind::Start ? Node(e).first_attribute().internal_object() : nullptr;
 }
 
 const Event *StartTag(Reader *rd) {
   if (!rd) return nullptr;
   const Event &e = rd->doc.events()[rd->current];
-  return e.kind == EventKind::Start ? &e : nullptr;
+  return e.kind() == EventKind::Start ? &e : nullptr;
 }
 
 // The text UTXMLReadContent reads at the present position, or 0.
 uint32_t TextAtCursor(const Reader *rd) {
   const std::vector<Event> &ev = rd->doc.events();
-  if (IsTextEvent(ev[rd->current].kind)) return rd->current;
-  if (rd->current + 1 < ev.size() && IsTextEvent(ev[rd->current + 1].kind)) return rd->current + 1;
+  if (IsTextEvent(ev[rd->current].kind())) return rd->current;
+  if (rd->current + 1 < ev.size() && IsTextEvent(ev[rd->current + 1].kind())) return rd->current + 1;
   return 0;
 }
 
@@ -230,8 +307,10 @@ int16_t UTXMLAddTagMap(UTXMLReader *reader, const char *ns, uint32_t registratio
   for (uint32_t i = 0; i < count; ++i) {
     if (!table[i].name) return UTXML_E_ARGUMENT;
   }
-  rd->doc.Register(ns, Binding{true, registrationKey, namespaceGroup, table, count});
-  return UTXML_OK;
+  return Guard([&]() -> int16_t {
+    rd->doc.Register(ns, Binding(registrationKey, namespaceGroup, table, count));
+    return UTXML_OK;
+  });
 }
 
 int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t **localName) {
@@ -240,36 +319,32 @@ int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t 
   return Guard([&]() -> int16_t {
     const std::vector<Event> &ev = rd->doc.events();
     uint32_t i = rd->current;
-    const bool again = rd->deliverAgain && ev[i].kind != EventKind::DocumentStart;
-    if (!again) {
-      do {
-        if (ev[i].kind == EventKind::Final) break;
+    if (!rd->deliverAgain || ev[i].kind() == EventKind::DocumentStart) {
+      // Quiet text and text already read as content are no events.
+      while (ev[i].kind() != EventKind::Final) {
         ++i;
-      } while (ev[i].kind == EventKind::QuietText || (i == rd->textRun && ev[i].kind == EventKind::Text));
+        const EventKind k = ev[i].kind();
+        if (k != EventKind::QuietText && !(k == EventKind::Text && i == rd->textRun)) break;
+      }
     }
     StartEvent(rd, i);
     const Event &e = ev[i];
-    if (e.kind == EventKind::Final) return rd->doc.finalStatus();
-    const Event *element = ElementOf(rd, e);
-    if (element) {
-      FillTag(rd->doc, *element, tag);
+    const EventKind kind = e.kind();
+    if (kind == EventKind::Final) return rd->doc.finalStatus();
+    const Event *start = ElementOf(rd, e);
+    if (start) {
+      FillTag(rd, *start, tag);
     } else {
       std::memset(tag, 0, sizeof *tag);
       tag->elementId = UTXML_UNKNOWN_ID;
     }
-    tag->flags = e.kind == EventKind::End ? UTXML_FLAG_END : e.kind == EventKind::Start ? 0 : UTXML_FLAG_TEXT;
+    tag->flags = kind == EventKind::End ? UTXML_FLAG_END : kind == EventKind::Start ? 0 : UTXML_FLAG_TEXT;
     if (localName) {
       static const uint16_t kEmpty[1] = {0};
-      if (element) {
-        size_t prefix;
-        *localName =
-            Wide(rd, LocalName(pugi::xml_node(static_cast<pugi::xml_node_struct *>(element->node)).name(), &prefix),
-                 nullptr);
-      } else {
-        *localName = kEmpty;
-      }
+      size_t prefix;
+      *localName = start ? Wide(rd, LocalName(Node(*start).name(), &prefix), nullptr) : kEmpty;
     }
-    return e.kind == EventKind::Text ? UTXML_TEXT : UTXML_TAG;
+    return kind == EventKind::Text ? UTXML_TEXT : UTXML_TAG;
   });
 }
 
@@ -280,15 +355,13 @@ int16_t UTXMLGetAttribute(UTXMLReader *reader, uint32_t namespaceGroup, const ch
   const Event *e = StartTag(rd);
   if (!e) return UTXML_NOT_FOUND;
   return Guard([&]() -> int16_t {
-    const uint32_t elementGroup = GroupOf(rd->doc, e->ns);
-    uint32_t k = e->extra;
-    for (pugi::xml_attribute a = pugi::xml_node(static_cast<pugi::xml_node_struct *>(e->node)).first_attribute(); a;
-         a = a.next_attribute(), ++k) {
-      const uint32_t ns = rd->doc.attributeNamespace(k);
-      if (ns == kDeclaration) continue;
-      if ((ns == kUnprefixed ? elementGroup : GroupOf(rd->doc, ns)) != namespaceGroup) continue;
+    for (pugi::xml_attribute a = Node(*e).first_attribute(); a; a = a.next_attribute()) {
+      const char *qname = a.name();
+      if (IsDeclaration(qname)) continue;
       size_t prefix;
-      if (std::strcmp(LocalName(a.name(), &prefix), name) != 0) continue;
+      if (std::strcmp(LocalName(qname, &prefix), name) != 0) continue;
+      const char *local;
+      if (AttributeGroup(rd, *e, qname, &local) != namespaceGroup) continue;
       *value = Wide(rd, a.value(), valueLength);
       return UTXML_OK;
     }
@@ -305,20 +378,22 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
   return Guard([&]() -> int16_t {
     const bool declarations = (reader->options & UTXML_OPT_NAMESPACE_ATTRIBUTES) != 0;
     while (rd->nextAttribute) {
-      pugi::xml_attribute a(rd->nextAttribute);
-      const uint32_t ns = rd->doc.attributeNamespace(e->extra + rd->nextAttributeIndex);
+      const pugi::xml_attribute a(rd->nextAttribute);
       rd->nextAttribute = a.next_attribute().internal_object();
-      ++rd->nextAttributeIndex;
-      if (ns == kDeclaration && !declarations) continue;
+      const char *qname = a.name();
+      const bool declaration = IsDeclaration(qname);
+      if (declaration && !declarations) continue;
       rd->lastAttribute = a.internal_object();
-      if (namespaceGroup) {
-        *namespaceGroup = ns == kDeclaration  ? 0
-                          : ns == kUnprefixed ? GroupOf(rd->doc, e->ns)
-                                              : GroupOf(rd->doc, ns);
+      const char *local;
+      uint32_t group = 0;
+      if (declaration) {
+        size_t prefix;
+        local = LocalName(qname, &prefix);
+        if (prefix == 0) local = ""; // xmlns="..." declares the default namespace
+      } else {
+        group = AttributeGroup(rd, *e, qname, &local);
       }
-      size_t prefix;
-      const char *local = LocalName(a.name(), &prefix);
-      if (ns == kDeclaration && prefix == 0) local = ""; // xmlns="..." declares the default namespace
+      if (namespaceGroup) *namespaceGroup = group;
       if (name || nameLength) {
         const uint16_t *w = Wide(rd, local, nameLength);
         if (name) *name = w;
@@ -333,11 +408,10 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
   });
 }
 
-static int16_t HandOutPrefix(Reader *rd, const char *qname, bool declaration, const uint16_t **prefix,
-                             uint32_t *prefixLength) {
+static int16_t HandOutPrefix(Reader *rd, const char *qname, const uint16_t **prefix, uint32_t *prefixLength) {
   size_t length;
   LocalName(qname, &length);
-  if (declaration && length == 0) length = 5; // xmlns="..."
+  if (length == 0 && IsDeclaration(qname)) length = 5; // xmlns="..."
   return Guard([&]() -> int16_t {
     const uint16_t *w = Wide(rd, qname, length, prefixLength);
     if (prefix) *prefix = w;
@@ -348,19 +422,16 @@ static int16_t HandOutPrefix(Reader *rd, const char *qname, bool declaration, co
 int16_t UTXMLGetTagPrefix(UTXMLReader *reader, const uint16_t **prefix, uint32_t *prefixLength) {
   Reader *rd = Get(reader);
   if (!rd) return UTXML_E_ARGUMENT;
-  const Event *element = ElementOf(rd, rd->doc.events()[rd->current]);
-  if (!element) return UTXML_NOT_FOUND;
-  return HandOutPrefix(rd, pugi::xml_node(static_cast<pugi::xml_node_struct *>(element->node)).name(), false, prefix,
-                       prefixLength);
+  const Event *start = ElementOf(rd, rd->doc.events()[rd->current]);
+  if (!start) return UTXML_NOT_FOUND;
+  return HandOutPrefix(rd, Node(*start).name(), prefix, prefixLength);
 }
 
 int16_t UTXMLGetAttributePrefix(UTXMLReader *reader, const uint16_t **prefix, uint32_t *prefixLength) {
   Reader *rd = Get(reader);
   if (!rd) return UTXML_E_ARGUMENT;
-  const Event *e = StartTag(rd);
-  if (!e || !rd->lastAttribute) return UTXML_NOT_FOUND;
-  const uint32_t ns = rd->doc.attributeNamespace(e->extra + rd->nextAttributeIndex - 1);
-  return HandOutPrefix(rd, pugi::xml_attribute(rd->lastAttribute).name(), ns == kDeclaration, prefix, prefixLength);
+  if (!StartTag(rd) || !rd->lastAttribute) return UTXML_NOT_FOUND;
+  return HandOutPrefix(rd, pugi::xml_attribute(rd->lastAttribute).name(), prefix, prefixLength);
 }
 
 int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, uint32_t capacity,
@@ -376,12 +447,11 @@ int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, u
     rd->textNode = 0;
     rd->textOffset = 0;
   }
-  const Event &e = rd->doc.events()[run];
-  pugi::xml_node n(static_cast<pugi::xml_node_struct *>(e.node));
+  pugi::xml_node n = Node(rd->doc.events()[run]);
   for (uint32_t i = 0; i < rd->textNode && n; ++i) n = n.next_sibling();
   uint32_t written = 0;
   bool full = false;
-  while (!full && written < capacity && rd->textNode < e.extra && n) {
+  while (!full && written < capacity && n && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)) {
     const char *value = n.value();
     const size_t length = std::strlen(value);
     size_t at = rd->textOffset & ~kHalfDone;
@@ -426,7 +496,7 @@ int16_t UTXMLGetStateInfo(UTXMLReader *reader, XmlReaderState *state) {
   Reader *rd = Get(reader);
   if (!rd || !state) return UTXML_E_ARGUMENT;
   std::memset(state, 0, sizeof *state);
-  state->inputPosition = rd->doc.events()[rd->current].position;
+  state->inputPosition = rd->doc.Position(rd->current);
   state->document = rd->id;
   state->event = rd->current;
   state->textRun = rd->textRun;
@@ -440,7 +510,8 @@ static int16_t Restore(UTXMLReader *reader, const XmlReaderState *state, bool ag
   if (!rd || !state || state->document != rd->id) return UTXML_E_ARGUMENT;
   const std::vector<Event> &ev = rd->doc.events();
   if (state->event >= ev.size() || state->textRun >= ev.size()) return UTXML_E_ARGUMENT;
-  if (state->textRun && (!IsTextEvent(ev[state->textRun].kind) || state->textNode > ev[state->textRun].extra))
+  if (state->textRun &&
+      (!IsTextEvent(ev[state->textRun].kind()) || state->textNode > TextNodes(Node(ev[state->textRun]))))
     return UTXML_E_ARGUMENT;
   StartEvent(rd, state->event);
   rd->deliverAgain = again;

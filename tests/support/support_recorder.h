@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host_recorder.h"
+#include "oa12_context.h"
 
 // Fails with the list of violations when the library called an unnamed slot,
 // changed a host word or passed a null hand-back address.
@@ -15,6 +16,16 @@ class RecordingHostTest : public ::testing::Test {
  protected:
   void TearDown() override { EXPECT_TRUE(NoHostViolations(host)); }
   HostRecorder host;
+};
+
+// A library context on the recording host. Every test must end with the
+// native blocks it started with: Oa12DeInit frees what the context holds.
+class RecordingContextTest : public RecordingHostTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  Oa12Context context{};
+  uint64_t liveBlocks = 0;
 };
 
 #endif

@@ -1,0 +1,70 @@
+// The event loop that every DrawingML reader runs over its element: the start
+// tag is on top of the tag stack at entry; start tags are pushed and handed to
+// the reader's child handler, end tags popped, and the element's own end tag
+// ends the loop with the pop's status.
+#ifndef QV_OA12_PARSE_LOOP_H
+#define QV_OA12_PARSE_LOOP_H
+
+#include <cstdint>
+
+#include "o12.h"
+#include "ut_xml.h"
+
+// What a child handler answers besides a status: the child has no reader here
+// and is to be skipped with its content.
+constexpr int32_t kOa12SkipChild = 0x10000;
+
+// Status of a start tag of the reader's own element inside itself.
+constexpr int16_t kOa12Misnested = 9;
+
+// One bit per namespace group (the groups are multiples of 0x10000 below 0x200000).
+constexpr uint32_t Oa12GroupBit(uint32_t group) {
+  return (group & 0xFFFFu) == 0 && group < 0x200000u ? 1u << (group >> 16) : 0u;
+}
+constexpr bool Oa12InGroups(uint32_t groups, uint32_t group) { return (groups & Oa12GroupBit(group)) != 0; }
+
+constexpr uint32_t kOa12GroupHost = 0x80000;
+constexpr uint32_t kOa12GroupMain = 0x90000;
+constexpr uint32_t kOa12GroupChart = 0xd0000;
+constexpr uint32_t kOa12GroupPicture = 0x100000;
+constexpr uint32_t kOa12GroupHost2 = 0x120000;
+constexpr uint32_t kOa12GroupDiagram = 0x140000;
+constexpr uint32_t kOa12GroupChartDrawing = 0x150000;
+constexpr uint32_t kOa12GroupDiagramDrawing = 0x160000;
+
+inline bool Oa12IsEndTag(const XmlTagRecord &tag) { return (tag.flags & UTXML_FLAG_END) != 0; }
+inline bool Oa12IsMain(const XmlTagRecord &tag, uint32_t id) {
+  return tag.namespaceGroup == kOa12GroupMain && tag.elementId == id;
+}
+
+// The start tag of the element being read: the top of the stack.
+inline const XmlTagRecord *Oa12CurrentTag(const O12TagStack &stack) {
+  return stack.topIndex >= 0 && stack.entries != nullptr ? &stack.entries[stack.topIndex] : nullptr;
+}
+
+// isOwn(tag): whether a tag is one of the reader's own element (its end tag
+// ends the loop; its start tag inside is kOa12Misnested). onChild(tag): reads
+// a pushed child and returns 0, a status, or kOa12SkipChild. A child read for
+// its attributes only returns 0 and its end tag is popped here when it comes.
+template <class IsOwn, class OnChild>
+int16_t Oa12ReadElement(UTXMLReader *reader, O12TagStack *stack, IsOwn isOwn, OnChild onChild) {
+  for (;;) {
+    XmlTagRecord tag{};
+    const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
+    if (event == UTXML_TEXT) continue;
+    if (event != UTXML_TAG && static_cast<uint16_t>(event) != 0xFFFFu) return event;
+    if (Oa12IsEndTag(tag)) {
+      const int16_t popped = O12TagStackPop(&tag, stack);
+      if (popped != 0 || isOwn(tag)) return popped;
+      continue;
+    }
+    const int16_t pushed = O12TagStackPush(&tag, stack);
+    if (pushed != 0) return pushed;
+    if (isOwn(tag)) return kOa12Misnested;
+    int32_t status = onChild(tag);
+    if (status == kOa12SkipChild) status = O12SkipTag(reader, stack);
+    if (status != 0) return static_cast<int16_t>(status);
+  }
+}
+
+#endif
