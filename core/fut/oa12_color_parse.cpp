@@ -13,21 +13,6 @@ namespace {
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-bool IsColorElement(const XmlTagRecord &tag) {
-  if (tag.namespaceGroup != kOa12GroupMain) return false;
-  switch (tag.elementId) {
-    case kOa12TagHslClr:
-    case kOa12TagPrstClr:
-    case kOa12TagSchemeClr:
-    case kOa12TagScrgbClr:
-    case kOa12TagSrgbClr:
-    case kOa12TagSysClr:
-      return true;
-    default:
-      return false;
-  }
-}
-
 int32_t NumberAttr(UTXMLReader *reader, const char *name, int32_t absent) {
   Oa12Text text;
   return Oa12GetAttr(reader, kOa12GroupMain, name, &text) ? Oa12TextNumber(text) : absent;
@@ -112,12 +97,27 @@ int32_t ReadTransform(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Color *c
 
 }  // namespace
 
+bool Oa12IsColorElement(const XmlTagRecord &tag) {
+  if (tag.namespaceGroup != kOa12GroupMain) return false;
+  switch (tag.elementId) {
+    case kOa12TagHslClr:
+    case kOa12TagPrstClr:
+    case kOa12TagSchemeClr:
+    case kOa12TagScrgbClr:
+    case kOa12TagSrgbClr:
+    case kOa12TagSysClr:
+      return true;
+    default:
+      return false;
+  }
+}
+
 extern "C" int16_t Oa12ParseColorType(UTXMLReader *reader, uint32_t elementId, Oa12Color *colour,
                                       Oa12Context *context) {
   if (reader == nullptr || colour == nullptr || context == nullptr) return 15;
   colour->colorFlags = 0;
   ReadValue(reader, elementId, colour);
-  return Oa12ReadElement(reader, &context->tagStack, IsColorElement,
+  return Oa12ReadElement(reader, &context->tagStack, Oa12IsColorElement,
                          [&](const XmlTagRecord &tag) { return ReadTransform(reader, tag, colour); });
 }
 

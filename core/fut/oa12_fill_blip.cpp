@@ -62,7 +62,7 @@ int32_t ReadDuotone(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *contex
   uint32_t read = 0;
   const int16_t status =
       Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagDuotone), [&](const XmlTagRecord &tag) {
-        if (!oa12IsColorTag(tag) || read >= 2) return kOa12SkipChild;
+        if (!Oa12IsColorElement(tag) || read >= 2) return kOa12SkipChild;
         const int16_t colour = Oa12ParseColorType(reader, tag.elementId, &blip->duotone[read], context);
         if (colour == 0) ++read;
         return static_cast<int32_t>(colour);

@@ -53,8 +53,6 @@ bool oa12AttrIsOne(UTXMLReader *reader, const char *name);
 // The l, t, r and b attributes into rect[0..3]; an absent one keeps its value.
 void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]);
 
-// Whether a tag is one of the six DrawingML colour elements.
-bool oa12IsColorTag(const XmlTagRecord &tag);
 // Reads an element whose start tag was just pushed (a:solidFill, a:gs,
 // a:fgClr, a:clrFrom...) through its end tag, each colour element child into
 // *colour (a later one overwrites an earlier one); other children are

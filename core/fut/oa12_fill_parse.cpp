@@ -95,26 +95,11 @@ void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]) {
   for (int side = 0; side < 4; ++side) oa12AttrNumber(reader, kSides[side], &rect[side]);
 }
 
-bool oa12IsColorTag(const XmlTagRecord &tag) {
-  if (tag.namespaceGroup != kOa12GroupMain) return false;
-  switch (tag.elementId) {
-    case kOa12TagHslClr:
-    case kOa12TagPrstClr:
-    case kOa12TagSchemeClr:
-    case kOa12TagScrgbClr:
-    case kOa12TagSrgbClr:
-    case kOa12TagSysClr:
-      return true;
-    default:
-      return false;
-  }
-}
-
 int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB,
                             Oa12Color *colour, bool *colourRead) {
   auto own = [&](const XmlTagRecord &tag) { return Oa12IsMain(tag, ownA) || Oa12IsMain(tag, ownB); };
   return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
-    if (!oa12IsColorTag(tag)) return kOa12SkipChild;
+    if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
     const int16_t status = Oa12ParseColorType(reader, tag.elementId, colour, context);
     if (status == 0 && colourRead != nullptr) *colourRead = true;
     return status;
