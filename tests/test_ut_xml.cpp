@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <unzip.h>
+
+#include "support_paths.h"
 #include "support_xml.h"
 
 namespace {
@@ -13,7 +16,6 @@ namespace {
 const char kMain[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
 const char kDraft[] = "http://schemas.openxmlformats.org/drawingml/2006/3/main";
 const char kPicture[] = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-const char kRels[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 const XmlTagMapEntry kMainMap[] = {{0x10014, 0, "blipFill"}, {3, 0, "ext"}, {4, 0, "off"},
                                    {0x100A0, 0, "spPr"},     {7, 0, "t"},   {0x100C8, 0, "xfrm"}};
@@ -383,6 +385,26 @@ TEST(UtXmlReader, StreamsAreReadWholeOrRefused) {
   EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLInit(nullptr, failing.handle()));
 }
 
+TEST(UtXmlReader, TheReaderRecordMayMoveBetweenCalls) {
+  // As a reader kept in native memory or in a growing array of slots does.
+  TestStream stream("<a><b x='1'/><c/></a>");
+  const SYSHANDLE first = SYSNativeAlloc(sizeof(UTXMLReader));
+  auto *r = static_cast<UTXMLReader *>(SYSNativeLock(first));
+  ASSERT_EQ(0, UTXMLInit(r, stream.handle()));
+  Next(r);
+  ASSERT_EQ(0, Next(r));
+  XmlReaderState at;
+  UTXMLGetStateInfo(r, &at);
+  UTXMLReader moved;
+  std::memcpy(&moved, r, sizeof moved);
+  SYSNativeUnlock(first);
+  SYSNativeFree(first);
+  EXPECT_EQ(u"1", Attr(&moved, 0, "x"));
+  EXPECT_EQ(0, UTXMLRestoreStateInfoEx(&moved, &at));
+  EXPECT_EQ("S 0 FFFFFFFF 0 b", Trace(&moved, 1)[0]);
+  EXPECT_EQ(0, UTXMLDeInit(&moved));
+}
+
 TEST(UtXmlReader, InputPositionGrowsAndBracketsAnElement) {
   const std::string text = "<r><a><b/>xx</a><c/></r>";
   XmlText x(text);
@@ -398,6 +420,55 @@ TEST(UtXmlReader, InputPositionGrowsAndBracketsAnElement) {
   EXPECT_EQ(text.find("<a>"), at[1]);
   EXPECT_EQ(text.find("<c/>"), at[5]) << "an end tag stands where what follows it begins";
   for (size_t i = 1; i < at.size(); ++i) EXPECT_LE(at[i - 1], at[i]);
+}
+
+// Every event, attribute and text of a part; the final status.
+int16_t ReadWhole(UTXMLReader *r) {
+  for (;;) {
+    XmlTagRecord t;
+    const uint16_t *name;
+    const int16_t st = UTXMLReadNextTag(r, &t, &name);
+    if (st == UTXML_TEXT) {
+      ReadAllContent(r, 100);
+      continue;
+    }
+    if (st != UTXML_TAG) return st;
+    while (UTXMLGetNextAttribute(r, nullptr, nullptr, nullptr, nullptr, nullptr) == 0) {
+    }
+  }
+}
+
+TEST(UtXmlReader, EveryPartOfTheCorpusReadsToItsEnd) {
+  const std::string dir = corpusPath("");
+  const char *packages[] = {"51187.pptx",        "55814.xlsx",     "60316.docx",     "EmbeddedVideo.pptx",
+                            "SimpleWithComments.xlsx", "SmartArt.pptx", "WithChart.xlsx", "chart_sheet.xlsx",
+                            "comment.docx",      "drawing.docx",   "sample.pptx",    "shapes.pptx",
+                            "smartart-simple.pptx", "table-with-theme.pptx", "with_japanese.pptx"};
+  int parts = 0;
+  for (const char *name : packages) {
+    const std::string path = corpusPath(name);
+    unzFile zip = unzOpen(path.c_str());
+    if (!zip) continue;
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+      char entry[512];
+      unz_file_info info;
+      if (unzGetCurrentFileInfo(zip, &info, entry, sizeof entry, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+      const std::string e = entry;
+      const bool xml = e.size() > 4 && (e.rfind(".xml") == e.size() - 4 || e.rfind(".rels") == e.size() - 5 ||
+                                        e.rfind(".vml") == e.size() - 4);
+      if (!xml || unzOpenCurrentFile(zip) != UNZ_OK) continue;
+      std::string bytes(info.uncompressed_size, '\0');
+      const int got = unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+      unzCloseCurrentFile(zip);
+      if (got != static_cast<int>(bytes.size())) continue;
+      XmlText x(bytes);
+      ASSERT_EQ(0, x.initStatus()) << name << " " << e;
+      EXPECT_EQ(UTXML_END_OF_DOCUMENT, ReadWhole(x.reader())) << name << " " << e;
+      ++parts;
+    }
+    unzClose(zip);
+  }
+  if (parts == 0) GTEST_SKIP() << "no corpus at " << dir;
 }
 
 TEST(UtXmlValues, Numbers) {

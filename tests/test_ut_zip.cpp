@@ -151,6 +151,7 @@ TEST(ZipArchive, PiecedEntriesAssembleInOrder) {
   const std::string doc = text(9000);
   ZipBuilder b;
   b.pieced("word/document.xml", doc, 3).pieced("one.xml", "<one/>", 1, ZipBuilder::kStored);
+  b.pieced("many.xml", doc, 3000);                                      // read one piece at a time
   b.add("broken.xml/[0].piece", "a").add("broken.xml/[1].piece", "b");  // no last piece
   Archive a(b.finish());
   ASSERT_EQ(a.status, 0);
@@ -158,6 +159,7 @@ TEST(ZipArchive, PiecedEntriesAssembleInOrder) {
   EXPECT_EQ(a.open("word/document.xml", &e), IO_ERR_PIECES);
   EXPECT_EQ(a.read("Word/Document.xml", IO_OPEN_ZIP_PIECES), doc);
   EXPECT_EQ(a.read("one.xml", IO_OPEN_ZIP_PIECES), "<one/>");
+  EXPECT_EQ(a.read("many.xml", IO_OPEN_ZIP_PIECES), doc);
   EXPECT_EQ(a.open("broken.xml", &e, IO_OPEN_ZIP_PIECES), IO_ERR_NOTFOUND);
   EXPECT_EQ(a.open("nothing.xml", &e, IO_OPEN_ZIP_PIECES), IO_ERR_NOTFOUND);
   ASSERT_EQ(a.open("WORD/document.xml", &e, IO_OPEN_ZIP_PIECES), 0);

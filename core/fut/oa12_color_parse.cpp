@@ -9,6 +9,21 @@
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 
+bool Oa12IsColorElement(const XmlTagRecord &tag) {
+  if (tag.namespaceGroup != kOa12GroupMain) return false;
+  switch (tag.elementId) {
+    case kOa12TagHslClr:
+    case kOa12TagPrstClr:
+    case kOa12TagSchemeClr:
+    case kOa12TagScrgbClr:
+    case kOa12TagSrgbClr:
+    case kOa12TagSysClr:
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -96,21 +111,6 @@ int32_t ReadTransform(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Color *c
 }
 
 }  // namespace
-
-bool Oa12IsColorElement(const XmlTagRecord &tag) {
-  if (tag.namespaceGroup != kOa12GroupMain) return false;
-  switch (tag.elementId) {
-    case kOa12TagHslClr:
-    case kOa12TagPrstClr:
-    case kOa12TagSchemeClr:
-    case kOa12TagScrgbClr:
-    case kOa12TagSrgbClr:
-    case kOa12TagSysClr:
-      return true;
-    default:
-      return false;
-  }
-}
 
 extern "C" int16_t Oa12ParseColorType(UTXMLReader *reader, uint32_t elementId, Oa12Color *colour,
                                       Oa12Context *context) {

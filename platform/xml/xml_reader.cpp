@@ -110,7 +110,7 @@ uint32_t Resolve(Reader *rd, const Event &start, const char *prefix, size_t leng
   if (length > 8) return rd->doc.Resolve(scope, prefix, length);
   uint64_t bytes = 0;
   std::memcpy(&bytes, prefix, length);
-  Reader::Resolved &slot = rd->resolved[((bytes * 0x9E3779B97F4A7C15ull) ^ scope ^ length) & 7];
+  Reader::Resolved &slot = rd->resolved[((((bytes ^ length) * 0x9E3779B97F4A7C15ull) >> 61) ^ scope) & 7];
   if (slot.scope != scope || slot.length != length || slot.bytes != bytes) {
     slot.ns = rd->doc.Resolve(scope, prefix, length);
     slot.scope = scope;
@@ -212,10 +212,8 @@ uint32_t TextAtCursor(const Reader *rd) {
 template <typename F> int16_t Guard(F &&f) {
   try {
     return f();
-  } catch (const std::bad_alloc &) {
+  } catch (...) { // only allocations throw
     return UTXML_E_NO_MEMORY;
-  } catch (...) {
-    return UTXML_E_ARGUMENT;
   }
 }
 
