@@ -44,15 +44,16 @@ inline const XmlTagRecord *Oa12CurrentTag(const O12TagStack &stack) {
 }
 
 // Reads the content of the element whose start tag is on top of the stack,
-// through its end tag. isNested(tag): whether a start tag inside is one of the
-// reader's own element (malformed, kOa12Misnested). onChild(tag): reads a
+// through its end tag. isOwn(tag): whether a tag is one of the reader's own
+// element: its end tag ends the loop, its start tag inside is malformed
+// (kOa12Misnested). onChild(tag): reads a
 // pushed child and returns 0 (the child was consumed through its end tag, or
 // was read for its attributes only and its end tag is popped here when it
-// comes), a status, or kOa12SkipChild. The element ends with the end tag that
-// closes it on the stack, so a reader entered on another element than its own
-// still stops at that element's end.
-template <class IsNested, class OnChild>
-int16_t Oa12ReadElement(UTXMLReader *reader, O12TagStack *stack, IsNested isNested, OnChild onChild) {
+// comes), a status, or kOa12SkipChild. The loop also ends with the end tag
+// that closes the element it was entered on, so a reader entered on another
+// element than its own still stops at that element's end.
+template <class IsOwn, class OnChild>
+int16_t Oa12ReadElement(UTXMLReader *reader, O12TagStack *stack, IsOwn isOwn, OnChild onChild) {
   const int32_t depth = stack->topIndex;
   for (;;) {
     XmlTagRecord tag{};
@@ -61,12 +62,12 @@ int16_t Oa12ReadElement(UTXMLReader *reader, O12TagStack *stack, IsNested isNest
     if (event != UTXML_TAG && static_cast<uint16_t>(event) != 0xFFFFu) return event;
     if (Oa12IsEndTag(tag)) {
       const int16_t popped = O12TagStackPop(&tag, stack);
-      if (popped != 0 || stack->topIndex < depth) return popped;
+      if (popped != 0 || isOwn(tag) || stack->topIndex < depth) return popped;
       continue;
     }
     const int16_t pushed = O12TagStackPush(&tag, stack);
     if (pushed != 0) return pushed;
-    if (isNested(tag)) return kOa12Misnested;
+    if (isOwn(tag)) return kOa12Misnested;
     int32_t status = onChild(tag);
     if (status == kOa12SkipChild) status = O12SkipTag(reader, stack);
     if (status != 0) return static_cast<int16_t>(status);
