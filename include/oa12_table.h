@@ -72,14 +72,6 @@ int16_t Oa12ParseTableStyleFill(UTXMLReader *reader, Oa12Fill *fill, Oa12Context
 /* One border element of a:tcBdr: its first a:ln or a:lnRef. */
 int16_t Oa12ParseTableCellBorder(UTXMLReader *reader, Oa12Line *line, Oa12Context *context);
 
-/* Replaces `to` with a copy of a present part `from`: its flags word, the fill
- * and the borders it carries, the margins, font and text colour (not the
- * anchor). */
-void Oa12CopyTableStylePart(Oa12TableCellProps *to, const Oa12TableCellProps *from);
-/* Fills the gaps of a cell format from a style part, property by property;
- * the inside borders are not taken. Bold and italic stated off count as
- * stated. */
-void Oa12InheritTableStylePart(Oa12TableCellProps *to, const Oa12TableCellProps *from);
 /* Frees what a part holds; it is then empty. */
 void Oa12DestroyTableStylePart(Oa12TableCellProps *part);
 void Oa12DestroyTableStyle(Oa12TableStyle *style);

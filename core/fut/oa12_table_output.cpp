@@ -9,6 +9,7 @@
 #include "oa12_fill.h"
 #include "oa12_line.h"
 #include "oa12_shape.h"
+#include "oa12_style.h"
 #include "oa12_steps.h"
 #include "oa12_table.h"
 #include "oa12_table_internal.h"

@@ -222,23 +222,6 @@ int32_t readRow(UTXMLReader *reader, Oa12Table *table, Oa12Context *c) {
   return 0;
 }
 
-// ---- copy and merge of cell formats ----
-
-// Bold and italic are each stated on or off by one of two bits.
-constexpr uint32_t kBoldBits = OA12_CELLP_BOLD | OA12_CELLP_BOLD_OFF;
-constexpr uint32_t kItalicBits = OA12_CELLP_ITALIC | OA12_CELLP_ITALIC_OFF;
-
-struct PartLine {
-  uint32_t flag;
-  int index;
-};
-// The four outer borders first: a cell takes only those from a style part.
-constexpr PartLine kPartLines[OA12_BORDER_COUNT] = {
-    {OA12_CELLP_LEFT, OA12_BORDER_LEFT},         {OA12_CELLP_TOP, OA12_BORDER_TOP},
-    {OA12_CELLP_RIGHT, OA12_BORDER_RIGHT},       {OA12_CELLP_BOTTOM, OA12_BORDER_BOTTOM},
-    {OA12_CELLP_INSIDE_H, OA12_BORDER_INSIDE_H}, {OA12_CELLP_INSIDE_V, OA12_BORDER_INSIDE_V}};
-constexpr int kOuterLines = 4;
-
 }  // namespace
 
 bool oa12IsFillChoice(const XmlTagRecord &tag) {
@@ -307,45 +290,6 @@ int16_t Oa12ParseTableRow(UTXMLReader *reader, Oa12TableRow *row, uint32_t gridC
         --budget;
         return readCell(reader, cell, c);
       });
-}
-
-void Oa12CopyTableStylePart(Oa12TableCellProps *to, const Oa12TableCellProps *from) {
-  if (to == nullptr || from == nullptr || to == from || !from->present) return;
-  to->present = 1;
-  to->cellPropFlags = from->cellPropFlags;
-  if (from->cellPropFlags & OA12_CELLP_FILL) Oa12CopyFill(&to->cellFill, &from->cellFill);
-  for (const PartLine &line : kPartLines)
-    if (from->cellPropFlags & line.flag) Oa12CopyLine(&to->borders[line.index], &from->borders[line.index]);
-  to->marL = from->marL;
-  to->marR = from->marR;
-  to->marT = from->marT;
-  to->marB = from->marB;
-  to->textFonts = from->textFonts;
-  to->textColor = from->textColor;
-}
-
-void Oa12InheritTableStylePart(Oa12TableCellProps *to, const Oa12TableCellProps *from) {
-  if (to == nullptr || from == nullptr || to == from) return;
-  auto gap = [&](uint32_t bits) {
-    if ((to->cellPropFlags & bits) != 0 || (from->cellPropFlags & bits) == 0) return false;
-    to->cellPropFlags |= from->cellPropFlags & bits;
-    return true;
-  };
-  if (gap(OA12_CELLP_FILL)) Oa12CopyFill(&to->cellFill, &from->cellFill);
-  for (int i = 0; i < kOuterLines; ++i) {
-    const PartLine &line = kPartLines[i];
-    if (gap(line.flag)) Oa12CopyLine(&to->borders[line.index], &from->borders[line.index]);
-  }
-  gap(kBoldBits);
-  gap(kItalicBits);
-  if (gap(OA12_CELLP_ANCHOR)) to->anchor = from->anchor;
-  if (gap(OA12_CELLP_MARL)) to->marL = from->marL;
-  if (gap(OA12_CELLP_MARR)) to->marR = from->marR;
-  if (gap(OA12_CELLP_MART)) to->marT = from->marT;
-  if (gap(OA12_CELLP_MARB)) to->marB = from->marB;
-  if (gap(OA12_CELLP_FONT)) to->textFonts = from->textFonts;
-  if (gap(OA12_CELLP_TEXT_COLOR)) to->textColor = from->textColor;
-  if (to->cellPropFlags != 0) to->present = 1;
 }
 
 void Oa12DestroyTable(Oa12Table *table) {
