@@ -82,6 +82,10 @@ int32_t readScheme(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Theme *them
       status = Oa12ParseFontScheme(reader, theme, c);
       scheme = OA12_THEME_FONTS;
       break;
+    case kOa12TagFmtScheme:
+      status = Oa12ParseFormatScheme(reader, theme, c);
+      scheme = OA12_THEME_FORMATS;
+      break;
     default:
       return kNotScheme;
   }
