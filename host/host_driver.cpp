@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "host_driver_text.h"
+#include "oa12_color.h"
+#include "oa12_fill.h"
 #include "oa12_parse.h"
+#include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 #include "oa12_shape.h"
 #include "oa12_tagmaps.h"
+#include "oa12_theme.h"
 
 namespace {
 
@@ -84,6 +88,9 @@ const XmlTagMapEntry kPresentationTags[] = {
 
 constexpr char kPresentationNs[] = "http://schemas.openxmlformats.org/presentationml/2006/main";
 constexpr char kOfficeDocumentRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+constexpr char kSlideLayoutRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout";
+constexpr char kSlideMasterRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster";
+constexpr char kThemeRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
 
 constexpr uint32_t kMarkupGroup = 0x170000;
 enum : uint32_t { kAlternateContent = 1, kChoice = 2, kFallback = 3 };
@@ -142,6 +149,78 @@ int16_t SlideIds(PKGPart *presentation, std::vector<std::u16string> *ids) {
       ids->emplace_back(reinterpret_cast<const char16_t *>(value));
     }
   }
+}
+
+// A part related to `part` by type, closed when it goes out of scope.
+class RelatedPart {
+ public:
+  RelatedPart(PKGPart *part, const char *type) {
+    if (part != nullptr) status_ = PKGOpenFileByType(&part_, nullptr, type, part);
+  }
+  ~RelatedPart() { PKGCloseFile(part_); }
+  RelatedPart(const RelatedPart &) = delete;
+  RelatedPart &operator=(const RelatedPart &) = delete;
+  PKGPart *get() const { return part_; }
+  int16_t status() const { return status_; }
+
+ private:
+  PKGPart *part_ = nullptr;
+  int16_t status_ = PKG_E_NOT_FOUND;
+};
+
+// Makes the theme of a slide master current, reading it the first time.
+int16_t UseTheme(PKGPart *master, Oa12Context *context) {
+  RelatedPart theme(master, kThemeRel);
+  if (theme.get() == nullptr) return theme.status();
+  const std::string name = PartName(theme.get());
+  const std::u16string wide(name.begin(), name.end());
+  const auto *units = reinterpret_cast<const uint16_t *>(wide.c_str());
+  const uint32_t index = Oa12FindTheme(units, context);
+  if (index != OA12_NO_THEME) return Oa12SetCurrentTheme(static_cast<int32_t>(index), context);
+  PartReader part(theme.get());
+  return part.status() != 0 ? part.status() : Oa12ParseTheme(part.reader(), units, context);
+}
+
+// Reads the colour mapping attributes of the first element of `part` that
+// `wanted` accepts into `map`; true when there was one.
+template <class Wanted>
+bool ReadColorMapping(PKGPart *part, Oa12ColorMap *map, Oa12Context *context, Wanted wanted) {
+  if (part == nullptr) return false;
+  PartReader reader(part);
+  if (reader.status() != 0) return false;
+  for (;;) {
+    XmlTagRecord tag{};
+    const int16_t event = UTXMLReadNextTag(reader.reader(), &tag, nullptr);
+    if (event == UTXML_TEXT) continue;
+    if (event != UTXML_TAG) return false;
+    if (!Oa12IsEndTag(tag) && wanted(tag)) return Oa12ParseColorMap(reader.reader(), map->colors, context) == 0;
+  }
+}
+
+// The slide's theme and colour map: the master's p:clrMap, then the
+// overrides of the layout and of the slide. False when there is no theme to
+// resolve the map through (no map is installed then).
+// A reading consumes a part's stream, so the slide is opened again for its
+// colour mapping (by relationship id from the presentation).
+bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, Oa12ColorMap *map, Oa12Context *context) {
+  PKGPart *slide = nullptr;
+  if (PKGOpenFileByRelId(&slide, slideId, presentation) != 0) return false;
+  bool ready = false;
+  {
+    RelatedPart layout(slide, kSlideLayoutRel);
+    RelatedPart master(layout.get(), kSlideMasterRel);
+    // A package without themes is read without a colour map.
+    if (UseTheme(master.get(), context) == 0) {
+      *map = Oa12ColorMap{};
+      auto isOverride = [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); };
+      ReadColorMapping(master.get(), map, context, [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
+      ReadColorMapping(layout.get(), map, context, isOverride);
+      ReadColorMapping(slide, map, context, isOverride);
+      ready = true;
+    }
+  }
+  PKGCloseFile(slide);
+  return ready;
 }
 
 // Walks one slide's shape tree on the context's tag stack, parsing each shape
@@ -247,6 +326,13 @@ class TreeWalker {
           return NonVisual(&shape, &info.status);
         case kSpPr:
           return Guarded(&info.status, [&] { return Oa12ParseSPPR(reader_, &shape, context_); });
+        case kBlipFill:
+          if (shape.shapeFlags & OA12_SHAPE_PICTURE) return kOa12SkipChild;
+          return Guarded(&info.status, [&] {
+            const int16_t read = Oa12ParseBLIPFILL(reader_, &shape.pictureFill, context_);
+            if (read == 0) shape.shapeFlags |= OA12_SHAPE_PICTURE;
+            return read;
+          });
         case kXfrm:
           if (shape.shapeFlags & OA12_SHAPE_XFRM) return kOa12SkipChild;
           shape.shapeFlags |= OA12_SHAPE_XFRM;
@@ -315,14 +401,16 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
   status = SlideIds(presentation, &ids);
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *slide = nullptr;
-    const int16_t opened =
-        PKGOpenFileByRelId(&slide, reinterpret_cast<const uint16_t *>(ids[i].c_str()), presentation);
+    const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
+    const int16_t opened = PKGOpenFileByRelId(&slide, id, presentation);
     if (opened != 0) {
       observer->problem(PartName(presentation), "slide " + std::to_string(i + 1) + " cannot be opened", opened);
       continue;
     }
     const std::string name = PartName(slide);
     observer->part(name);
+    Oa12ColorMap map{};
+    if (PrepareColors(presentation, id, &map, context)) Oa12SetColorMap(&map, context);
     Oa12SetPkgFile(slide, context);
     {
       PartReader part(slide);
@@ -330,6 +418,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
       if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
     }
     Oa12SetPkgFile(nullptr, context);
+    Oa12SetColorMap(nullptr, context);
     O12TagStackReset(&context->tagStack);
     PKGCloseFile(slide);
   }

@@ -25,11 +25,12 @@ struct Seen {
   uint32_t kind;
   int16_t status;
   size_t hostCalls;  // calls recorded by the end of the shape
+  uint32_t flags;
 };
 
 class Recording : public HostDriverObserver {
  public:
-  explicit Recording(HostRecorder &host) : host_(host) {}
+  explicit Recording(HostRecorder &host, const Oa12Context *context = nullptr) : host_(host), context_(context) {}
   void part(const std::string &name) override { parts.push_back(name); }
   void shapeRead(const HostShapeInfo &info, const Oa12Shape &shape) override {
     std::string name;
@@ -38,7 +39,10 @@ class Recording : public HostDriverObserver {
       name = hostUtf8(units, shape.nameLength);
       SYSNativeUnlock(shape.nameHandle);
     }
-    shapes.push_back({info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0});
+    shapes.push_back({info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0, shape.shapeFlags});
+    if (context_ != nullptr) {
+      bg1.push_back(context_->colorMap ? context_->colorMap->colors[OA12_SLOT_BG1].colorValue : OA12_COLOR_INVALID);
+    }
   }
   void shapeDone(const HostShapeInfo &info, const Oa12Shape &shape) override {
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
@@ -54,10 +58,12 @@ class Recording : public HostDriverObserver {
   }
   std::vector<std::string> parts, problems;
   std::vector<Seen> shapes;
+  std::vector<uint32_t> bg1;  // the installed colour map's bg1 while each shape was read
   int done = 0;
 
  private:
   HostRecorder &host_;
+  const Oa12Context *context_;
 };
 
 const char kNs[] =
@@ -105,7 +111,7 @@ std::string Presentation() {
   zip.add("ppt/slides/slide1.xml",
           Slide(Sp(10, "Broken", "<a:effectLst><a:effectLst/></a:effectLst>") +
                 "<p:pic><p:nvPicPr><p:cNvPr id=\"11\" name=\"Picture\" descr=\"d\"/></p:nvPicPr>"
-                "<p:blipFill/><p:spPr>" +
+                "<p:blipFill><a:stretch/></p:blipFill><p:spPr>" +
                 kRect +
                 "</p:spPr></p:pic><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"12\" name=\"Frame\"/>"
                 "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1\" y=\"2\"/></p:xfrm><a:graphic/></p:graphicFrame>"));
@@ -154,6 +160,8 @@ TEST_F(HostDriver, SlidesInOrderAndEveryShapeOfTheTree) {
     EXPECT_EQ(s.part, i < 7 ? "/ppt/slides/slide2.xml" : "/ppt/slides/slide1.xml") << s.name;
   }
   EXPECT_EQ(seen.done, static_cast<int>(seen.shapes.size()));
+  EXPECT_NE(seen.shapes[8].flags & OA12_SHAPE_PICTURE, 0u);  // p:blipFill is the picture's fill
+  EXPECT_EQ(seen.shapes[8].flags & OA12_SHAPE_FILL, 0u);
   // The rectangle went to the host as its primitive record, from the box in twips.
   const auto records = host.callsOf(HOST_SLOT(HostPutDrawingRecord));
   ASSERT_FALSE(records.empty());
@@ -168,6 +176,43 @@ TEST_F(HostDriver, PackageWithoutPresentation) {
   Recording seen(host);
   EXPECT_EQ(HostDrivePresentation(package.root, &context, &seen), PKG_E_NOT_FOUND);
   EXPECT_TRUE(seen.parts.empty());
+}
+
+// Each slide's theme is made current and its colour map, from the master's
+// mapping and the slide's override, installed while its shapes are read.
+TEST_F(HostDriver, ThemeAndColourMapOfEachSlide) {
+  const std::string slide = Slide(Sp(2, "S", kRect));
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
+  zip.add("ppt/presentation.xml", std::string("<p:presentation ") + kNs +
+                                      "><p:sldIdLst><p:sldId r:id=\"rId1\"/><p:sldId r:id=\"rId2\"/>"
+                                      "</p:sldIdLst></p:presentation>");
+  zip.rels("ppt/_rels/presentation.xml.rels",
+           {{"rId1", "slide", "slides/slide1.xml"}, {"rId2", "slide", "slides/slide2.xml"}});
+  zip.add("ppt/slides/slide1.xml", slide);
+  // The override stands after the tree, as in real slides.
+  zip.add("ppt/slides/slide2.xml", slide.substr(0, slide.size() - 8) +
+                                       "<p:clrMapOvr><a:overrideClrMapping bg1=\"dk1\"/></p:clrMapOvr></p:sld>");
+  for (const char *s : {"slide1", "slide2"}) {
+    zip.rels(std::string("ppt/slides/_rels/") + s + ".xml.rels", {{"rId1", "slideLayout", "../slideLayouts/l.xml"}});
+  }
+  zip.add("ppt/slideLayouts/l.xml", std::string("<p:sldLayout ") + kNs + "/>");
+  zip.rels("ppt/slideLayouts/_rels/l.xml.rels", {{"rId1", "slideMaster", "../slideMasters/m.xml"}});
+  zip.add("ppt/slideMasters/m.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>");
+  zip.rels("ppt/slideMasters/_rels/m.xml.rels", {{"rId1", "theme", "../theme/theme1.xml"}});
+  zip.add("ppt/theme/theme1.xml", std::string("<a:theme ") + kNs +
+                                      " name=\"T\"><a:themeElements><a:clrScheme name=\"C\">"
+                                      "<a:dk1><a:srgbClr val=\"102030\"/></a:dk1><a:lt1><a:srgbClr val=\"F0E0D0\"/></a:lt1>"
+                                      "</a:clrScheme></a:themeElements></a:theme>");
+  qvtest::OpenedPackage package(zip.finish());
+  ASSERT_EQ(package.status, 0);
+  Recording seen(host, &context);
+  ASSERT_EQ(HostDrivePresentation(package.root, &context, &seen), 0);
+  EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
+  EXPECT_EQ(context.themeCount, 1);  // read once for both slides
+  EXPECT_EQ(context.currentTheme, 0);
+  EXPECT_EQ(seen.bg1, (std::vector<uint32_t>{0xD0E0F0u, 0x302010u}));
+  EXPECT_EQ(context.colorMap, nullptr);
 }
 
 // The cNvPr ids of a slide's tree as a reader sees them without the library:
