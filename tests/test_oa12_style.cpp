@@ -8,6 +8,7 @@
 #include "oa12_context.h"
 #include "oa12_fill.h"
 #include "oa12_line.h"
+#include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_shape.h"
 #include "oa12_style.h"
@@ -45,9 +46,8 @@ const std::string kTheme =
     "<a:solidFill><a:srgbClr val=\"222222\"/></a:solidFill></a:bgFillStyleLst>"
     "</a:fmtScheme></a:themeElements></a:theme>";
 
-// A theme (and override) part followed by a shape, read with one context the
-// way a host reads a slide. The shape's own fill and line stand before its
-// style and are read into the record as its shape properties would be.
+// A theme (and override) part followed by a shape's spPr and style, read with
+// one context the way a host reads a slide.
 class StyledShape {
  public:
   StyledShape(const std::string &parts, const std::string &shape, bool withTheme = true)
@@ -62,19 +62,9 @@ class StyledShape {
       EXPECT_EQ(Oa12ParseThemeOverride(doc_.reader(), name, doc_.context()), 0);
     }
     EXPECT_TRUE(doc_.enter(kOa12TagSp));
-    if (shape.find("<a:noFill/>") != std::string::npos) {
-      Oa12ParseNOFILL(&shape_.fill);
-      shape_.shapeFlags |= OA12_SHAPE_FILL;
-    }
-    if (shape.find("<a:solidFill>") == 0) {
-      EXPECT_TRUE(doc_.enter(kOa12TagSolidFill));
-      EXPECT_EQ(Oa12ParseSOLIDFILL(doc_.reader(), &shape_.fill, doc_.context()), 0);
-      shape_.shapeFlags |= OA12_SHAPE_FILL;
-    }
-    if (shape.find("<a:ln ") != std::string::npos && shape.find("<a:ln ") < shape.find("<a:style>")) {
-      EXPECT_TRUE(doc_.enter(kOa12TagLn));
-      EXPECT_EQ(Oa12ParseLine(doc_.reader(), &shape_.line, doc_.context()), 0);
-      shape_.shapeFlags |= OA12_SHAPE_LINE;
+    if (shape.find("<a:spPr>") == 0) {
+      EXPECT_TRUE(doc_.enter(kOa12TagSpPr));
+      EXPECT_EQ(Oa12ParseSPPR(doc_.reader(), &shape_, doc_.context()), 0);
     }
     if (doc_.enter(kOa12TagStyle)) status_ = Oa12ParseSTYLE(doc_.reader(), &shape_, doc_.context());
   }
@@ -150,7 +140,7 @@ TEST(StyleRefs, FillReferenceIndices) {
 }
 
 TEST(StyleRefs, WhatTheShapeStatesWins) {
-  StyledShape own(kTheme, "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:ln w=\"50800\"/>" +
+  StyledShape own(kTheme, "<a:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:ln w=\"50800\"/></a:spPr>" +
                               Style("<a:lnRef idx=\"1\"><a:schemeClr val=\"accent2\"/></a:lnRef>"
                                     "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent2\"/></a:fillRef>"));
   ASSERT_EQ(own.status(), 0);
@@ -267,7 +257,7 @@ TEST(StyleRefs, MisnestedReferences) {
   }
   // A shape with a fill passes its fillRef over, nested fillRef included.
   StyledShape passed(kTheme,
-                     "<a:noFill/><a:style><a:fillRef idx=\"1\"><a:fillRef/></a:fillRef>"
+                     "<a:spPr><a:noFill/></a:spPr><a:style><a:fillRef idx=\"1\"><a:fillRef/></a:fillRef>"
                      "</a:style>");
   EXPECT_EQ(passed.status(), 0);
   EXPECT_EQ(passed.shape().fill.fillKind, uint32_t{OA12_FILL_NONE});
