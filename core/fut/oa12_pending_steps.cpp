@@ -11,23 +11,9 @@
 
 extern "C" {
 
-QV_PENDING void Oa12OutputHyperlink(Oa12Hyperlink *link, Oa12Context *c, HostFunctionTable *t) {
-  if (!link->target || link->targetLength == 0 || link->target[0] == 0) return;
-  uint32_t stringId = 0xFFFFFFFFu;
-  uint32_t referenceId = 0;
-  const uint8_t start[12] = {};
-  t->HostAddString(link->target, HOST_CHARSET_UTF16, link->targetLength, &stringId, c->hostWord1, c->hostWord2);
-  t->HostSetReference(&referenceId, c->hostWord1, c->hostWord2);
-  if (link->linkKind == OA12_LINK_INTERNAL) t->HostPutReference(193, 0x200, stringId, 0, c->hostWord1, c->hostWord2);
-  if (link->linkKind == OA12_LINK_EXTERNAL) t->HostPutReference(193, 0x80, stringId, 0, c->hostWord1, c->hostWord2);
-  t->HostPutReference(194, 0, 0, 0, c->hostWord1, c->hostWord2);
-  t->HostBeginRecord(OA12_HYPERLINK_OBJECT, referenceId, start, c->hostWord1, c->hostWord2);
-}
-
 QV_PENDING void Oa12OutputLine(const Oa12Line *, Oa12Context *, HostFunctionTable *) {}
 QV_PENDING void Oa12OutputFill(const Oa12Fill *, Oa12Context *, HostFunctionTable *) {}
 QV_PENDING void Oa12OutputPath(Oa12Shape *, Oa12Path *, HostFunctionTable *) {}
-QV_PENDING void Oa12OutputShapeText(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
 
 QV_PENDING void Oa12DestroyFill(Oa12Fill *fill) {
   SYSNativeFree(fill->fillDetail);
@@ -49,11 +35,6 @@ QV_PENDING void Oa12DestroyPointList(Oa12PointList *points) {
   points->capacity = 0;
 }
 
-QV_PENDING void Oa12DestroyTextData(Oa12TextData *text) {
-  FUTArrayFree(&text->paragraphs);
-  std::memset(text, 0, sizeof *text);
-}
-
 QV_PENDING int16_t Oa12DestroyVideo(Oa12Video *video) {
   SYSNativeFree(video->targetHandle);
   std::memset(video, 0, sizeof *video);
@@ -67,7 +48,31 @@ QV_PENDING void Oa12DestroyFormatScheme(Oa12Theme *theme) {
   theme->themeFlags = 0;
 }
 
+QV_PENDING int16_t Oa12ParseSOLIDFILL(UTXMLReader *reader, Oa12Fill *, Oa12Context *c) {
+  return O12SkipTag(reader, &c->tagStack);
+}
+QV_PENDING int16_t Oa12ParseGRADFILL(UTXMLReader *reader, Oa12Fill *, Oa12Context *c) {
+  return O12SkipTag(reader, &c->tagStack);
+}
+QV_PENDING int16_t Oa12ParsePATTFILL(UTXMLReader *reader, Oa12Fill *, Oa12Context *c) {
+  return O12SkipTag(reader, &c->tagStack);
+}
+
+QV_PENDING void Oa12CopyFill(Oa12Fill *destination, const Oa12Fill *source) {
+  Oa12DestroyFill(destination);
+  destination->fillKind = source->fillKind == OA12_FILL_SOLID ? OA12_FILL_SOLID : OA12_FILL_UNSET;
+  destination->fillFlags = source->fillFlags;
+  destination->fillColor = source->fillColor;
+}
+
+QV_PENDING int16_t Oa12ParseTypeface(UTXMLReader *, uint32_t *fontIdOut, Oa12Context *) {
+  *fontIdOut = 0;
+  return 0;
+}
+
 }  // extern "C"
+
+QV_PENDING const Oa12Theme *oa12SchemeTheme(const Oa12Context *, uint32_t) { return nullptr; }
 
 QV_PENDING void oa12OutputTable(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
 QV_PENDING void oa12OutputMedia(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
