@@ -119,7 +119,9 @@ void outputBullet(const Oa12Para &para, uint32_t level, Oa12Context *c, HostFunc
   // A share that no run size resolved is no size in twips: none is sent.
   if (b.bulletSize > 0) t->HostSetAttribute(9, static_cast<uint32_t>(b.bulletSize), 0, 0, c->hostWord1, c->hostWord2);
   if ((b.bulletFlags & OA12_BULLET_COLOR) != 0 && (b.bulletFlags & OA12_BULLET_COLOR_TX) == 0) {
-    t->HostSetColor(0, Oa12ResolveColor(b.bulletColor, c), c->hostWord1, c->hostWord2);
+    uint32_t colour = 0;
+    oa12ResolveTextColor(b.bulletColor, c, &colour);
+    t->HostSetColor(0, colour, c->hostWord1, c->hostWord2);
   }
   const auto place = [&] { t->HostSetAttribute(kNumberPlace, kListTen, level, 0, c->hostWord1, c->hostWord2); };
   Oa12ListNumberRecord record{};

@@ -58,6 +58,9 @@ int16_t oa12ParseRun(UTXMLReader *reader, Oa12Run *run, int16_t applyDefaults, O
 // The current shape's text body when it has the bit, else null.
 const Oa12TextData *oa12CurrentBody(const Oa12Context *context, uint32_t bit);
 
+// A colour as 0x00BBGGRR into *out; false (and *out untouched) for a scheme
+// colour that neither the colour map nor a theme answers.
+bool oa12ResolveTextColor(const Oa12Color &colour, Oa12Context *context, uint32_t *out);
 // A size scaled by the current shape's body font scale, when it has one.
 int32_t oa12ScaledFontSize(int32_t size, const Oa12Context *context);
 // One character to the host.

@@ -127,6 +127,14 @@ const Oa12TextData *oa12CurrentBody(const Oa12Context *c, uint32_t bit) {
   return shape != nullptr && (shape->textBody.textFlags & bit) != 0 ? &shape->textBody : nullptr;
 }
 
+bool oa12ResolveTextColor(const Oa12Color &colour, Oa12Context *c, uint32_t *out) {
+  // A scheme colour that neither the colour map nor a theme answers gives no colour.
+  uint32_t probe = 0;
+  if (OA12_IS_SCHEME_COLOR(colour.colorValue) && Oa12GetMapColor(colour.colorValue, &probe, c) != 0) return false;
+  *out = Oa12ResolveColor(colour, c);
+  return true;
+}
+
 int32_t oa12ScaledFontSize(int32_t size, const Oa12Context *c) {
   const Oa12TextData *body = oa12CurrentBody(c, OA12_TEXT_FONTSCALE);
   if (body == nullptr) return size;
@@ -230,7 +238,7 @@ void Oa12GetTextColor(uint32_t *colourOut, Oa12CharProps *props, Oa12Context *c)
       if (detail != nullptr) SYSNativeUnlock(fill.fillDetail);
     }
   }
-  if (found) *colourOut = Oa12ResolveColor(chosen, c);
+  if (found) oa12ResolveTextColor(chosen, c, colourOut);
 }
 
 void Oa12OutputHyperlink(Oa12Hyperlink *link, Oa12Context *c, HostFunctionTable *t) {
