@@ -227,6 +227,41 @@ TEST_F(DocPropsTest, DayNumbers) {
   }
 }
 
+TEST_F(DocPropsTest, TextsThatAreNoDatesSendNoDayNumber) {
+  std::string body;
+  for (const char *text : {"garbage", "2020-13-01T00:00:00Z", "2020-02-30T25:00:00Z"})
+    body += customProperty("d", std::string("<vt:filetime>") + text + "</vt:filetime>");
+  ASSERT_EQ(run({{kCustomType, customXml(body)}}), 0);
+  ASSERT_EQ(seen.size(), 3u);
+  for (const Seen &s : seen) EXPECT_EQ(s.number, 0.0);
+  for (const auto &p : recordedProperties(host)) {
+    EXPECT_TRUE(p.date);
+    EXPECT_EQ(p.formats, std::vector<int32_t>{-16});
+    EXPECT_TRUE(p.numbers.empty());
+  }
+}
+
+TEST_F(DocPropsTest, OfficeNamespacesOf2006AreReadThroughTheirOwnRelationships) {
+  std::string extended =
+      "<Properties xmlns=\"http://schemas.microsoft.com/office/2006/extended-properties\">"
+      "<Company>Old</Company></Properties>";
+  std::string custom =
+      "<Properties xmlns=\"http://schemas.microsoft.com/office/2006/custom-properties\" "
+      "xmlns:vt=\"http://schemas.microsoft.com/office/2006/docPropsVTypes\">" +
+      customProperty("Count", "<vt:i4>5</vt:i4>") + "</Properties>";
+  ASSERT_EQ(run({{"http://schemas.microsoft.com/office/2006/relationships/docPropsApp", extended},
+                 {"http://schemas.microsoft.com/office/2006/relationships/docPropsCustom", custom}}),
+            0);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].kind, MSOX_PART_EXTENDED);
+  EXPECT_EQ(seen[0].id, 61u);
+  EXPECT_EQ(seen[0].text, u"Old");
+  EXPECT_EQ(seen[1].kind, MSOX_PART_CUSTOM);
+  EXPECT_EQ(seen[1].name, u"Count");
+  EXPECT_EQ(seen[1].type, MSOX_TYPE_INTEGER);
+  EXPECT_EQ(seen[1].integer, 5);
+}
+
 TEST_F(DocPropsTest, DraftCorePartWinsOverTheStandardOne) {
   std::string draft =
       "<CoreProperties xmlns=\"http://schemas.microsoft.com/package/2005/06/metadata/core-properties\">"

@@ -246,3 +246,30 @@ TEST(PkgRels, NonAsciiTargetsMatchUtf8EntryNames) {
   EXPECT_STREQ(name, "aA\xC3\xA9");
   EXPECT_EQ(PKGTargetToEntryName(W(u"\u00e9\u00e9\u00e9\u00e9"), 4, name, 8), PKG_E_TOO_LONG);
 }
+
+TEST(PkgRels, LongPartNamesKeepTheirFolder) {
+  // Names past 255 bytes still give their folder and their relationship part's name.
+  const std::string folder = "ppt/" + std::string(300, 'f') + "/";
+  const std::string name = folder + "part.xml";
+  const std::string tooLong = "ppt/" + std::string(496, 'g') + ".xml";  // 504 bytes: no room for "_rels/" and ".rels"
+  OpenedPackage pkg(ZipBuilder()
+                        .rels("_rels/.rels", {{"rId1", "officeDocument", name}, {"rId2", "officeDocument", tooLong}})
+                        .add(name, "<p/>")
+                        .rels(folder + "_rels/part.xml.rels", {{"rId1", "image", "media/i.png"}})
+                        .add(folder + "media/i.png", "I")
+                        .add(tooLong, "<q/>")
+                        .finish());
+  ASSERT_EQ(pkg.status, 0);
+  PKGPart *part = nullptr, *other = nullptr;
+  ASSERT_EQ(PKGOpenFileByRelId(&part, W(u"rId1"), pkg.root), 0);
+  const std::string want = folder + "media/i.png";
+  EXPECT_EQ(targetOf(part, u"rId1"), std::u16string(want.begin(), want.end()));
+  PKGPart *image = nullptr;
+  ASSERT_EQ(PKGOpenFileByRelId(&image, W(u"rId1"), part), 0);
+  PKGCloseFile(image);
+  ASSERT_EQ(PKGOpenFileByRelId(&other, W(u"rId2"), pkg.root), 0);
+  PKGRelAttr a{};
+  EXPECT_EQ(PKGGetRelAttr(&a, W(u"rId1"), other), PKG_E_TOO_LONG);
+  PKGCloseFile(other);
+  PKGCloseFile(part);
+}

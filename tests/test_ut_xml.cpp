@@ -1,11 +1,13 @@
 // The pull reader on real XML text: namespaces by URI, tag maps, events,
 // attributes, content, saved positions, faults and the value readers.
 #include <gtest/gtest.h>
+#include <unzip.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "support_paths.h"
 #include "support_xml.h"
 
 namespace {
@@ -92,15 +94,29 @@ TEST(UtXmlReader, NamespacesByUriAcrossPrefixesDraftsAndRebinding) {
 </root>)");
   ASSERT_EQ(0, x.initStatus());
   AddMaps(x.reader());
-  const std::vector<std::string> expected = {
-      "S 0 FFFFFFFF 0 root",           "S 90000 100A0 90000 spPr",      "S 90000 100C8 90000 xfrm",
-      "E 90000 100C8 90000 xfrm",      "E 90000 100A0 90000 spPr",      "S 130000 100A0 100000 spPr",
-      "E 130000 100A0 100000 spPr",    "S A0000 100C8 90000 xfrm",      "E A0000 100C8 90000 xfrm",
-      "S 0 FFFFFFFF 0 off",            "S 0 FFFFFFFF 0 off",            "E 0 FFFFFFFF 0 off",
-      "E 0 FFFFFFFF 0 off",            "S 90000 100A0 90000 spPr",      "S 90000 FFFFFFFF 90000 bogus",
-      "E 90000 FFFFFFFF 90000 bogus",  "S 90000 7 90000 t",             "E 90000 7 90000 t",
-      "E 90000 100A0 90000 spPr",      "S 90000 FFFFFFFF 90000 nothing", "E 90000 FFFFFFFF 90000 nothing",
-      "E 0 FFFFFFFF 0 root",           "status -101"};
+  const std::vector<std::string> expected = {"S 0 FFFFFFFF 0 root",
+                                             "S 90000 100A0 90000 spPr",
+                                             "S 90000 100C8 90000 xfrm",
+                                             "E 90000 100C8 90000 xfrm",
+                                             "E 90000 100A0 90000 spPr",
+                                             "S 130000 100A0 100000 spPr",
+                                             "E 130000 100A0 100000 spPr",
+                                             "S A0000 100C8 90000 xfrm",
+                                             "E A0000 100C8 90000 xfrm",
+                                             "S 0 FFFFFFFF 0 off",
+                                             "S 0 FFFFFFFF 0 off",
+                                             "E 0 FFFFFFFF 0 off",
+                                             "E 0 FFFFFFFF 0 off",
+                                             "S 90000 100A0 90000 spPr",
+                                             "S 90000 FFFFFFFF 90000 bogus",
+                                             "E 90000 FFFFFFFF 90000 bogus",
+                                             "S 90000 7 90000 t",
+                                             "E 90000 7 90000 t",
+                                             "E 90000 100A0 90000 spPr",
+                                             "S 90000 FFFFFFFF 90000 nothing",
+                                             "E 90000 FFFFFFFF 90000 nothing",
+                                             "E 0 FFFFFFFF 0 root",
+                                             "status -101"};
   EXPECT_EQ(expected, Trace(x.reader()));
   // The end stays the end.
   EXPECT_EQ(UTXML_END_OF_DOCUMENT, Next(x.reader()));
@@ -120,8 +136,9 @@ TEST(UtXmlReader, MapsRegisteredLateApplyAndReRegistrationReplaces) {
 }
 
 TEST(UtXmlReader, TextEventsSkipIndentationButKeepRealSpaces) {
-  XmlText x("<?xpacket begin='' id='W5M0'?>\n  <r>\n  <t> </t>\n  <t>a<!-- note -->b<![CDATA[<c>]]></t>\n"
-            "  <u>\n  </u><v></v></r>\n<?xpacket end='w'?>\n");
+  XmlText x(
+      "<?xpacket begin='' id='W5M0'?>\n  <r>\n  <t> </t>\n  <t>a<!-- note -->b<![CDATA[<c>]]></t>\n"
+      "  <u>\n  </u><v></v></r>\n<?xpacket end='w'?>\n");
   ASSERT_EQ(0, x.initStatus());
   const std::vector<std::string> expected = {
       "S 0 FFFFFFFF 0 r", "S 0 FFFFFFFF 0 t", "T 0 FFFFFFFF 0 t", "E 0 FFFFFFFF 0 t", "S 0 FFFFFFFF 0 t",
@@ -248,7 +265,7 @@ TEST(UtXmlReader, BothRestoresRepeatTheSameTagsAndAttributes) {
   UTXMLReader *r = x.reader();
   AddMaps(r);
   Next(r);
-  ASSERT_EQ(0, Next(r)); // spPr
+  ASSERT_EQ(0, Next(r));  // spPr
   XmlReaderState saved;
   ASSERT_EQ(0, UTXMLGetStateInfo(r, &saved));
   const std::vector<std::string> rest = Trace(r);
@@ -315,8 +332,8 @@ TEST(UtXmlReader, MalformedAndTruncatedDocumentsEndWithAnError) {
   const Case cases[] = {
       {"<a><b>text", {"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 b", "T 0 FFFFFFFF 0 b", "status -100"}},
       {"<a><b></a>", {"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 b", "status -100"}},
-      {"<a><c/><b x='1></b></a>", {"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 c", "E 0 FFFFFFFF 0 c", "S 0 FFFFFFFF 0 b",
-                                   "status -100"}},
+      {"<a><c/><b x='1></b></a>",
+       {"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 c", "E 0 FFFFFFFF 0 c", "S 0 FFFFFFFF 0 b", "status -100"}},
       {"<a></a", {"S 0 FFFFFFFF 0 a", "status -100"}},
       {"", {"status -100"}},
       {"   ", {"status -100"}},
@@ -383,6 +400,51 @@ TEST(UtXmlReader, StreamsAreReadWholeOrRefused) {
   EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLInit(nullptr, failing.handle()));
 }
 
+TEST(UtXmlReader, DeepDocumentsWithDeclarationsEverywhereStayLinear) {
+  // Each level declares a prefix of its own and uses one declared at the top.
+  const int depth = 100000;
+  std::string text = std::string("<a:r xmlns:a='") + kMain + "' xmlns:r='" + kRels + "'>";
+  for (int i = 0; i < depth; ++i) text += "<a:t xmlns:p" + std::to_string(i) + "='urn:p' r:id='x'>";
+  for (int i = 0; i < depth; ++i) text += "</a:t>";
+  text += "</a:r>";
+  XmlText x(text);
+  UTXMLReader *r = x.reader();
+  AddMaps(r);
+  int starts = 0;
+  XmlTagRecord t;
+  int16_t st;
+  while ((st = UTXMLReadNextTag(r, &t, nullptr)) == UTXML_TAG) {
+    if (t.flags & UTXML_FLAG_END) continue;
+    ++starts;
+    ASSERT_EQ(0x90000u, t.namespaceGroup);
+    if (starts > 1) {
+      ASSERT_EQ(u"x", Attr(r, UTXML_GROUP_RELATIONSHIPS, "id"));
+    }
+  }
+  EXPECT_EQ(UTXML_END_OF_DOCUMENT, st);
+  EXPECT_EQ(depth + 1, starts);
+}
+
+TEST(UtXmlReader, TheReaderRecordMayMoveBetweenCalls) {
+  // As a reader kept in native memory or in a growing array of slots does.
+  TestStream stream("<a><b x='1'/><c/></a>");
+  const SYSHANDLE first = SYSNativeAlloc(sizeof(UTXMLReader));
+  auto *r = static_cast<UTXMLReader *>(SYSNativeLock(first));
+  ASSERT_EQ(0, UTXMLInit(r, stream.handle()));
+  Next(r);
+  ASSERT_EQ(0, Next(r));
+  XmlReaderState at;
+  UTXMLGetStateInfo(r, &at);
+  UTXMLReader moved;
+  std::memcpy(&moved, r, sizeof moved);
+  SYSNativeUnlock(first);
+  SYSNativeFree(first);
+  EXPECT_EQ(u"1", Attr(&moved, 0, "x"));
+  EXPECT_EQ(0, UTXMLRestoreStateInfoEx(&moved, &at));
+  EXPECT_EQ("S 0 FFFFFFFF 0 b", Trace(&moved, 1)[0]);
+  EXPECT_EQ(0, UTXMLDeInit(&moved));
+}
+
 TEST(UtXmlReader, InputPositionGrowsAndBracketsAnElement) {
   const std::string text = "<r><a><b/>xx</a><c/></r>";
   XmlText x(text);
@@ -400,6 +462,55 @@ TEST(UtXmlReader, InputPositionGrowsAndBracketsAnElement) {
   for (size_t i = 1; i < at.size(); ++i) EXPECT_LE(at[i - 1], at[i]);
 }
 
+// Every event, attribute and text of a part; the final status.
+int16_t ReadWhole(UTXMLReader *r) {
+  for (;;) {
+    XmlTagRecord t;
+    const uint16_t *name;
+    const int16_t st = UTXMLReadNextTag(r, &t, &name);
+    if (st == UTXML_TEXT) {
+      ReadAllContent(r, 100);
+      continue;
+    }
+    if (st != UTXML_TAG) return st;
+    while (UTXMLGetNextAttribute(r, nullptr, nullptr, nullptr, nullptr, nullptr) == 0) {
+    }
+  }
+}
+
+TEST(UtXmlReader, EveryPartOfTheCorpusReadsToItsEnd) {
+  const std::string dir = corpusPath("");
+  const char *packages[] = {
+      "51187.pptx",    "55814.xlsx",     "60316.docx",           "EmbeddedVideo.pptx",    "SimpleWithComments.xlsx",
+      "SmartArt.pptx", "WithChart.xlsx", "chart_sheet.xlsx",     "comment.docx",          "drawing.docx",
+      "sample.pptx",   "shapes.pptx",    "smartart-simple.pptx", "table-with-theme.pptx", "with_japanese.pptx"};
+  int parts = 0;
+  for (const char *name : packages) {
+    const std::string path = corpusPath(name);
+    unzFile zip = unzOpen(path.c_str());
+    if (!zip) continue;
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+      char entry[512];
+      unz_file_info info;
+      if (unzGetCurrentFileInfo(zip, &info, entry, sizeof entry, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+      const std::string e = entry;
+      const bool xml = e.size() > 4 && (e.rfind(".xml") == e.size() - 4 || e.rfind(".rels") == e.size() - 5 ||
+                                        e.rfind(".vml") == e.size() - 4);
+      if (!xml || unzOpenCurrentFile(zip) != UNZ_OK) continue;
+      std::string bytes(info.uncompressed_size, '\0');
+      const int got = unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+      unzCloseCurrentFile(zip);
+      if (got != static_cast<int>(bytes.size())) continue;
+      XmlText x(bytes);
+      ASSERT_EQ(0, x.initStatus()) << name << " " << e;
+      EXPECT_EQ(UTXML_END_OF_DOCUMENT, ReadWhole(x.reader())) << name << " " << e;
+      ++parts;
+    }
+    unzClose(zip);
+  }
+  if (parts == 0) GTEST_SKIP() << "no corpus at " << dir;
+}
+
 TEST(UtXmlValues, Numbers) {
   struct Dec {
     const char16_t *text;
@@ -407,9 +518,14 @@ TEST(UtXmlValues, Numbers) {
     int32_t value;
     uint32_t chars;
   };
-  const Dec decs[] = {{u"42", 0, 42, 2},           {u"  -17px", 0, -17, 5},  {u"+8", 0, 8, 2},
-                      {u"99999999999", 0, INT32_MAX, 11}, {u"-99999999999", 0, INT32_MIN, 12},
-                      {u"x1", UTXML_E_VALUE, 555, 0}, {u"-", UTXML_E_VALUE, 555, 0}, {u"", UTXML_E_VALUE, 555, 0}};
+  const Dec decs[] = {{u"42", 0, 42, 2},
+                      {u"  -17px", 0, -17, 5},
+                      {u"+8", 0, 8, 2},
+                      {u"99999999999", 0, INT32_MAX, 11},
+                      {u"-99999999999", 0, INT32_MIN, 12},
+                      {u"x1", UTXML_E_VALUE, 555, 0},
+                      {u"-", UTXML_E_VALUE, 555, 0},
+                      {u"", UTXML_E_VALUE, 555, 0}};
   for (const Dec &d : decs) {
     int32_t v = 555;
     uint32_t n = 77;
@@ -423,10 +539,16 @@ TEST(UtXmlValues, Numbers) {
     double value;
     uint32_t chars;
   };
-  const Real reals[] = {{u"1.5", 0, 1.5, 3},      {u" -0.25%", 0, -0.25, 6}, {u".5f", 0, 0.5, 2},
-                        {u"3.", 0, 3.0, 2},       {u"2e3x", 0, 2000.0, 3},   {u"2e", 0, 2.0, 1},
-                        {u"1e999", 0, 1.7976931348623157e308, 5}, {u"1e-999", 0, 0.0, 6},
-                        {u"inf", UTXML_E_VALUE, 9.0, 0},          {u"nan", UTXML_E_VALUE, 9.0, 0},
+  const Real reals[] = {{u"1.5", 0, 1.5, 3},
+                        {u" -0.25%", 0, -0.25, 6},
+                        {u".5f", 0, 0.5, 2},
+                        {u"3.", 0, 3.0, 2},
+                        {u"2e3x", 0, 2000.0, 3},
+                        {u"2e", 0, 2.0, 1},
+                        {u"1e999", 0, 1.7976931348623157e308, 5},
+                        {u"1e-999", 0, 0.0, 6},
+                        {u"inf", UTXML_E_VALUE, 9.0, 0},
+                        {u"nan", UTXML_E_VALUE, 9.0, 0},
                         {u".", UTXML_E_VALUE, 9.0, 0}};
   for (const Real &d : reals) {
     double v = 9.0;
@@ -476,7 +598,7 @@ TEST(UtXmlValues, DatesAndKeywords) {
     std::memset(&got, 0x5A, sizeof got);
     EXPECT_EQ(d.status, UTXMLGetDateTime(reinterpret_cast<const uint16_t *>(d.text), &got, 0));
     EXPECT_EQ(0, std::memcmp(&d.d, &got, sizeof got)) << got.month << "/" << got.day << "/" << got.year << " "
-                                                     << got.minuteOffset << " " << got.hour << ":" << got.minute;
+                                                      << got.minuteOffset << " " << got.hour << ":" << got.minute;
   }
   const XmlTagMapEntry map[] = {{0, 0, "false"}, {0, 0, "off"}, {1, 0, "on"}, {1, 0, "true"}};
   uint32_t v = 9;
@@ -489,4 +611,4 @@ TEST(UtXmlValues, DatesAndKeywords) {
   EXPECT_EQ(9u, v);
 }
 
-} // namespace
+}  // namespace

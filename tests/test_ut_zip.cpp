@@ -151,6 +151,7 @@ TEST(ZipArchive, PiecedEntriesAssembleInOrder) {
   const std::string doc = text(9000);
   ZipBuilder b;
   b.pieced("word/document.xml", doc, 3).pieced("one.xml", "<one/>", 1, ZipBuilder::kStored);
+  b.pieced("many.xml", doc, 3000);                                      // read one piece at a time
   b.add("broken.xml/[0].piece", "a").add("broken.xml/[1].piece", "b");  // no last piece
   Archive a(b.finish());
   ASSERT_EQ(a.status, 0);
@@ -158,6 +159,7 @@ TEST(ZipArchive, PiecedEntriesAssembleInOrder) {
   EXPECT_EQ(a.open("word/document.xml", &e), IO_ERR_PIECES);
   EXPECT_EQ(a.read("Word/Document.xml", IO_OPEN_ZIP_PIECES), doc);
   EXPECT_EQ(a.read("one.xml", IO_OPEN_ZIP_PIECES), "<one/>");
+  EXPECT_EQ(a.read("many.xml", IO_OPEN_ZIP_PIECES), doc);
   EXPECT_EQ(a.open("broken.xml", &e, IO_OPEN_ZIP_PIECES), IO_ERR_NOTFOUND);
   EXPECT_EQ(a.open("nothing.xml", &e, IO_OPEN_ZIP_PIECES), IO_ERR_NOTFOUND);
   ASSERT_EQ(a.open("WORD/document.xml", &e, IO_OPEN_ZIP_PIECES), 0);
@@ -234,4 +236,37 @@ TEST(ZipArchive, DamagedOrUnsupportedEntriesFailWithAStatus) {
     std::string out;
     EXPECT_FALSE(qvtest::readAll(e, &out)) << name;
   }
+}
+
+// Rewrites the end of an archive the way zip64 writers do: the counts, size and offset of the
+// directory live only in a zip64 end record, the classic one holds their 0xFFFF.. markers.
+std::string withZip64End(const std::string &zip) {
+  auto le = [](uint64_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  auto get = [&](size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(zip[at + i]);
+    return v;
+  };
+  const size_t end = zip.size() - 22;  // no archive comment
+  const uint64_t entries = get(end + 10, 2), size = get(end + 12, 4), offset = get(end + 16, 4);
+  std::string out = zip.substr(0, end);
+  const uint64_t record = out.size();
+  out += le(0x06064b50, 4) + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 4) + le(0, 4) + le(entries, 8) + le(entries, 8) +
+         le(size, 8) + le(offset, 8);
+  out += le(0x07064b50, 4) + le(0, 4) + le(record, 8) + le(1, 4);
+  out +=
+      le(0x06054b50, 4) + le(0, 4) + le(0xFFFF, 2) + le(0xFFFF, 2) + le(0xFFFFFFFF, 4) + le(0xFFFFFFFF, 4) + le(0, 2);
+  return out;
+}
+
+TEST(ZipArchive, ReadsAZip64Directory) {
+  const std::string doc = text(5000);
+  Archive a(withZip64End(ZipBuilder().stored("a.xml", "<a/>").add("word/document.xml", doc).finish()));
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(a.read("a.xml"), "<a/>");
+  EXPECT_EQ(a.read("WORD/document.xml"), doc);
 }

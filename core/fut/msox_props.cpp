@@ -56,7 +56,7 @@ int32_t readValueText(MSOXPropContext &c, UTXMLReader *reader, uint32_t *count) 
       break;
     }
     read += got;
-    if (got == 0 || got < room) break;
+    if (got < room) break;
   }
   *count = read;
   return 0;

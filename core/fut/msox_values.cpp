@@ -140,13 +140,13 @@ void msoxPutValue(const MsoxHost &host, MsoxFormats &formats, uint16_t type, con
       ensureFormat(host, formats, kFormatDate);
       useFormat(host, kFormatDate);
       UTXMLDateTime record = {};
-      UTXMLGetDateTime(text, &record, 0);
+      bool read = UTXMLGetDateTime(text, &record, 0) == 0;
       MsoxDate date = {record.month, record.day,    record.year,  record.minuteOffset,
                        record.hour,  record.minute, record.second};
       double day = 0;
-      // A date the reader could not place in a month is sent without a day
-      // number, as an unreadable number is.
-      if (msoxDayNumber(date, &day)) {
+      // A text that is no date, or a month outside the year, is sent without
+      // a day number, as an unreadable number is.
+      if (read && msoxDayNumber(date, &day)) {
         info->value.number = day;
         host.table.HostPutNumber(kNumberDouble, 0, &info->value.number, host.word1, host.word2);
       }

@@ -2,7 +2,8 @@
 // list-level properties, bullets, spacing and tab stops.
 #include "oa12_color.h"
 #include "oa12_context_access.h"
-#include "oa12_steps.h"
+#include "oa12_fill.h"
+#include "oa12_theme.h"
 #include "oa12_text_internal.h"
 
 namespace {

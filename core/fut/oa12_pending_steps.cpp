@@ -11,14 +11,7 @@
 
 extern "C" {
 
-QV_PENDING void Oa12OutputLine(const Oa12Line *, Oa12Context *, HostFunctionTable *) {}
-QV_PENDING void Oa12OutputFill(const Oa12Fill *, Oa12Context *, HostFunctionTable *) {}
 QV_PENDING void Oa12OutputPath(Oa12Shape *, Oa12Path *, HostFunctionTable *) {}
-
-QV_PENDING void Oa12DestroyFill(Oa12Fill *fill) {
-  SYSNativeFree(fill->fillDetail);
-  std::memset(fill, 0, sizeof *fill);
-}
 
 QV_PENDING void Oa12DestroyHyperlink(Oa12Hyperlink *link) {
   FUTFreeImp(&link->targetHandle, reinterpret_cast<void **>(&link->target));
@@ -48,31 +41,7 @@ QV_PENDING void Oa12DestroyFormatScheme(Oa12Theme *theme) {
   theme->themeFlags = 0;
 }
 
-QV_PENDING int16_t Oa12ParseSOLIDFILL(UTXMLReader *reader, Oa12Fill *, Oa12Context *c) {
-  return O12SkipTag(reader, &c->tagStack);
-}
-QV_PENDING int16_t Oa12ParseGRADFILL(UTXMLReader *reader, Oa12Fill *, Oa12Context *c) {
-  return O12SkipTag(reader, &c->tagStack);
-}
-QV_PENDING int16_t Oa12ParsePATTFILL(UTXMLReader *reader, Oa12Fill *, Oa12Context *c) {
-  return O12SkipTag(reader, &c->tagStack);
-}
-
-QV_PENDING void Oa12CopyFill(Oa12Fill *destination, const Oa12Fill *source) {
-  Oa12DestroyFill(destination);
-  destination->fillKind = source->fillKind == OA12_FILL_SOLID ? OA12_FILL_SOLID : OA12_FILL_UNSET;
-  destination->fillFlags = source->fillFlags;
-  destination->fillColor = source->fillColor;
-}
-
-QV_PENDING int16_t Oa12ParseTypeface(UTXMLReader *, uint32_t *fontIdOut, Oa12Context *) {
-  *fontIdOut = 0;
-  return 0;
-}
-
 }  // extern "C"
-
-QV_PENDING const Oa12Theme *oa12SchemeTheme(const Oa12Context *, uint32_t) { return nullptr; }
 
 QV_PENDING void oa12OutputTable(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
 QV_PENDING void oa12OutputMedia(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}

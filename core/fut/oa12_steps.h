@@ -21,18 +21,7 @@ void Oa12DestroyPointList(Oa12PointList *points);
 void Oa12DestroyTextData(Oa12TextData *text);
 int16_t Oa12DestroyVideo(Oa12Video *video);
 void Oa12DestroyFormatScheme(Oa12Theme *theme);
-
-/* Readers and helpers of the fill and theme modules that text bodies use. */
-int16_t Oa12ParseSOLIDFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *context);
-int16_t Oa12ParseGRADFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *context);
-int16_t Oa12ParsePATTFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *context);
-void Oa12CopyFill(Oa12Fill *destination, const Oa12Fill *source);
-int16_t Oa12ParseTypeface(UTXMLReader *reader, uint32_t *fontIdOut, Oa12Context *context);
 }
-
-// The theme that answers for a scheme (OA12_THEME_COLORS, _FONTS, _FORMATS):
-// the current override when it replaces that scheme, else the current theme.
-const Oa12Theme *oa12SchemeTheme(const Oa12Context *context, uint32_t scheme);
 
 // The table step of shape output, for a shape with a table kind block.
 void oa12OutputTable(Oa12Shape *shape, Oa12Context *context, HostFunctionTable *table);

@@ -4,7 +4,8 @@
 
 #include "oa12_context.h"
 #include "oa12_parse.h"
-#include "oa12_steps.h"
+#include "oa12_fill.h"
+#include "oa12_theme.h"
 #include "oa12_text.h"
 
 namespace {

@@ -2,7 +2,8 @@
 #include <cstring>
 
 #include "oa12_parse.h"
-#include "oa12_steps.h"
+#include "oa12_fill.h"
+#include "oa12_theme.h"
 #include "oa12_text_internal.h"
 
 namespace {

@@ -127,8 +127,7 @@ const EntryInfo *Archive::find(const std::string &name) const {
   return it == byName_.end() ? nullptr : &entries_[it->second];
 }
 
-bool Archive::dataStart(const EntryInfo *e, uint64_t *out) {
-  auto *entry = const_cast<EntryInfo *>(e);
+bool Archive::dataStart(const EntryInfo *entry, uint64_t *out) {
   if (!entry->dataStartKnown) {
     unzFile u = static_cast<unzFile>(unz_);
     unz64_file_pos pos{entry->dirPos, entry->dirIndex};
@@ -148,10 +147,14 @@ EntryReader::~EntryReader() {
   if (zinit_) inflateEnd(&z_);
 }
 
+bool EntryReader::supported(const EntryInfo *entry) {
+  if (!entry || (entry->flags & kFlagEncrypted)) return false;
+  if (entry->method == kMethodStored) return entry->compressedSize == entry->size;
+  return entry->method == kMethodDeflated;
+}
+
 std::unique_ptr<EntryReader> EntryReader::open(Archive *archive, const EntryInfo *entry) {
-  if (!archive || !entry || (entry->flags & kFlagEncrypted)) return nullptr;
-  if (entry->method != kMethodStored && entry->method != kMethodDeflated) return nullptr;
-  if (entry->method == kMethodStored && entry->compressedSize != entry->size) return nullptr;
+  if (!archive || !supported(entry)) return nullptr;
   std::unique_ptr<EntryReader> r(new EntryReader());
   r->archive_ = archive;
   r->entry_ = entry;

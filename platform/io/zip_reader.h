@@ -31,8 +31,8 @@ struct EntryInfo {
   uint32_t crc = 0;
   uint16_t method = 0, flags = 0;
   // Offset of the first data byte in the package; found on first use (local header read).
-  uint64_t dataStart = 0;
-  bool dataStartKnown = false;
+  mutable uint64_t dataStart = 0;
+  mutable bool dataStartKnown = false;
 };
 
 class Archive {
@@ -61,7 +61,9 @@ class Archive {
 class EntryReader {
  public:
   ~EntryReader();
-  // Null for an encrypted entry or an unsupported method.
+  // Whether open() can take the entry: not encrypted, stored or deflated.
+  static bool supported(const EntryInfo *entry);
+  // Null for an unsupported entry, or one whose data lies outside the package.
   static std::unique_ptr<EntryReader> open(Archive *archive, const EntryInfo *entry);
   // 0, or nonzero for damaged data; *got < n only at the end of the entry.
   int read(void *buf, size_t n, size_t *got);

@@ -133,7 +133,9 @@ bool isArchive(HIOFILE s) {
 struct EntryStream : IOStreamBase {
   std::shared_ptr<ZipPackage> package;
   std::string entryName;
-  std::vector<std::unique_ptr<EntryReader>> pieces;
+  std::vector<const EntryInfo *> pieces;
+  // Only the piece being read holds a reader, so that many pieces cost no more memory than one.
+  std::unique_ptr<EntryReader> reader;
   uint64_t total = 0;
   size_t current = 0;     // piece being read
   uint64_t produced = 0;  // bytes delivered from the start; position differs after a seek
@@ -149,21 +151,28 @@ int32_t entryClose(HIOFILE s) {
   return 0;
 }
 
+// Makes piece i the one being read, from its start.
+bool startPiece(EntryStream *e, size_t i) {
+  e->current = i;
+  if (i == 0 && e->reader && e->reader->entry() == e->pieces[0]) return e->reader->rewind();
+  e->reader = EntryReader::open(e->package->archive.get(), e->pieces[i]);
+  return e->reader != nullptr;
+}
+
 int32_t rewindEntry(EntryStream *e) {
-  for (auto &p : e->pieces)
-    if (!p->rewind()) return IO_ERR_NOMEM;
-  e->current = 0;
   e->produced = 0;
-  return 0;
+  return startPiece(e, 0) ? 0 : IO_ERR_NOMEM;
 }
 
 // Reads the next bytes in piece order, without regard to the stream position.
 int32_t readOn(EntryStream *e, unsigned char *dst, uint64_t n, uint64_t *got) {
   *got = 0;
   while (*got < n && e->current < e->pieces.size()) {
-    EntryReader &r = *e->pieces[e->current];
+    if (!e->reader) return IO_ERR_FORMAT;
+    EntryReader &r = *e->reader;
     if (r.position() == r.size()) {
-      ++e->current;
+      if (e->current + 1 == e->pieces.size()) break;
+      if (!startPiece(e, e->current + 1)) return IO_ERR_FORMAT;
       continue;
     }
     size_t part = 0;
@@ -208,7 +217,7 @@ int32_t entryGetInfo(HIOFILE s, uint32_t item, void *out) {
   if (item == IO_INFO_BYTE_RANGE) {
     if (out == nullptr) return IO_ERR_BADARG;
     if (e->pieces.size() != 1) return IO_ERR_UNSUPPORTED;
-    const EntryInfo *info = e->pieces[0]->entry();
+    const EntryInfo *info = e->pieces[0];
     uint64_t start = 0;
     if (!e->package->archive->dataStart(info, &start) || start > static_cast<uint64_t>(INT64_MAX) ||
         info->compressedSize > static_cast<uint64_t>(INT64_MAX) - start)
@@ -233,12 +242,12 @@ int32_t makeEntryStream(HIOFILE *handle, const std::shared_ptr<ZipPackage> &pack
   s->package = package;
   s->entryName = name;
   for (const EntryInfo *info : entries) {
-    auto r = EntryReader::open(package->archive.get(), info);
-    if (!r) return IO_ERR_UNSUPPORTED;
+    if (!EntryReader::supported(info)) return IO_ERR_UNSUPPORTED;
     if (info->size > UINT64_MAX - s->total) return IO_ERR_RANGE;  // pieces that claim more than a stream can hold
     s->total += info->size;
-    s->pieces.push_back(std::move(r));
   }
+  s->pieces = entries;
+  if (!startPiece(s.get(), 0)) return IO_ERR_UNSUPPORTED;
   *handle = s.release();
   return 0;
 }

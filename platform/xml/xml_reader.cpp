@@ -24,7 +24,7 @@ class Arena {
     }
     if (block_ == blocks_.size()) blocks_.emplace_back();
     std::vector<uint16_t> &b = blocks_[block_];
-    if (b.size() - used_ < units) b.assign(units > 4096 ? units : 4096, 0); // unused in this round
+    if (b.size() - used_ < units) b.assign(units > 4096 ? units : 4096, 0);  // unused in this round
     uint16_t *p = b.data() + used_;
     used_ += units;
     return p;
@@ -56,27 +56,22 @@ struct Reader {
   uint64_t id = 0;
   // The cursor.
   uint32_t current = 0;
-  bool deliverAgain = false; // RestoreStateInfoEx: the next read repeats `current`
-  uint32_t textRun = 0;      // the text UTXMLReadContent is reading (0 none)
+  bool deliverAgain = false;  // RestoreStateInfoEx: the next read repeats `current`
+  uint32_t textRun = 0;       // the text UTXMLReadContent is reading (0 none)
   uint32_t textNode = 0;
-  uint32_t textOffset = 0; // bytes into the node; kHalfDone: the low half of a pair is still due
+  uint32_t textOffset = 0;  // bytes into the node; kHalfDone: the low half of a pair is still due
   // The attribute walk of the current start tag.
   pugi::xml_attribute_struct *nextAttribute = nullptr;
   pugi::xml_attribute_struct *lastAttribute = nullptr;
-  int64_t startGroup = -1; // the group of the current start tag, once known
+  uint32_t prefixedSeen = 0;  // prefixed attributes the walk has passed
   Arena arena;
-  // Recent prefix resolutions: elements mostly repeat a few prefixes under one scope.
-  struct Resolved {
-    uint32_t scope = 0xFFFFFFFFu;
-    uint32_t length = 0;
-    uint64_t bytes = 0;
-    uint32_t ns = 0;
-  } resolved[8];
 };
 
 constexpr uint32_t kHalfDone = 0x80000000u;
 
-Reader *Get(UTXMLReader *r) { return r ? static_cast<Reader *>(r->impl) : nullptr; }
+Reader *Get(UTXMLReader *r) {
+  return r ? static_cast<Reader *>(r->impl) : nullptr;
+}
 
 const uint16_t *Wide(Reader *rd, const char *text, size_t bytes, uint32_t *length) {
   uint16_t *out = rd->arena.Take(bytes + 1);
@@ -104,54 +99,29 @@ const uint16_t *Wide(Reader *rd, const char *text, uint32_t *length) {
   return Wide(rd, text, std::strlen(text), length);
 }
 
-// The namespace of a prefix at a start tag.
-uint32_t Resolve(Reader *rd, const Event &start, const char *prefix, size_t length) {
-  const uint32_t scope = start.scope();
-  if (length > 8) return rd->doc.Resolve(scope, prefix, length);
-  uint64_t bytes = 0;
-  std::memcpy(&bytes, prefix, length);
-  Reader::Resolved &slot = rd->resolved[((bytes * 0x9E3779B97F4A7C15ull) ^ scope ^ length) & 7];
-  if (slot.scope != scope || slot.length != length || slot.bytes != bytes) {
-    slot.ns = rd->doc.Resolve(scope, prefix, length);
-    slot.scope = scope;
-    slot.length = static_cast<uint32_t>(length);
-    slot.bytes = bytes;
-  }
-  return slot.ns;
-}
-
-const Binding *BindingOf(Reader *rd, const Event &start, const char *qname, const char **local) {
-  size_t prefix;
-  *local = LocalName(qname, &prefix);
-  const Binding *b = rd->doc.binding(Resolve(rd, start, qname, prefix));
+const Binding *BindingOf(const Document &d, uint32_t ns) {
+  const Binding *b = d.binding(ns);
   return b && b->registered ? b : nullptr;
 }
 
-uint32_t GroupOf(const Binding *b) { return b ? b->group : 0; }
+uint32_t GroupOf(const Binding *b) {
+  return b ? b->group : 0;
+}
 
 // The start tag of the element of an event: its own for tags, the holder's for text.
 const Event *ElementOf(const Reader *rd, const Event &e) {
   const std::vector<Event> &ev = rd->doc.events();
   switch (e.kind()) {
-  case EventKind::Start:
-    return &e;
-  case EventKind::End:
-    return &ev[e.link];
-  case EventKind::Text:
-  case EventKind::QuietText:
-    return e.link ? &ev[e.link] : nullptr;
-  default:
-    return nullptr;
+    case EventKind::Start:
+      return &e;
+    case EventKind::End:
+      return &ev[e.link];
+    case EventKind::Text:
+    case EventKind::QuietText:
+      return e.link ? &ev[e.link] : nullptr;
+    default:
+      return nullptr;
   }
-}
-
-// The group of the current start tag, which its unprefixed attributes share.
-uint32_t ElementGroup(Reader *rd, const Event &start) {
-  if (rd->startGroup < 0) {
-    const char *local;
-    rd->startGroup = GroupOf(BindingOf(rd, start, Node(start).name(), &local));
-  }
-  return static_cast<uint32_t>(rd->startGroup);
 }
 
 void FillTag(Reader *rd, const Event &start, XmlTagRecord *tag) {
@@ -159,29 +129,32 @@ void FillTag(Reader *rd, const Event &start, XmlTagRecord *tag) {
   tag->elementId = UTXML_UNKNOWN_ID;
   tag->namespaceGroup = 0;
   tag->reserved = 0;
-  const char *local;
-  const Binding *b = BindingOf(rd, start, Node(start).name(), &local);
-  if (&start == &rd->doc.events()[rd->current]) rd->startGroup = GroupOf(b);
+  const Binding *b = BindingOf(rd->doc, start.link);
   if (!b) return;
   tag->registrationKey = b->key;
   tag->namespaceGroup = b->group;
-  tag->elementId = b->Find(local);
+  size_t prefix;
+  tag->elementId = b->Find(LocalName(Node(start).name(), &prefix));
 }
 
-// The group of an attribute of a start tag.
-uint32_t AttributeGroup(Reader *rd, const Event &start, const char *qname, const char **local) {
+// The group of an attribute of a start tag; `prefixed` counts the prefixed
+// attributes before it and is advanced past this one.
+uint32_t AttributeGroup(const Document &d, const Event &start, const char *qname, uint32_t *prefixed,
+                        const char **local) {
   size_t prefix;
   *local = LocalName(qname, &prefix);
-  if (prefix == 0) return ElementGroup(rd, start);
-  return GroupOf(BindingOf(rd, start, qname, local));
+  if (prefix == 0) return GroupOf(BindingOf(d, start.link));
+  return GroupOf(BindingOf(d, d.AttributeNamespace(start, (*prefixed)++)));
 }
 
-bool IsTextEvent(EventKind k) { return k == EventKind::Text || k == EventKind::QuietText; }
+bool IsTextEvent(EventKind k) {
+  return k == EventKind::Text || k == EventKind::QuietText;
+}
 
-// The nodes of the text that begins at `first`: adjacent character data and CDATA.
+// The nodes of the text that begins at `n`.
 uint32_t TextNodes(pugi::xml_node n) {
   uint32_t count = 0;
-  for (; n && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata); n = n.next_sibling()) ++count;
+  for (; n && IsTextNode(n); n = n.next_sibling()) ++count;
   return count;
 }
 
@@ -190,7 +163,7 @@ void StartEvent(Reader *rd, uint32_t index) {
   rd->deliverAgain = false;
   rd->arena.Reset();
   rd->lastAttribute = nullptr;
-  rd->startGroup = -1;
+  rd->prefixedSeen = 0;
   const Event &e = rd->doc.events()[index];
   rd->nextAttribute = e.kind() == EventKind::Start ? Node(e).first_attribute().internal_object() : nullptr;
 }
@@ -209,13 +182,12 @@ uint32_t TextAtCursor(const Reader *rd) {
   return 0;
 }
 
-template <typename F> int16_t Guard(F &&f) {
+template <typename F>
+int16_t Guard(F &&f) {
   try {
     return f();
-  } catch (const std::bad_alloc &) {
+  } catch (...) {  // only allocations throw
     return UTXML_E_NO_MEMORY;
-  } catch (...) {
-    return UTXML_E_ARGUMENT;
   }
 }
 
@@ -249,7 +221,7 @@ int16_t ReadStream(HIOFILE stream, void **bytes, size_t *size) {
       return UTXML_E_STREAM;
     }
     used += got;
-    if (got == 0) break; // a short read may still be followed by more
+    if (got == 0) break;  // a short read may still be followed by more
   }
   if (used > UTXML_MAX_DOCUMENT) {
     std::free(buffer);
@@ -260,8 +232,8 @@ int16_t ReadStream(HIOFILE stream, void **bytes, size_t *size) {
   return UTXML_OK;
 }
 
-} // namespace
-} // namespace qvxml
+}  // namespace
+}  // namespace qvxml
 
 using namespace qvxml;
 
@@ -355,13 +327,13 @@ int16_t UTXMLGetAttribute(UTXMLReader *reader, uint32_t namespaceGroup, const ch
   const Event *e = StartTag(rd);
   if (!e) return UTXML_NOT_FOUND;
   return Guard([&]() -> int16_t {
+    uint32_t prefixed = 0;
     for (pugi::xml_attribute a = Node(*e).first_attribute(); a; a = a.next_attribute()) {
       const char *qname = a.name();
       if (IsDeclaration(qname)) continue;
-      size_t prefix;
-      if (std::strcmp(LocalName(qname, &prefix), name) != 0) continue;
       const char *local;
-      if (AttributeGroup(rd, *e, qname, &local) != namespaceGroup) continue;
+      if (AttributeGroup(rd->doc, *e, qname, &prefixed, &local) != namespaceGroup) continue;
+      if (std::strcmp(local, name) != 0) continue;
       *value = Wide(rd, a.value(), valueLength);
       return UTXML_OK;
     }
@@ -389,9 +361,9 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
       if (declaration) {
         size_t prefix;
         local = LocalName(qname, &prefix);
-        if (prefix == 0) local = ""; // xmlns="..." declares the default namespace
+        if (prefix == 0) local = "";  // xmlns="..." declares the default namespace
       } else {
-        group = AttributeGroup(rd, *e, qname, &local);
+        group = AttributeGroup(rd->doc, *e, qname, &rd->prefixedSeen, &local);
       }
       if (namespaceGroup) *namespaceGroup = group;
       if (name || nameLength) {
@@ -411,7 +383,7 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
 static int16_t HandOutPrefix(Reader *rd, const char *qname, const uint16_t **prefix, uint32_t *prefixLength) {
   size_t length;
   LocalName(qname, &length);
-  if (length == 0 && IsDeclaration(qname)) length = 5; // xmlns="..."
+  if (length == 0 && IsDeclaration(qname)) length = 5;  // xmlns="..."
   return Guard([&]() -> int16_t {
     const uint16_t *w = Wide(rd, qname, length, prefixLength);
     if (prefix) *prefix = w;
@@ -434,8 +406,7 @@ int16_t UTXMLGetAttributePrefix(UTXMLReader *reader, const uint16_t **prefix, ui
   return HandOutPrefix(rd, pugi::xml_attribute(rd->lastAttribute).name(), prefix, prefixLength);
 }
 
-int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, uint32_t capacity,
-                         uint32_t *unitsRead) {
+int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, uint32_t capacity, uint32_t *unitsRead) {
   (void)mode;
   Reader *rd = Get(reader);
   if (!rd || !unitsRead || (capacity && !buffer)) return UTXML_E_ARGUMENT;
@@ -451,12 +422,12 @@ int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, u
   for (uint32_t i = 0; i < rd->textNode && n; ++i) n = n.next_sibling();
   uint32_t written = 0;
   bool full = false;
-  while (!full && written < capacity && n && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)) {
+  while (!full && written < capacity && n && IsTextNode(n)) {
     const char *value = n.value();
     const size_t length = std::strlen(value);
     size_t at = rd->textOffset & ~kHalfDone;
-    if (at > length) at = length; // a state saved by this reader never does this; stay inside anyway
-    if ((rd->textOffset & kHalfDone) && at < length) { // the low half of a pair cut at the last call
+    if (at > length) at = length;  // a state saved by this reader never does this; stay inside anyway
+    if ((rd->textOffset & kHalfDone) && at < length) {  // the low half of a pair cut at the last call
       uint32_t cp;
       at += DecodeUtf8(value + at, &cp);
       if (cp >= 0x10000) buffer[written++] = static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
@@ -470,7 +441,7 @@ int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, u
         buffer[written++] = static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
         buffer[written++] = static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       } else if (written > 0) {
-        full = true; // the whole pair in the next call
+        full = true;  // the whole pair in the next call
         break;
       } else {
         buffer[written++] = static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
@@ -529,4 +500,4 @@ int16_t UTXMLRestoreStateInfoEx(UTXMLReader *reader, const XmlReaderState *state
   return Restore(reader, state, true);
 }
 
-} // extern "C"
+}  // extern "C"
