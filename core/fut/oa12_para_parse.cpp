@@ -38,21 +38,6 @@ static_assert(sizeof kAutoNumSchemes / sizeof kAutoNumSchemes[0] == 41, "41 numb
 
 constexpr int32_t kMaxMargin = 80640;
 
-bool isColorTag(const XmlTagRecord &tag) {
-  if (tag.namespaceGroup != kOa12GroupMain) return false;
-  switch (tag.elementId) {
-    case kOa12TagHslClr:
-    case kOa12TagPrstClr:
-    case kOa12TagSchemeClr:
-    case kOa12TagScrgbClr:
-    case kOa12TagSrgbClr:
-    case kOa12TagSysClr:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void parseBuAutoNum(UTXMLReader *reader, Oa12BulletProps *b) {
   b->startAt = 1;
   Oa12Text value;
@@ -92,7 +77,7 @@ void parseBuSzPct(UTXMLReader *reader, Oa12BulletProps *b) {
 int16_t parseBuClr(UTXMLReader *reader, Oa12BulletProps *b, Oa12Context *context) {
   auto own = [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagBuClr); };
   return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
-    if (!isColorTag(tag)) return kOa12SkipChild;
+    if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
     const int16_t status = Oa12ParseColorType(reader, tag.elementId, &b->bulletColor, context);
     if (status == 0) b->bulletFlags |= OA12_BULLET_COLOR;
     return status;
