@@ -1,6 +1,8 @@
 // Visual shape properties: transform, geometry, fill, line and soft edge.
 #include "oa12_attr.h"
 #include "oa12_context.h"
+#include "oa12_fill.h"
+#include "oa12_line.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
@@ -45,7 +47,13 @@ int32_t ReadOnce(Oa12Shape *shape, uint32_t bit, Read read) {
 
 int32_t ReadChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Shape *shape, Oa12Context *context) {
   if (tag.namespaceGroup != kOa12GroupMain) return kOa12SkipChild;
+  if (Oa12IsFillElement(tag)) {
+    if (shape->shapeFlags & OA12_SHAPE_GROUP_FILL) return kOa12SkipChild;
+    return ReadOnce(shape, OA12_SHAPE_FILL, [&] { return Oa12ParseFillElement(reader, tag, &shape->fill, context); });
+  }
   switch (tag.elementId) {
+    case kOa12TagLn:
+      return ReadOnce(shape, OA12_SHAPE_LINE, [&] { return Oa12ParseLine(reader, &shape->line, context); });
     case kOa12TagGrpFill:
       if ((shape->shapeFlags & (OA12_SHAPE_FILL | OA12_SHAPE_GROUP_FILL)) == 0) {
         shape->shapeFlags |= OA12_SHAPE_GROUP_FILL;
