@@ -24,7 +24,7 @@ class Arena {
     }
     if (block_ == blocks_.size()) blocks_.emplace_back();
     std::vector<uint16_t> &b = blocks_[block_];
-    if (b.size() - used_ < units) b.assign(units > 4096 ? units : 4096, 0); // unused in this round
+    if (b.size() - used_ < units) b.assign(units > 4096 ? units : 4096, 0);  // unused in this round
     uint16_t *p = b.data() + used_;
     used_ += units;
     return p;
@@ -56,20 +56,30 @@ struct Reader {
   uint64_t id = 0;
   // The cursor.
   uint32_t current = 0;
-  bool deliverAgain = false; // RestoreStateInfoEx: the next read repeats `current`
-  uint32_t textRun = 0;      // the text UTXMLReadContent is reading (0 none)
+  bool deliverAgain = false;  // RestoreStateInfoEx: the next read repeats `current`
+  uint32_t textRun = 0;       // the text UTXMLReadContent is reading (0 none)
   uint32_t textNode = 0;
-  uint32_t textOffset = 0; // bytes into the node; kHalfDone: the low half of a pair is still due
+  uint32_t textOffset = 0;  // bytes into the node; kHalfDone: the low half of a pair is still due
   // The attribute walk of the current start tag.
   pugi::xml_attribute_struct *nextAttribute = nullptr;
   pugi::xml_attribute_struct *lastAttribute = nullptr;
-  uint32_t prefixedSeen = 0; // prefixed attributes the walk has passed
+  uint32_t prefixedSeen = 0;  // prefixed attributes the walk has passed
   Arena arena;
 };
 
 constexpr uint32_t kHalfDone = 0x80000000u;
 
-Reader *Get(UTXMLReader *r) { return r ? static_cast<Reader *>(r->impl) : nullptr; }
+constexpr uint64_t kCheck = 0x51D5C0FFEE5EED00ull;
+
+uint64_t CheckOf(const void *impl) {
+  return reinterpret_cast<uintptr_t>(impl) ^ kCheck;
+}
+
+// The reader of a record; none for a record that UTXMLInit did not set up,
+// such as native memory whose set-up never ran.
+Reader *Get(UTXMLReader *r) {
+  return r && r->impl && r->check == CheckOf(r->impl) ? static_cast<Reader *>(r->impl) : nullptr;
+}
 
 const uint16_t *Wide(Reader *rd, const char *text, size_t bytes, uint32_t *length) {
   uint16_t *out = rd->arena.Take(bytes + 1);
@@ -102,21 +112,23 @@ const Binding *BindingOf(const Document &d, uint32_t ns) {
   return b && b->registered ? b : nullptr;
 }
 
-uint32_t GroupOf(const Binding *b) { return b ? b->group : 0; }
+uint32_t GroupOf(const Binding *b) {
+  return b ? b->group : 0;
+}
 
 // The start tag of the element of an event: its own for tags, the holder's for text.
 const Event *ElementOf(const Reader *rd, const Event &e) {
   const std::vector<Event> &ev = rd->doc.events();
   switch (e.kind()) {
-  case EventKind::Start:
-    return &e;
-  case EventKind::End:
-    return &ev[e.link];
-  case EventKind::Text:
-  case EventKind::QuietText:
-    return e.link ? &ev[e.link] : nullptr;
-  default:
-    return nullptr;
+    case EventKind::Start:
+      return &e;
+    case EventKind::End:
+      return &ev[e.link];
+    case EventKind::Text:
+    case EventKind::QuietText:
+      return e.link ? &ev[e.link] : nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -143,12 +155,14 @@ uint32_t AttributeGroup(const Document &d, const Event &start, const char *qname
   return GroupOf(BindingOf(d, d.AttributeNamespace(start, (*prefixed)++)));
 }
 
-bool IsTextEvent(EventKind k) { return k == EventKind::Text || k == EventKind::QuietText; }
+bool IsTextEvent(EventKind k) {
+  return k == EventKind::Text || k == EventKind::QuietText;
+}
 
-// The nodes of the text that begins at `first`: adjacent character data and CDATA.
+// The nodes of the text that begins at `n`.
 uint32_t TextNodes(pugi::xml_node n) {
   uint32_t count = 0;
-  for (; n && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata); n = n.next_sibling()) ++count;
+  for (; n && IsTextNode(n); n = n.next_sibling()) ++count;
   return count;
 }
 
@@ -176,10 +190,11 @@ uint32_t TextAtCursor(const Reader *rd) {
   return 0;
 }
 
-template <typename F> int16_t Guard(F &&f) {
+template <typename F>
+int16_t Guard(F &&f) {
   try {
     return f();
-  } catch (...) { // only allocations throw
+  } catch (...) {  // only allocations throw
     return UTXML_E_NO_MEMORY;
   }
 }
@@ -214,7 +229,7 @@ int16_t ReadStream(HIOFILE stream, void **bytes, size_t *size) {
       return UTXML_E_STREAM;
     }
     used += got;
-    if (got == 0) break; // a short read may still be followed by more
+    if (got == 0) break;  // a short read may still be followed by more
   }
   if (used > UTXML_MAX_DOCUMENT) {
     std::free(buffer);
@@ -225,8 +240,8 @@ int16_t ReadStream(HIOFILE stream, void **bytes, size_t *size) {
   return UTXML_OK;
 }
 
-} // namespace
-} // namespace qvxml
+}  // namespace
+}  // namespace qvxml
 
 using namespace qvxml;
 
@@ -255,6 +270,7 @@ int16_t UTXMLInit(UTXMLReader *reader, HIOFILE stream) {
   }
   rd->id = reinterpret_cast<uintptr_t>(rd) ^ (static_cast<uint64_t>(rd->doc.events().size()) << 40);
   reader->impl = rd;
+  reader->check = CheckOf(rd);
   return UTXML_OK;
 }
 
@@ -262,6 +278,7 @@ int16_t UTXMLDeInit(UTXMLReader *reader) {
   if (!reader) return UTXML_E_ARGUMENT;
   delete Get(reader);
   reader->impl = nullptr;
+  reader->check = 0;
   return UTXML_OK;
 }
 
@@ -354,7 +371,7 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
       if (declaration) {
         size_t prefix;
         local = LocalName(qname, &prefix);
-        if (prefix == 0) local = ""; // xmlns="..." declares the default namespace
+        if (prefix == 0) local = "";  // xmlns="..." declares the default namespace
       } else {
         group = AttributeGroup(rd->doc, *e, qname, &rd->prefixedSeen, &local);
       }
@@ -376,7 +393,7 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
 static int16_t HandOutPrefix(Reader *rd, const char *qname, const uint16_t **prefix, uint32_t *prefixLength) {
   size_t length;
   LocalName(qname, &length);
-  if (length == 0 && IsDeclaration(qname)) length = 5; // xmlns="..."
+  if (length == 0 && IsDeclaration(qname)) length = 5;  // xmlns="..."
   return Guard([&]() -> int16_t {
     const uint16_t *w = Wide(rd, qname, length, prefixLength);
     if (prefix) *prefix = w;
@@ -399,8 +416,7 @@ int16_t UTXMLGetAttributePrefix(UTXMLReader *reader, const uint16_t **prefix, ui
   return HandOutPrefix(rd, pugi::xml_attribute(rd->lastAttribute).name(), prefix, prefixLength);
 }
 
-int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, uint32_t capacity,
-                         uint32_t *unitsRead) {
+int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, uint32_t capacity, uint32_t *unitsRead) {
   (void)mode;
   Reader *rd = Get(reader);
   if (!rd || !unitsRead || (capacity && !buffer)) return UTXML_E_ARGUMENT;
@@ -416,12 +432,12 @@ int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, u
   for (uint32_t i = 0; i < rd->textNode && n; ++i) n = n.next_sibling();
   uint32_t written = 0;
   bool full = false;
-  while (!full && written < capacity && n && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)) {
+  while (!full && written < capacity && n && IsTextNode(n)) {
     const char *value = n.value();
     const size_t length = std::strlen(value);
     size_t at = rd->textOffset & ~kHalfDone;
-    if (at > length) at = length; // a state saved by this reader never does this; stay inside anyway
-    if ((rd->textOffset & kHalfDone) && at < length) { // the low half of a pair cut at the last call
+    if (at > length) at = length;  // a state saved by this reader never does this; stay inside anyway
+    if ((rd->textOffset & kHalfDone) && at < length) {  // the low half of a pair cut at the last call
       uint32_t cp;
       at += DecodeUtf8(value + at, &cp);
       if (cp >= 0x10000) buffer[written++] = static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
@@ -435,7 +451,7 @@ int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, u
         buffer[written++] = static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
         buffer[written++] = static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       } else if (written > 0) {
-        full = true; // the whole pair in the next call
+        full = true;  // the whole pair in the next call
         break;
       } else {
         buffer[written++] = static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
@@ -494,4 +510,4 @@ int16_t UTXMLRestoreStateInfoEx(UTXMLReader *reader, const XmlReaderState *state
   return Restore(reader, state, true);
 }
 
-} // extern "C"
+}  // extern "C"
