@@ -34,13 +34,6 @@ QV_PENDING int16_t Oa12DestroyVideo(Oa12Video *video) {
   return 0;
 }
 
-QV_PENDING void Oa12DestroyFormatScheme(Oa12Theme *theme) {
-  FUTArrayFree(&theme->fillStyles);
-  FUTArrayFree(&theme->lineStyles);
-  FUTArrayFree(&theme->bgFillStyles);
-  theme->themeFlags = 0;
-}
-
 }  // extern "C"
 
 QV_PENDING void oa12OutputTable(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
