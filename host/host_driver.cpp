@@ -10,7 +10,9 @@
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 #include "oa12_shape.h"
+#include "oa12_style.h"
 #include "oa12_tagmaps.h"
+#include "oa12_text.h"
 #include "oa12_theme.h"
 
 namespace {
@@ -331,6 +333,15 @@ class TreeWalker {
           return Guarded(&info.status, [&] {
             const int16_t read = Oa12ParseBLIPFILL(reader_, &shape.pictureFill, context_);
             if (read == 0) shape.shapeFlags |= OA12_SHAPE_PICTURE;
+            return read;
+          });
+        case kStyle:
+          return Guarded(&info.status, [&] { return Oa12ParseSTYLE(reader_, &shape, context_); });
+        case kTxBody:
+          if (shape.shapeFlags & OA12_SHAPE_TEXT) return kOa12SkipChild;
+          return Guarded(&info.status, [&] {
+            const int16_t read = Oa12ParseTXBODY(reader_, &shape.textBody, 1, context_);
+            if (read == 0) shape.shapeFlags |= OA12_SHAPE_TEXT;
             return read;
           });
         case kXfrm:
