@@ -348,6 +348,16 @@ class TreeWalker {
           if (shape.shapeFlags & OA12_SHAPE_XFRM) return kOa12SkipChild;
           shape.shapeFlags |= OA12_SHAPE_XFRM;
           return Guarded(&info.status, [&] { return Oa12ParseXFRM(reader_, &shape.xfrm, context_); });
+        case kStyle:
+          return Guarded(&info.status, [&] { return Oa12ParseSTYLE(reader_, &shape, context_); });
+        case kTxBody:
+          // A host reading a text body itself marks the shape as carrying text.
+          if (shape.shapeFlags & OA12_SHAPE_TEXT) return kOa12SkipChild;
+          return Guarded(&info.status, [&] {
+            const int16_t read = Oa12ParseTXBODY(reader_, &shape.textBody, 1, context_);
+            if (read == 0) shape.shapeFlags |= OA12_SHAPE_TEXT;
+            return read;
+          });
         default:
           return kOa12SkipChild;
       }

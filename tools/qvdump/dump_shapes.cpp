@@ -125,9 +125,8 @@ class Dumper : public HostDriverObserver {
       if (call.is(HOST_SLOT(HostSlot106))) {
         const auto h = call.as<Oa12GradientHeader>();
         static const char *const kTypes[] = {"linear", "circle", "rectangle"};
-        stops = std::string(h.gradientType < 3 ? kTypes[h.gradientType] : "?") + " focus " +
-                std::to_string(h.focusX) + "," + std::to_string(h.focusY) + " angle " + std::to_string(h.angle) +
-                " stops";
+        stops = std::string(h.gradientType < 3 ? kTypes[h.gradientType] : "?") + " focus " + std::to_string(h.focusX) +
+                "," + std::to_string(h.focusY) + " angle " + std::to_string(h.angle) + " stops";
       } else if (call.is(HOST_SLOT(HostPutReference)) && call.arg(0) == 179) {
         stops += " " + std::to_string(call.arg(1)) + "% " + hex(call.arg(2));
       } else if (call.is(HOST_SLOT(HostSlot105))) {
@@ -174,6 +173,7 @@ class Dumper : public HostDriverObserver {
                    flipV ? "true" : "false");
       if (info.status != 0) std::fprintf(out_, ",\"status\":%d", info.status);
       std::fprintf(out_, "}\n");
+      if (info.element != "grpSp") printParagraphs(info, shape, "");
       return;
     }
     const std::string indent(2 * (info.depth + 1), ' ');
@@ -198,6 +198,43 @@ class Dumper : public HostDriverObserver {
                    hex(b.brushColor).c_str(), b.brushObject, b.transparency);
       printBrushObjects(indent, shape);
     }
+    printParagraphs(info, shape, indent + "  ");
+  }
+
+  // One line per a:p of the text body with its text (a break as a line feed,
+  // a field as its text), and in the text listing one line per run.
+  void printParagraphs(const HostShapeInfo &info, const Oa12Shape &shape, const std::string &indent) {
+    const Oa12Array &paras = shape.textBody.paragraphs;
+    const auto *para = static_cast<const Oa12Para *>(paras.items);
+    for (uint32_t i = 0; para != nullptr && i < paras.count; ++i) {
+      const auto *runs = static_cast<const Oa12Run *>(para[i].runs.items);
+      const uint32_t count = runs != nullptr ? para[i].runs.count : 0;
+      std::string text;
+      for (uint32_t r = 0; r < count; ++r) text += runText(runs[r]);
+      if (json_) {
+        std::fprintf(out_, "{\"type\":\"paragraph\",\"part\":%s,\"shape\":%u,\"text\":%s}\n",
+                     hostJsonQuoted(info.part).c_str(), shape.shapeId, hostJsonQuoted(text).c_str());
+        continue;
+      }
+      std::fprintf(out_, "%sparagraph %s\n", indent.c_str(), hostJsonQuoted(text).c_str());
+      for (uint32_t r = 0; r < count; ++r) {
+        const Oa12CharProps &p = runs[r].charProps;
+        std::fprintf(out_, "%s  run %s", indent.c_str(), hostJsonQuoted(runText(runs[r])).c_str());
+        if (runs[r].fieldType != 0) std::fprintf(out_, " field %u", runs[r].fieldType);
+        if (p.fontSize != 0) std::fprintf(out_, " size %d", p.fontSize);
+        if (p.charStyle & OA12_STYLE_BOLD) std::fprintf(out_, " bold");
+        if (p.charStyle & OA12_STYLE_ITALIC) std::fprintf(out_, " italic");
+        if (p.charStyle & OA12_STYLE_UNDERLINE) std::fprintf(out_, " underline");
+        if (p.fonts.latinFont != 0) std::fprintf(out_, " font %u", p.fonts.latinFont);
+        if (p.charFlags & OA12_CHAR_HYPERLINK) std::fprintf(out_, " link");
+        std::fprintf(out_, "\n");
+      }
+    }
+  }
+
+  static std::string runText(const Oa12Run &run) {
+    if (run.runKind == OA12_RUN_BREAK) return "\n";
+    return run.runText.text != nullptr ? hostUtf8(run.runText.text, run.runText.textLength) : std::string();
   }
 
   void printAdjust(const std::string &indent, const Oa12Shape &shape) {
