@@ -335,15 +335,6 @@ class TreeWalker {
             if (read == 0) shape.shapeFlags |= OA12_SHAPE_PICTURE;
             return read;
           });
-        case kStyle:
-          return Guarded(&info.status, [&] { return Oa12ParseSTYLE(reader_, &shape, context_); });
-        case kTxBody:
-          if (shape.shapeFlags & OA12_SHAPE_TEXT) return kOa12SkipChild;
-          return Guarded(&info.status, [&] {
-            const int16_t read = Oa12ParseTXBODY(reader_, &shape.textBody, 1, context_);
-            if (read == 0) shape.shapeFlags |= OA12_SHAPE_TEXT;
-            return read;
-          });
         case kXfrm:
           if (shape.shapeFlags & OA12_SHAPE_XFRM) return kOa12SkipChild;
           shape.shapeFlags |= OA12_SHAPE_XFRM;
