@@ -108,8 +108,8 @@ typedef struct Oa12TableCell {
 } Oa12TableCell;
 
 typedef struct Oa12TableRow {
-  int32_t rowHeight;  /* EMU */
-  Oa12Array cells;    /* of Oa12TableCell */
+  int32_t rowHeight; /* EMU */
+  Oa12Array cells;   /* of Oa12TableCell */
 } Oa12TableRow;
 
 /* The kind block of a table shape. Column widths and row heights in EMU. */

@@ -27,12 +27,16 @@ constexpr unsigned kEndTable = HOST_SLOT(HostEndTable);
 constexpr unsigned kBeginRow = HOST_SLOT(HostBeginTableRow);
 constexpr unsigned kBeginCell = HOST_SLOT(HostBeginTableCell);
 
-uint32_t Rgb(uint32_t rrggbb) { return (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16; }
+uint32_t Rgb(uint32_t rrggbb) {
+  return (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
+}
 
 std::string Cell(const std::string &attrs = "", const std::string &body = "") {
   return "<a:tc" + attrs + ">" + body + "</a:tc>";
 }
-std::string Text(const std::string &paragraphs) { return "<a:txBody><a:bodyPr/>" + paragraphs + "</a:txBody>"; }
+std::string Text(const std::string &paragraphs) {
+  return "<a:txBody><a:bodyPr/>" + paragraphs + "</a:txBody>";
+}
 std::string Para(const std::string &text, const std::string &pPr = "") {
   return "<a:p>" + pPr + (text.empty() ? "" : "<a:r><a:t>" + text + "</a:t></a:r>") + "</a:p>";
 }
@@ -44,7 +48,9 @@ std::string Grid(int columns, int width = 635000) {
 std::string Row(const std::string &cells, const std::string &h = "370840") {
   return "<a:tr h=\"" + h + "\">" + cells + "</a:tr>";
 }
-std::string Table(const std::string &body) { return "<a:tbl>" + body + "</a:tbl>"; }
+std::string Table(const std::string &body) {
+  return "<a:tbl>" + body + "</a:tbl>";
+}
 
 // A document read as a host reads a slide: a style list (when given) before
 // the table, the table into the kind block of a table shape of 6 x 3 inches
@@ -129,8 +135,8 @@ class TableShape {
 TEST(TableRead, GridRowsAndTheColumnBudget) {
   TableShape t(Table("<a:tblPr firstRow=\"1\" bandRow=\"true\" lastCol=\"1\" rtl=\"1\"/>" + Grid(2) +
                      "<a:gridCol w=\"-5\"/>" +  // outside a:tblGrid: skipped
-                     Row(Cell() + Cell() + Cell(), "100") +
-                     Row(Cell(" gridSpan=\"2\"") + Cell(), "-5") + Row(Cell(), "300")));
+                     Row(Cell() + Cell() + Cell(), "100") + Row(Cell(" gridSpan=\"2\"") + Cell(), "-5") +
+                     Row(Cell(), "300")));
   ASSERT_EQ(t.status, 0);
   const Oa12Table table = t.table();
   EXPECT_EQ(table.tableFlags, OA12_TBL_FIRST_ROW | OA12_TBL_LAST_COL | OA12_TBL_RTL);
@@ -170,15 +176,16 @@ TEST(TableRead, SpansAndMerges) {
 }
 
 TEST(TableRead, CellProperties) {
-  TableShape t(Table(
-      Grid(5) +
-      Row(Cell() + Cell("", "<a:tcPr/>") +
-          Cell("", "<a:tcPr marL=\"91440\" marR=\"-318\" marT=\"-953\" marB=\"0\" anchor=\"ctr\" vert=\"vert270\">"
-                   "<a:lnL w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:lnL>"
-                   "<a:lnL w=\"38100\"/><a:lnTlToBr w=\"1\"/>"
-                   "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
-                   "<a:gradFill/></a:tcPr>") +
-          Cell("", "<a:tcPr anchor=\"middle\"><a:noFill/></a:tcPr>") + Cell("", "<a:tcPr vert=\"sideways\"/>"))));
+  TableShape t(
+      Table(Grid(5) +
+            Row(Cell() + Cell("", "<a:tcPr/>") +
+                Cell("",
+                     "<a:tcPr marL=\"91440\" marR=\"-318\" marT=\"-953\" marB=\"0\" anchor=\"ctr\" vert=\"vert270\">"
+                     "<a:lnL w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:lnL>"
+                     "<a:lnL w=\"38100\"/><a:lnTlToBr w=\"1\"/>"
+                     "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+                     "<a:gradFill/></a:tcPr>") +
+                Cell("", "<a:tcPr anchor=\"middle\"><a:noFill/></a:tcPr>") + Cell("", "<a:tcPr vert=\"sideways\"/>"))));
   ASSERT_EQ(t.status, 0);
   // Without a:tcPr: no anchor, the default margins without their flags.
   const Oa12TableCellProps &bare = t.cell(0, 0).cellProps;
@@ -255,16 +262,19 @@ TEST(TableRead, FailedGrowthKeepsWhatWasRead) {
 std::string Styles(const std::string &body, const std::string &def = "") {
   return "<a:tblStyleLst" + (def.empty() ? "" : " def=\"" + def + "\"") + ">" + body + "</a:tblStyleLst>";
 }
-std::string Solid(const std::string &rgb) { return "<a:solidFill><a:srgbClr val=\"" + rgb + "\"/></a:solidFill>"; }
+std::string Solid(const std::string &rgb) {
+  return "<a:solidFill><a:srgbClr val=\"" + rgb + "\"/></a:solidFill>";
+}
 std::string PartFill(const std::string &part, const std::string &rgb, const std::string &more = "") {
   return "<a:" + part + ">" + more + "<a:tcStyle><a:fill>" + Solid(rgb) + "</a:fill></a:tcStyle></a:" + part + ">";
 }
-std::string StyleId(const std::string &id) { return "<a:tableStyleId>" + id + "</a:tableStyleId>"; }
+std::string StyleId(const std::string &id) {
+  return "<a:tableStyleId>" + id + "</a:tableStyleId>";
+}
 
 TEST(TableStyle, TheTableTakesItsOwnCopyOfTheStyle) {
-  const std::string styles =
-      Styles("<a:tblStyle styleId=\"{S}\"><a:tblBg><a:fill>" + Solid("ABCDEF") + "</a:fill></a:tblBg>" +
-             PartFill("band1H", "111111") + "</a:tblStyle>");
+  const std::string styles = Styles("<a:tblStyle styleId=\"{S}\"><a:tblBg><a:fill>" + Solid("ABCDEF") +
+                                    "</a:fill></a:tblBg>" + PartFill("band1H", "111111") + "</a:tblStyle>");
   struct Case {
     std::string tblPr;
     int32_t index;
@@ -309,8 +319,7 @@ TEST(TableStyle, ABuiltInStyleIsBuiltOnceAndCopied) {
 
 TEST(TableOutput, FrameTableRowsAndCells) {
   TableShape t(Table("<a:tblPr rtl=\"1\"/>" + Grid(2, 914400) +
-                     Row(Cell("", Text(Para("a"))) + Cell("", Text(Para("b") + Para("")))) +
-                     Row(Cell(), "-7")));
+                     Row(Cell("", Text(Para("a"))) + Cell("", Text(Para("b") + Para("")))) + Row(Cell(), "-7")));
   ASSERT_EQ(t.status, 0);
   t.output();
   // The table's own calls, without those of the paragraphs.
@@ -344,8 +353,8 @@ TEST(TableOutput, FrameTableRowsAndCells) {
   EXPECT_EQ(cell.marL, 144);
   EXPECT_EQ(cell.marT, 72);
   EXPECT_EQ(cell.anchor, 0u);
-  EXPECT_EQ(cell.recordFlags, OA12_CELLR_MARL | OA12_CELLR_MARR | OA12_CELLR_MART | OA12_CELLR_MARB |
-                                  OA12_CELLR_WIDTH | OA12_CELLR_ANCHOR);
+  EXPECT_EQ(cell.recordFlags, OA12_CELLR_MARL | OA12_CELLR_MARR | OA12_CELLR_MART | OA12_CELLR_MARB | OA12_CELLR_WIDTH |
+                                  OA12_CELLR_ANCHOR);
 }
 
 TEST(TableOutput, GivenMarginsAreSentEvenWhenZero) {
@@ -370,9 +379,10 @@ TEST(TableOutput, RowHeightIsClampedToSixteenBits) {
 }
 
 TEST(TableOutput, SpanAndMergeBits) {
-  TableShape t(Table(Grid(5) + Row(Cell(" gridSpan=\"3\"") + Cell(" hMerge=\"1\"") + Cell(" hMerge=\"1\"") +
-                                   Cell(" rowSpan=\"2\"") + Cell()) +
-                     Row(Cell() + Cell() + Cell() + Cell(" vMerge=\"1\"") + Cell())));
+  TableShape t(Table(
+      Grid(5) +
+      Row(Cell(" gridSpan=\"3\"") + Cell(" hMerge=\"1\"") + Cell(" hMerge=\"1\"") + Cell(" rowSpan=\"2\"") + Cell()) +
+      Row(Cell() + Cell() + Cell() + Cell(" vMerge=\"1\"") + Cell())));
   t.output();
   const std::vector<Oa12TableCellRecord> cells = t.cellRecords();
   ASSERT_EQ(cells.size(), 10u);
@@ -385,21 +395,21 @@ TEST(TableOutput, SpanAndMergeBits) {
 
 // A 3 x 3 table whose style gives each part its own fill colour, and the
 // whole table a fill and six borders of their own colours.
-const std::string kPartColours =
-    Styles("<a:tblStyle styleId=\"{P}\">"
-           "<a:wholeTbl><a:tcStyle><a:tcBdr>"
-           "<a:left><a:ln><a:solidFill><a:srgbClr val=\"0000A1\"/></a:solidFill></a:ln></a:left>"
-           "<a:right><a:ln><a:solidFill><a:srgbClr val=\"0000A2\"/></a:solidFill></a:ln></a:right>"
-           "<a:top><a:ln><a:solidFill><a:srgbClr val=\"0000A3\"/></a:solidFill></a:ln></a:top>"
-           "<a:bottom><a:ln><a:solidFill><a:srgbClr val=\"0000A4\"/></a:solidFill></a:ln></a:bottom>"
-           "<a:insideH><a:ln><a:solidFill><a:srgbClr val=\"0000A5\"/></a:solidFill></a:ln></a:insideH>"
-           "<a:insideV><a:ln><a:solidFill><a:srgbClr val=\"0000A6\"/></a:solidFill></a:ln></a:insideV>"
-           "</a:tcBdr><a:fill>" +
-           Solid("000001") + "</a:fill></a:tcStyle></a:wholeTbl>" + PartFill("band1H", "000010") +
-           PartFill("band2H", "000020") + PartFill("band1V", "000030") + PartFill("band2V", "000040") +
-           PartFill("firstCol", "000050") + PartFill("lastCol", "000060") + PartFill("firstRow", "000070") +
-           PartFill("lastRow", "000080") + PartFill("neCell", "000090") + PartFill("nwCell", "0000B0") +
-           PartFill("seCell", "0000C0") + PartFill("swCell", "0000D0") + "</a:tblStyle>");
+const std::string kPartColours = Styles(
+    "<a:tblStyle styleId=\"{P}\">"
+    "<a:wholeTbl><a:tcStyle><a:tcBdr>"
+    "<a:left><a:ln><a:solidFill><a:srgbClr val=\"0000A1\"/></a:solidFill></a:ln></a:left>"
+    "<a:right><a:ln><a:solidFill><a:srgbClr val=\"0000A2\"/></a:solidFill></a:ln></a:right>"
+    "<a:top><a:ln><a:solidFill><a:srgbClr val=\"0000A3\"/></a:solidFill></a:ln></a:top>"
+    "<a:bottom><a:ln><a:solidFill><a:srgbClr val=\"0000A4\"/></a:solidFill></a:ln></a:bottom>"
+    "<a:insideH><a:ln><a:solidFill><a:srgbClr val=\"0000A5\"/></a:solidFill></a:ln></a:insideH>"
+    "<a:insideV><a:ln><a:solidFill><a:srgbClr val=\"0000A6\"/></a:solidFill></a:ln></a:insideV>"
+    "</a:tcBdr><a:fill>" +
+    Solid("000001") + "</a:fill></a:tcStyle></a:wholeTbl>" + PartFill("band1H", "000010") +
+    PartFill("band2H", "000020") + PartFill("band1V", "000030") + PartFill("band2V", "000040") +
+    PartFill("firstCol", "000050") + PartFill("lastCol", "000060") + PartFill("firstRow", "000070") +
+    PartFill("lastRow", "000080") + PartFill("neCell", "000090") + PartFill("nwCell", "0000B0") +
+    PartFill("seCell", "0000C0") + PartFill("swCell", "0000D0") + "</a:tblStyle>");
 
 std::vector<uint32_t> CellFills(const std::string &look) {
   std::string rows;
@@ -457,8 +467,9 @@ TEST(TableOutput, InsideBordersInsideAndOuterBordersAtTheEdges) {
 }
 
 TEST(TableOutput, MergedCellsTakeTheFormatOfTheirNeighbour) {
-  TableShape t(Table(Grid(2) + Row(Cell("", "<a:tcPr>" + Solid("00AA00") + "</a:tcPr>") +
-                                   Cell(" hMerge=\"1\"", "<a:tcPr>" + Solid("0000BB") + "</a:tcPr>")) +
+  TableShape t(Table(Grid(2) +
+                     Row(Cell("", "<a:tcPr>" + Solid("00AA00") + "</a:tcPr>") +
+                         Cell(" hMerge=\"1\"", "<a:tcPr>" + Solid("0000BB") + "</a:tcPr>")) +
                      Row(Cell(" vMerge=\"1\"") + Cell(" vMerge=\"1\""))));
   t.output();
   std::vector<uint32_t> fills;
@@ -467,13 +478,13 @@ TEST(TableOutput, MergedCellsTakeTheFormatOfTheirNeighbour) {
 }
 
 TEST(TableOutput, StyleTextFormatReachesTheRuns) {
-  const std::string styles =
-      Styles("<a:tblStyle styleId=\"{T}\"><a:wholeTbl><a:tcTxStyle b=\"on\"><a:srgbClr val=\"123456\"/>"
-             "</a:tcTxStyle></a:wholeTbl><a:firstRow><a:tcTxStyle b=\"off\" i=\"on\"/></a:firstRow></a:tblStyle>");
-  TableShape t(Table("<a:tblPr firstRow=\"1\">" + StyleId("{T}") + "</a:tblPr>" + Grid(1) +
-                     Row(Cell("", Text(Para("head")))) +
-                     Row(Cell("", Text(Para("body") + "<a:p><a:r><a:rPr b=\"0\"/><a:t>own</a:t></a:r></a:p>")))),
-               styles);
+  const std::string styles = Styles(
+      "<a:tblStyle styleId=\"{T}\"><a:wholeTbl><a:tcTxStyle b=\"on\"><a:srgbClr val=\"123456\"/>"
+      "</a:tcTxStyle></a:wholeTbl><a:firstRow><a:tcTxStyle b=\"off\" i=\"on\"/></a:firstRow></a:tblStyle>");
+  TableShape t(
+      Table("<a:tblPr firstRow=\"1\">" + StyleId("{T}") + "</a:tblPr>" + Grid(1) + Row(Cell("", Text(Para("head")))) +
+            Row(Cell("", Text(Para("body") + "<a:p><a:r><a:rPr b=\"0\"/><a:t>own</a:t></a:r></a:p>")))),
+      styles);
   ASSERT_EQ(t.status, 0);
   t.output();
   auto run = [&](uint32_t r, uint32_t p) -> const Oa12CharProps & {
@@ -516,10 +527,10 @@ TEST(TableOutput, NumberedParagraphsContinueWithinACell) {
 }
 
 TEST(TableOutput, ThePictureOfACellFillsTheCell) {
-  TableShape t(Table(Grid(2, 635 * 1000) +
-                     Row(Cell() + Cell(" gridSpan=\"1\"", "<a:tcPr><a:blipFill><a:blip/><a:stretch/></a:blipFill>"
-                                                          "</a:tcPr>"),
-                         std::to_string(635 * 300))));
+  TableShape t(Table(Grid(2, 635 * 1000) + Row(Cell() + Cell(" gridSpan=\"1\"",
+                                                             "<a:tcPr><a:blipFill><a:blip/><a:stretch/></a:blipFill>"
+                                                             "</a:tcPr>"),
+                                               std::to_string(635 * 300))));
   ASSERT_EQ(t.status, 0);
   Oa12Fill &fill = t.cell(0, 1).cellProps.cellFill;
   ASSERT_EQ(fill.fillKind, uint32_t(OA12_FILL_BLIP));
@@ -546,9 +557,9 @@ TEST(TableOutput, TheSameTableTwiceGivesTheSameRecords) {
   for (int r = 0; r < 3; ++r)
     rows += Row(Cell("", Text(Para("c" + std::to_string(r)) + Para(""))) + Cell(r == 1 ? " hMerge=\"1\"" : "") +
                 Cell(" vMerge=\"1\"", "<a:tcPr marL=\"0\"/>"));
-  TableShape t(Table("<a:tblPr firstRow=\"1\" bandRow=\"1\" lastCol=\"1\">" + StyleId("{P}") + "</a:tblPr>" +
-                     Grid(3) + rows),
-               kPartColours);
+  TableShape t(
+      Table("<a:tblPr firstRow=\"1\" bandRow=\"1\" lastCol=\"1\">" + StyleId("{P}") + "</a:tblPr>" + Grid(3) + rows),
+      kPartColours);
   ASSERT_EQ(t.status, 0);
   t.output();
   const std::vector<HostCall> first = t.tableCalls();

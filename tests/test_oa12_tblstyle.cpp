@@ -16,7 +16,9 @@ namespace {
 
 constexpr uint32_t kScheme = OA12_COLOR_SCHEME;
 
-std::u16string U(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string U(const std::string &ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
 const std::string kTheme =
     "<a:theme><a:themeElements>"
@@ -68,20 +70,20 @@ std::string Style(const std::string &id, const std::string &body) {
 const char kFamily7Accent1[] = "{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}";
 
 TEST(TableStyles, PartsOfAStyleWithTheirFlags) {
-  Styles s(List(" def=\"{B}\"",
-                Style("{A}", "") +
-                    Style("{B}",
-                          "<a:tblBg><a:fill><a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill></a:fill>"
-                          "<a:fill><a:noFill/></a:fill></a:tblBg>"
-                          "<a:wholeTbl><a:tcTxStyle b=\"on\" i=\"true\"><a:srgbClr val=\"FF0000\"/></a:tcTxStyle>"
-                          "<a:tcStyle><a:tcBdr><a:left><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"00FF00\"/>"
-                          "</a:solidFill></a:ln></a:left><a:insideH><a:ln w=\"25400\"/></a:insideH>"
-                          "<a:tl2br><a:ln/></a:tl2br></a:tcBdr>"
-                          "<a:fill><a:solidFill><a:srgbClr val=\"000001\"/></a:solidFill></a:fill>"
-                          "<a:fill><a:solidFill><a:srgbClr val=\"000002\"/></a:solidFill></a:fill>"
-                          "</a:tcStyle></a:wholeTbl>"
-                          "<a:band2H><a:tcTxStyle b=\"off\" i=\"off\"/></a:band2H>"
-                          "<a:lastCol/>")));
+  Styles s(List(
+      " def=\"{B}\"",
+      Style("{A}", "") + Style("{B}",
+                               "<a:tblBg><a:fill><a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill></a:fill>"
+                               "<a:fill><a:noFill/></a:fill></a:tblBg>"
+                               "<a:wholeTbl><a:tcTxStyle b=\"on\" i=\"true\"><a:srgbClr val=\"FF0000\"/></a:tcTxStyle>"
+                               "<a:tcStyle><a:tcBdr><a:left><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"00FF00\"/>"
+                               "</a:solidFill></a:ln></a:left><a:insideH><a:ln w=\"25400\"/></a:insideH>"
+                               "<a:tl2br><a:ln/></a:tl2br></a:tcBdr>"
+                               "<a:fill><a:solidFill><a:srgbClr val=\"000001\"/></a:solidFill></a:fill>"
+                               "<a:fill><a:solidFill><a:srgbClr val=\"000002\"/></a:solidFill></a:fill>"
+                               "</a:tcStyle></a:wholeTbl>"
+                               "<a:band2H><a:tcTxStyle b=\"off\" i=\"off\"/></a:band2H>"
+                               "<a:lastCol/>")));
   ASSERT_EQ(s.parse(), 0);
   ASSERT_EQ(s.context()->tableStyleCount, 2);
   EXPECT_EQ(s.context()->defaultTableStyle, 1);
@@ -91,8 +93,8 @@ TEST(TableStyles, PartsOfAStyleWithTheirFlags) {
   EXPECT_EQ(s.style(1).tblBgFill.fillColor.colorValue, 0x302010u);
   const Oa12TableCellProps &whole = s.part(1, OA12_TSP_WHOLE_TBL);
   EXPECT_EQ(whole.present, 1);
-  EXPECT_EQ(whole.cellPropFlags, OA12_CELLP_BOLD | OA12_CELLP_TEXT_COLOR | OA12_CELLP_LEFT | OA12_CELLP_INSIDE_H |
-                                     OA12_CELLP_FILL);
+  EXPECT_EQ(whole.cellPropFlags,
+            OA12_CELLP_BOLD | OA12_CELLP_TEXT_COLOR | OA12_CELLP_LEFT | OA12_CELLP_INSIDE_H | OA12_CELLP_FILL);
   EXPECT_EQ(whole.textColor.colorValue, 0x0000FFu);
   EXPECT_EQ(whole.cellFill.fillColor.colorValue, 0x020000u);
   EXPECT_EQ(whole.borders[OA12_BORDER_LEFT].lineWidth, 20u);
@@ -113,12 +115,12 @@ TEST(TableStyles, TheDefaultStyle) {
     std::string body;
     int32_t expected;
   } cases[] = {
-      {"", Style("{A}", ""), 0},                                // no def: the first style
-      {" def=\"\"", twoStyles, 0},                              // an empty def counts as none
-      {" def=\"{B}\"", twoStyles, 1},                           //
-      {" def=\"{C}\"", twoStyles, -1},                          // a def that names no style
+      {"", Style("{A}", ""), 0},                                   // no def: the first style
+      {" def=\"\"", twoStyles, 0},                                 // an empty def counts as none
+      {" def=\"{B}\"", twoStyles, 1},                              //
+      {" def=\"{C}\"", twoStyles, -1},                             // a def that names no style
       {" def=\"{" + std::string(45, 'X') + "}\"", twoStyles, -1},  // too long to be any id: none, not the first
-      {"", "", -1},                                             // no styles
+      {"", "", -1},                                                // no styles
   };
   for (const Case &c : cases) {
     Styles s(List(c.attrs, c.body));

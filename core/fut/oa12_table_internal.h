@@ -10,10 +10,4 @@
 // current theme.
 void oa12BuildTableStyle(uint32_t number, Oa12TableStyle *style, Oa12Context *context);
 
-// The fill elements that a table reads into one fill (a:noFill, a:solidFill,
-// a:gradFill, a:blipFill, a:pattFill): reads a pushed one into `fill`, which it
-// replaces, and returns the reader's status; kOa12SkipChild for any other tag.
-int32_t oa12ReadFillChoice(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Fill *fill, Oa12Context *context);
-bool oa12IsFillChoice(const XmlTagRecord &tag);
-
 #endif

@@ -9,8 +9,8 @@
 #include "oa12_fill.h"
 #include "oa12_line.h"
 #include "oa12_shape.h"
-#include "oa12_style.h"
 #include "oa12_steps.h"
+#include "oa12_style.h"
 #include "oa12_table.h"
 #include "oa12_table_internal.h"
 #include "oa12_text.h"
@@ -39,7 +39,9 @@ int32_t toTwips(const Oa12Shape &s, int64_t v) {
 
 // EMU to twips in 0..65535: heights and counts that the host takes as 16 bits
 // are clamped rather than wrapped.
-uint32_t clampU16(int64_t v) { return v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : static_cast<uint32_t>(v)); }
+uint32_t clampU16(int64_t v) {
+  return v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : static_cast<uint32_t>(v));
+}
 
 template <class T>
 T *items(const Oa12Array &a) {
@@ -84,11 +86,9 @@ struct Merge {
       cell.cellPropFlags |= OA12_CELLP_FILL;
     }
     wholeLine(whole, OA12_CELLP_TOP, OA12_BORDER_TOP, at.r > 0, OA12_CELLP_INSIDE_H, OA12_BORDER_INSIDE_H);
-    wholeLine(whole, OA12_CELLP_BOTTOM, OA12_BORDER_BOTTOM, !at.lastRow(), OA12_CELLP_INSIDE_H,
-              OA12_BORDER_INSIDE_H);
+    wholeLine(whole, OA12_CELLP_BOTTOM, OA12_BORDER_BOTTOM, !at.lastRow(), OA12_CELLP_INSIDE_H, OA12_BORDER_INSIDE_H);
     wholeLine(whole, OA12_CELLP_LEFT, OA12_BORDER_LEFT, at.c > 0, OA12_CELLP_INSIDE_V, OA12_BORDER_INSIDE_V);
-    wholeLine(whole, OA12_CELLP_RIGHT, OA12_BORDER_RIGHT, !at.lastCell(), OA12_CELLP_INSIDE_V,
-              OA12_BORDER_INSIDE_V);
+    wholeLine(whole, OA12_CELLP_RIGHT, OA12_BORDER_RIGHT, !at.lastCell(), OA12_CELLP_INSIDE_V, OA12_BORDER_INSIDE_V);
     for (uint32_t bits : {OA12_CELLP_BOLD | OA12_CELLP_BOLD_OFF, OA12_CELLP_ITALIC | OA12_CELLP_ITALIC_OFF})
       if (lacks(whole, bits, bits)) cell.cellPropFlags |= whole.cellPropFlags & bits;
     auto value = [&](uint32_t flag, auto field) {
@@ -167,8 +167,7 @@ void takeStyleBit(Oa12CharProps &run, uint32_t cellFlags, uint32_t on, uint32_t 
 
 void settleRun(Oa12CharProps &run, const Oa12TableCellProps &cell, const Oa12Table &table) {
   takeStyleBit(run, cell.cellPropFlags, OA12_CELLP_BOLD, OA12_CELLP_BOLD_OFF, OA12_CHAR_BOLD, OA12_STYLE_BOLD);
-  takeStyleBit(run, cell.cellPropFlags, OA12_CELLP_ITALIC, OA12_CELLP_ITALIC_OFF, OA12_CHAR_ITALIC,
-               OA12_STYLE_ITALIC);
+  takeStyleBit(run, cell.cellPropFlags, OA12_CELLP_ITALIC, OA12_CELLP_ITALIC_OFF, OA12_CHAR_ITALIC, OA12_STYLE_ITALIC);
   if (cell.cellPropFlags & OA12_CELLP_FONT) {
     for (const FontId &font : kFontIds) {
       const uint32_t id = cell.textFonts.*font.id;
@@ -309,9 +308,8 @@ constexpr RecordMargin kRecordMargins[] = {
     {OA12_CELLP_MART, OA12_CELLR_MART, &Oa12TableCellProps::marT, &Oa12TableCellRecord::marT},
     {OA12_CELLP_MARB, OA12_CELLR_MARB, &Oa12TableCellProps::marB, &Oa12TableCellRecord::marB}};
 
-void fillRecord(Oa12TableCellRecord &rec, const Oa12TableCell &cell, const Oa12Table &table,
-                const Oa12TableRow &row, uint32_t column, uint32_t &spanCounter, Oa12Context *c,
-                HostFunctionTable *t) {
+void fillRecord(Oa12TableCellRecord &rec, const Oa12TableCell &cell, const Oa12Table &table, const Oa12TableRow &row,
+                uint32_t column, uint32_t &spanCounter, Oa12Context *c, HostFunctionTable *t) {
   const Oa12TableCellProps &props = cell.cellProps;
   rec.recordSize = OA12_CELL_RECORD_SIZE;
   // A margin the document gives is sent even when it is 0, so that the host

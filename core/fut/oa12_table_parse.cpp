@@ -45,9 +45,12 @@ struct LookFlag {
   const char *name;
   uint32_t flag;
 };
-constexpr LookFlag kLookFlags[] = {{"firstRow", OA12_TBL_FIRST_ROW}, {"lastRow", OA12_TBL_LAST_ROW},
-                                   {"firstCol", OA12_TBL_FIRST_COL}, {"lastCol", OA12_TBL_LAST_COL},
-                                   {"bandRow", OA12_TBL_BAND_ROW},   {"bandCol", OA12_TBL_BAND_COL},
+constexpr LookFlag kLookFlags[] = {{"firstRow", OA12_TBL_FIRST_ROW},
+                                   {"lastRow", OA12_TBL_LAST_ROW},
+                                   {"firstCol", OA12_TBL_FIRST_COL},
+                                   {"lastCol", OA12_TBL_LAST_COL},
+                                   {"bandRow", OA12_TBL_BAND_ROW},
+                                   {"bandCol", OA12_TBL_BAND_COL},
                                    {"rtl", OA12_TBL_RTL}};
 
 // The table takes its own copy of the style's parts, so that it stays whole
@@ -90,7 +93,8 @@ int32_t readTablePr(UTXMLReader *reader, Oa12Table *table, Oa12Context *c) {
         if (Oa12IsMain(tag, kOa12TagTableStyleId)) return readStyleId(reader, table, c);
         // a:noFill counts too: a table that says it has no fill does not
         // take the style's background.
-        return oa12ReadFillChoice(reader, tag, &table->tableStyle.tblBgFill, c);
+        if (!Oa12IsFillElement(tag)) return kOa12SkipChild;
+        return Oa12ParseFillElement(reader, tag, &table->tableStyle.tblBgFill, c);
       });
 }
 
@@ -112,7 +116,7 @@ int32_t readGrid(UTXMLReader *reader, Oa12Table *table, Oa12Context *c) {
 // ---- a:tcPr ----
 
 constexpr Oa12Keyword kAnchors[] = {{"b", 0x20000}, {"ctr", 0x30000}, {"just", 0x40000}, {"t", 0x10000}};
-constexpr Oa12Keyword kDirections[] = {{"eaVert", 1}, {"horz", 2},         {"mongolianVert", 3},  {"vert", 4},
+constexpr Oa12Keyword kDirections[] = {{"eaVert", 1},  {"horz", 2},        {"mongolianVert", 3}, {"vert", 4},
                                        {"vert270", 5}, {"wordArtVert", 6}, {"wordArtVertRtl", 7}};
 
 struct Margin {
@@ -171,9 +175,9 @@ int32_t readCellPr(UTXMLReader *reader, Oa12TableCell *cell, Oa12Context *c) {
           props.cellPropFlags |= line.flag;
           return Oa12ParseLine(reader, &props.borders[line.index], c);
         }
-        if (!oa12IsFillChoice(tag) || (props.cellPropFlags & OA12_CELLP_FILL)) return kOa12SkipChild;
+        if (!Oa12IsFillElement(tag) || (props.cellPropFlags & OA12_CELLP_FILL)) return kOa12SkipChild;
         props.cellPropFlags |= OA12_CELLP_FILL;
-        return oa12ReadFillChoice(reader, tag, &props.cellFill, c);
+        return Oa12ParseFillElement(reader, tag, &props.cellFill, c);
       });
   if (props.cellPropFlags != 0) props.present = 1;
   return status;
@@ -223,36 +227,6 @@ int32_t readRow(UTXMLReader *reader, Oa12Table *table, Oa12Context *c) {
 }
 
 }  // namespace
-
-bool oa12IsFillChoice(const XmlTagRecord &tag) {
-  if (tag.namespaceGroup != kOa12GroupMain) return false;
-  switch (tag.elementId) {
-    case kOa12TagNoFill:
-    case kOa12TagSolidFill:
-    case kOa12TagGradFill:
-    case kOa12TagBlipFill:
-    case kOa12TagPattFill:
-      return true;
-    default:
-      return false;
-  }
-}
-
-int32_t oa12ReadFillChoice(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Fill *fill, Oa12Context *c) {
-  if (!oa12IsFillChoice(tag)) return kOa12SkipChild;
-  switch (tag.elementId) {
-    case kOa12TagNoFill:
-      return Oa12ParseNOFILL(fill);
-    case kOa12TagSolidFill:
-      return Oa12ParseSOLIDFILL(reader, fill, c);
-    case kOa12TagGradFill:
-      return Oa12ParseGRADFILL(reader, fill, c);
-    case kOa12TagBlipFill:
-      return Oa12ParseBLIPFILL(reader, fill, c);
-    default:
-      return Oa12ParsePATTFILL(reader, fill, c);
-  }
-}
 
 extern "C" {
 
@@ -311,4 +285,6 @@ void Oa12DestroyTable(Oa12Table *table) {
 
 }  // extern "C"
 
-void oa12DestroyTableContent(void *table) { Oa12DestroyTable(static_cast<Oa12Table *>(table)); }
+void oa12DestroyTableContent(void *table) {
+  Oa12DestroyTable(static_cast<Oa12Table *>(table));
+}

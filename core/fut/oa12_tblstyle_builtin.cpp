@@ -15,66 +15,36 @@ namespace {
 
 // Sorted by id in byte order; the value is the style's number.
 constexpr Oa12Keyword kBuiltInIds[] = {
-    {"{00A15C55-8517-42AA-B614-E9B94910E393}", 44},
-    {"{0505E3EF-67EA-436B-97B2-0124C06EBD24}", 57},
-    {"{0660B408-B3CF-4A94-85FC-2B1E0A45F4A2}", 9},
-    {"{073A0DAA-6AF3-43AB-8588-CEC1D06C72B9}", 40},
-    {"{0E3FDE45-AF77-4B5C-9715-49D594BDF05E}", 14},
-    {"{10A1B5D5-9B99-4C35-A422-299274C87663}", 39},
-    {"{125E5076-3810-47DD-B79F-674D7AD40C01}", 2},
-    {"{16D9F66E-5EB9-4882-86FB-DCBF35E3C3E4}", 60},
-    {"{17292A2E-F333-43FB-9621-5CBBE7FDCDCB}", 23},
-    {"{1E171933-4619-4E11-9A3F-F7608DF75F80}", 37},
-    {"{1FECB4D8-DB02-4DC6-A0A2-4F2EBAE1DC90}", 36},
-    {"{21E4AEA4-8DFA-4A89-87EB-49C32662AFE0}", 42},
-    {"{22838BEF-8BB2-4498-84A7-C5851F593DF1}", 59},
-    {"{2A488322-F2BA-4B5B-9748-0D474271808F}", 53},
-    {"{37CE84F3-28C3-443E-9E96-99CF82512B78}", 3},
-    {"{3B4B98B0-60AC-42C2-AFA5-B58CD77FA1E5}", 13},
-    {"{46F890A9-2807-4EBB-B81D-B2AA78EC7F39}", 11},
-    {"{5202B0CA-FC54-4496-8BCA-5EF66A818D29}", 8},
-    {"{5940675A-B579-460E-94D1-54222C63F5DA}", 61},
-    {"{5A111915-BE36-4E01-A7E5-04B1672EAD32}", 24},
-    {"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}", 41},
-    {"{5DA37D80-6434-44D0-A028-1B22A696006F}", 28},
-    {"{5FD0F851-EC5A-4D38-B0AD-8093EC10F338}", 17},
-    {"{616DA210-FB5B-4158-B5E0-FEB733F419BA}", 26},
-    {"{68D230F3-CF80-4859-8CE7-A43EE81993B5}", 18},
-    {"{69012ECD-51FC-41F1-AA8D-1B2483CD663E}", 20},
-    {"{69CF1AB2-1976-4502-BF36-3FF5EA218861}", 55},
-    {"{6E25E649-3F16-4E02-A733-19D2CDBF48F0}", 48},
-    {"{72833802-FEF1-4C79-8D5D-14CF1EAF98D9}", 21},
-    {"{74C1A8A3-306A-4EB7-A6B1-4F7E0EB9C5D6}", 52},
-    {"{793D81CF-94F2-401A-BA57-92F5A7B2D0C5}", 33},
-    {"{7DF18680-E054-41AD-8BC1-D1AEF772440D}", 45},
-    {"{7E9639D4-E3E2-4D34-9284-5A2195B3D0D7}", 19},
-    {"{85BE263C-DBD7-4A20-BB59-AAB30ACAA65A}", 49},
-    {"{8799B23B-EC83-4686-B30A-512413B5E67A}", 29},
-    {"{8A107856-5554-42FB-B03E-39F5DBC370BA}", 56},
-    {"{8EC20E35-A176-4012-BC5E-935CFFF8708E}", 47},
-    {"{8FD4443E-F989-4FC4-A0C8-D5A2AF1F390B}", 6},
-    {"{912C8C85-51F0-491E-9774-3900AFEF0FD7}", 25},
-    {"{91EBBBCC-DAD2-459C-BE2E-F6DE35CF9A28}", 10},
-    {"{93296810-A885-4BE3-A3E7-6D5BEEA58F35}", 46},
-    {"{9D7B26C5-4107-4FEC-AEDC-1716B250A1EF}", 12},
-    {"{9DCAF9ED-07DC-4A11-8D7F-57B35C25682E}", 35},
-    {"{AF606853-7671-496A-8E4F-DF71F8EC918B}", 7},
-    {"{B301B821-A1FF-4177-AEE7-76D212191A09}", 34},
-    {"{BC89EF96-8CEA-46FF-86C4-4CE0E7609802}", 27},
-    {"{BDBED569-4797-4DF1-A0F4-6AAB3CD982D8}", 31},
-    {"{C083E6E3-FA7D-4D7B-A595-EF9225AFEA82}", 15},
-    {"{C4B1156A-380E-4F78-BDF5-A606A8083BF9}", 58},
-    {"{D03447BB-5D67-496B-8E87-E561075AD55C}", 4},
-    {"{D27102A9-8310-4765-A935-A1911B00CA55}", 16},
-    {"{D7AC3CCA-C797-4891-BE02-D94E43425B78}", 54},
-    {"{E8034E78-7F5D-4C2E-B375-FC64B27BC917}", 1},
-    {"{E8B1032C-EA38-4F05-BA0D-38AFFFC7BED3}", 32},
-    {"{E929F9F4-4A8F-4326-A1B4-22849713DDAB}", 5},
-    {"{EB344D84-9AFB-497E-A393-DC336BA19D2E}", 50},
-    {"{EB9631B5-78F2-41C9-869B-9F39066F8104}", 51},
-    {"{ED083AE6-46FA-4A59-8FB0-9F97EB10719F}", 30},
-    {"{F2DE63D5-997A-4646-A377-4702673A728D}", 22},
-    {"{F5AB1C69-6EDB-4FF4-983F-18BD219EF322}", 43},
+    {"{00A15C55-8517-42AA-B614-E9B94910E393}", 44}, {"{0505E3EF-67EA-436B-97B2-0124C06EBD24}", 57},
+    {"{0660B408-B3CF-4A94-85FC-2B1E0A45F4A2}", 9},  {"{073A0DAA-6AF3-43AB-8588-CEC1D06C72B9}", 40},
+    {"{0E3FDE45-AF77-4B5C-9715-49D594BDF05E}", 14}, {"{10A1B5D5-9B99-4C35-A422-299274C87663}", 39},
+    {"{125E5076-3810-47DD-B79F-674D7AD40C01}", 2},  {"{16D9F66E-5EB9-4882-86FB-DCBF35E3C3E4}", 60},
+    {"{17292A2E-F333-43FB-9621-5CBBE7FDCDCB}", 23}, {"{1E171933-4619-4E11-9A3F-F7608DF75F80}", 37},
+    {"{1FECB4D8-DB02-4DC6-A0A2-4F2EBAE1DC90}", 36}, {"{21E4AEA4-8DFA-4A89-87EB-49C32662AFE0}", 42},
+    {"{22838BEF-8BB2-4498-84A7-C5851F593DF1}", 59}, {"{2A488322-F2BA-4B5B-9748-0D474271808F}", 53},
+    {"{37CE84F3-28C3-443E-9E96-99CF82512B78}", 3},  {"{3B4B98B0-60AC-42C2-AFA5-B58CD77FA1E5}", 13},
+    {"{46F890A9-2807-4EBB-B81D-B2AA78EC7F39}", 11}, {"{5202B0CA-FC54-4496-8BCA-5EF66A818D29}", 8},
+    {"{5940675A-B579-460E-94D1-54222C63F5DA}", 61}, {"{5A111915-BE36-4E01-A7E5-04B1672EAD32}", 24},
+    {"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}", 41}, {"{5DA37D80-6434-44D0-A028-1B22A696006F}", 28},
+    {"{5FD0F851-EC5A-4D38-B0AD-8093EC10F338}", 17}, {"{616DA210-FB5B-4158-B5E0-FEB733F419BA}", 26},
+    {"{68D230F3-CF80-4859-8CE7-A43EE81993B5}", 18}, {"{69012ECD-51FC-41F1-AA8D-1B2483CD663E}", 20},
+    {"{69CF1AB2-1976-4502-BF36-3FF5EA218861}", 55}, {"{6E25E649-3F16-4E02-A733-19D2CDBF48F0}", 48},
+    {"{72833802-FEF1-4C79-8D5D-14CF1EAF98D9}", 21}, {"{74C1A8A3-306A-4EB7-A6B1-4F7E0EB9C5D6}", 52},
+    {"{793D81CF-94F2-401A-BA57-92F5A7B2D0C5}", 33}, {"{7DF18680-E054-41AD-8BC1-D1AEF772440D}", 45},
+    {"{7E9639D4-E3E2-4D34-9284-5A2195B3D0D7}", 19}, {"{85BE263C-DBD7-4A20-BB59-AAB30ACAA65A}", 49},
+    {"{8799B23B-EC83-4686-B30A-512413B5E67A}", 29}, {"{8A107856-5554-42FB-B03E-39F5DBC370BA}", 56},
+    {"{8EC20E35-A176-4012-BC5E-935CFFF8708E}", 47}, {"{8FD4443E-F989-4FC4-A0C8-D5A2AF1F390B}", 6},
+    {"{912C8C85-51F0-491E-9774-3900AFEF0FD7}", 25}, {"{91EBBBCC-DAD2-459C-BE2E-F6DE35CF9A28}", 10},
+    {"{93296810-A885-4BE3-A3E7-6D5BEEA58F35}", 46}, {"{9D7B26C5-4107-4FEC-AEDC-1716B250A1EF}", 12},
+    {"{9DCAF9ED-07DC-4A11-8D7F-57B35C25682E}", 35}, {"{AF606853-7671-496A-8E4F-DF71F8EC918B}", 7},
+    {"{B301B821-A1FF-4177-AEE7-76D212191A09}", 34}, {"{BC89EF96-8CEA-46FF-86C4-4CE0E7609802}", 27},
+    {"{BDBED569-4797-4DF1-A0F4-6AAB3CD982D8}", 31}, {"{C083E6E3-FA7D-4D7B-A595-EF9225AFEA82}", 15},
+    {"{C4B1156A-380E-4F78-BDF5-A606A8083BF9}", 58}, {"{D03447BB-5D67-496B-8E87-E561075AD55C}", 4},
+    {"{D27102A9-8310-4765-A935-A1911B00CA55}", 16}, {"{D7AC3CCA-C797-4891-BE02-D94E43425B78}", 54},
+    {"{E8034E78-7F5D-4C2E-B375-FC64B27BC917}", 1},  {"{E8B1032C-EA38-4F05-BA0D-38AFFFC7BED3}", 32},
+    {"{E929F9F4-4A8F-4326-A1B4-22849713DDAB}", 5},  {"{EB344D84-9AFB-497E-A393-DC336BA19D2E}", 50},
+    {"{EB9631B5-78F2-41C9-869B-9F39066F8104}", 51}, {"{ED083AE6-46FA-4A59-8FB0-9F97EB10719F}", 30},
+    {"{F2DE63D5-997A-4646-A377-4702673A728D}", 22}, {"{F5AB1C69-6EDB-4FF4-983F-18BD219EF322}", 43},
     {"{FABFCF23-3B69-468F-B69F-88F6DE6A72F2}", 38},
 };
 static_assert(sizeof kBuiltInIds / sizeof kBuiltInIds[0] == 61, "61 built-in styles");
@@ -154,6 +124,21 @@ void boldColumns(Build &b) {
   b.part(OA12_TSP_LAST_COL, OA12_CELLP_BOLD);
 }
 
+// A part with a solid fill and the theme font in a text colour.
+Oa12TableCellProps &filled(Build &b, int index, uint32_t flags, const Oa12Color &fill, uint32_t textSlot) {
+  Oa12TableCellProps &part = b.part(index, flags);
+  part.cellFill = solid(fill);
+  b.text(part, textSlot);
+  return part;
+}
+
+// A part with a fill and a rule on one side.
+void ruledPart(Build &b, int index, uint32_t flags, const Oa12Fill &fill, int side, const Oa12Line &rule) {
+  Oa12TableCellProps &part = b.part(index, flags);
+  part.cellFill = fill;
+  part.borders[side] = rule;
+}
+
 void family1(Build &b, bool dark) {
   auto pick = [&](int32_t tint, uint32_t shadeFlag, int32_t shade) {
     return dark ? schemeColor(b.p.colorValue & ~kScheme, OA12_CLR_TINT, tint)
@@ -167,15 +152,9 @@ void family1(Build &b, bool dark) {
   Oa12TableCellProps &first = b.part(OA12_TSP_FIRST_COL, 0x409);
   first.cellFill = solid(pick(60000, OA12_CLR_SHADE, 60000));
   first.borders[OA12_BORDER_RIGHT] = rule;
-  Oa12TableCellProps &last = b.part(OA12_TSP_LAST_COL, 0x405);
-  last.cellFill = first.cellFill;
-  last.borders[OA12_BORDER_LEFT] = rule;
-  Oa12TableCellProps &firstRow = b.part(OA12_TSP_FIRST_ROW, 0x421);
-  firstRow.cellFill = solid(schemeColor(OA12_SLOT_DK1));
-  firstRow.borders[OA12_BORDER_BOTTOM] = rule;
-  Oa12TableCellProps &lastRow = b.part(OA12_TSP_LAST_ROW, 0x411);
-  lastRow.cellFill = solid(pick(60000, OA12_CLR_SHADE, 40000));
-  lastRow.borders[OA12_BORDER_TOP] = rule;
+  ruledPart(b, OA12_TSP_LAST_COL, 0x405, first.cellFill, OA12_BORDER_LEFT, rule);
+  ruledPart(b, OA12_TSP_FIRST_ROW, 0x421, solid(schemeColor(OA12_SLOT_DK1)), OA12_BORDER_BOTTOM, rule);
+  ruledPart(b, OA12_TSP_LAST_ROW, 0x411, solid(pick(60000, OA12_CLR_SHADE, 40000)), OA12_BORDER_TOP, rule);
 }
 
 void family2(Build &b) {
@@ -185,16 +164,12 @@ void family2(Build &b) {
   b.text(whole, OA12_SLOT_DK1);
   bands(b, solid(schemeColor(slot, OA12_CLR_TINT, 40000)));
   boldColumns(b);
-  Oa12TableCellProps &firstRow = b.part(OA12_TSP_FIRST_ROW, 0x30401);
-  firstRow.cellFill = solid(b.s);
-  b.text(firstRow, OA12_SLOT_LT1);
-  Oa12TableCellProps &lastRow = b.part(OA12_TSP_LAST_ROW, 0x411);
-  lastRow.cellFill = whole.cellFill;
-  lastRow.borders[OA12_BORDER_TOP] = border(schemeColor(OA12_SLOT_DK1), 80);
+  filled(b, OA12_TSP_FIRST_ROW, 0x30401, b.s, OA12_SLOT_LT1);
+  ruledPart(b, OA12_TSP_LAST_ROW, 0x411, whole.cellFill, OA12_BORDER_TOP, border(schemeColor(OA12_SLOT_DK1), 80));
 }
 
 // Families 3 and 5: ruled tables on no fill.
-void ruled(Build &b, bool allSides) {
+void ruledFamily(Build &b, bool allSides) {
   const uint32_t slot = b.p.colorValue & ~kScheme;
   const Oa12Line thin = border(b.p, 20);
   Oa12TableCellProps &whole = b.part(OA12_TSP_WHOLE_TBL, allSides ? 0x3033C : 0x30030);
@@ -205,12 +180,8 @@ void ruled(Build &b, bool allSides) {
   b.text(whole, OA12_SLOT_TX1);
   bands(b, solid(schemeColor(slot, OA12_CLR_ALPHA, 20000)));
   boldColumns(b);
-  Oa12TableCellProps &firstRow = b.part(OA12_TSP_FIRST_ROW, 0x421);
-  firstRow.cellFill = noFill();
-  firstRow.borders[OA12_BORDER_BOTTOM] = allSides ? border(b.p, 40) : thin;
-  Oa12TableCellProps &lastRow = b.part(OA12_TSP_LAST_ROW, 0x411);
-  lastRow.cellFill = noFill();
-  lastRow.borders[OA12_BORDER_TOP] = allSides ? border(b.p, 80) : thin;
+  ruledPart(b, OA12_TSP_FIRST_ROW, 0x421, noFill(), OA12_BORDER_BOTTOM, allSides ? border(b.p, 40) : thin);
+  ruledPart(b, OA12_TSP_LAST_ROW, 0x411, noFill(), OA12_BORDER_TOP, allSides ? border(b.p, 80) : thin);
 }
 
 // Family 4 takes its rules and its header fill from the theme's format
@@ -251,12 +222,8 @@ void family6(Build &b) {
   b.text(whole, OA12_SLOT_DK1);
   bands(b, solid(schemeColor(slot, OA12_CLR_TINT, 20000)));
   boldColumns(b);
-  Oa12TableCellProps &firstRow = b.part(OA12_TSP_FIRST_ROW, 0x30401);
-  firstRow.cellFill = solid(b.p);
-  b.text(firstRow, OA12_SLOT_LT1);
-  Oa12TableCellProps &lastRow = b.part(OA12_TSP_LAST_ROW, 0x411);
-  lastRow.cellFill = whole.cellFill;
-  lastRow.borders[OA12_BORDER_TOP] = border(b.p, 80);
+  filled(b, OA12_TSP_FIRST_ROW, 0x30401, b.p, OA12_SLOT_LT1);
+  ruledPart(b, OA12_TSP_LAST_ROW, 0x411, whole.cellFill, OA12_BORDER_TOP, border(b.p, 80));
 }
 
 void family7(Build &b) {
@@ -266,20 +233,10 @@ void family7(Build &b) {
   Build::borders(whole, border(schemeColor(OA12_SLOT_LT1), 20), kAllSides);
   b.text(whole, OA12_SLOT_DK1);
   bands(b, solid(schemeColor(slot, OA12_CLR_TINT, 40000)));
-  for (int column : {OA12_TSP_FIRST_COL, OA12_TSP_LAST_COL}) {
-    Oa12TableCellProps &part = b.part(column, 0x30401);
-    part.cellFill = solid(b.p);
-    b.text(part, OA12_SLOT_LT1);
-  }
+  for (int column : {OA12_TSP_FIRST_COL, OA12_TSP_LAST_COL}) filled(b, column, 0x30401, b.p, OA12_SLOT_LT1);
   const Oa12Line rule = border(schemeColor(OA12_SLOT_LT1), 60);
-  Oa12TableCellProps &firstRow = b.part(OA12_TSP_FIRST_ROW, 0x30421);
-  firstRow.cellFill = solid(b.p);
-  firstRow.borders[OA12_BORDER_BOTTOM] = rule;
-  b.text(firstRow, OA12_SLOT_LT1);
-  Oa12TableCellProps &lastRow = b.part(OA12_TSP_LAST_ROW, 0x30411);
-  lastRow.cellFill = firstRow.cellFill;
-  lastRow.borders[OA12_BORDER_TOP] = rule;
-  b.text(lastRow, OA12_SLOT_LT1);
+  filled(b, OA12_TSP_FIRST_ROW, 0x30421, b.p, OA12_SLOT_LT1).borders[OA12_BORDER_BOTTOM] = rule;
+  filled(b, OA12_TSP_LAST_ROW, 0x30411, b.p, OA12_SLOT_LT1).borders[OA12_BORDER_TOP] = rule;
 }
 
 void family8(Build &b) {
@@ -289,18 +246,9 @@ void family8(Build &b) {
   Build::borders(whole, rule, {OA12_BORDER_TOP, OA12_BORDER_BOTTOM});
   b.text(whole, OA12_SLOT_DK1);
   bands(b, solid(schemeColor(OA12_SLOT_DK1, OA12_CLR_TINT, 20000)));
-  for (int column : {OA12_TSP_FIRST_COL, OA12_TSP_LAST_COL}) {
-    Oa12TableCellProps &part = b.part(column, 0x30401);
-    part.cellFill = solid(b.p);
-    b.text(part, OA12_SLOT_LT1);
-  }
-  Oa12TableCellProps &firstRow = b.part(OA12_TSP_FIRST_ROW, 0x30421);
-  firstRow.cellFill = solid(b.p);
-  firstRow.borders[OA12_BORDER_BOTTOM] = rule;
-  b.text(firstRow, OA12_SLOT_LT1);
-  Oa12TableCellProps &lastRow = b.part(OA12_TSP_LAST_ROW, 0x411);
-  lastRow.cellFill = whole.cellFill;
-  lastRow.borders[OA12_BORDER_TOP] = border(schemeColor(OA12_SLOT_DK1), 80);
+  for (int column : {OA12_TSP_FIRST_COL, OA12_TSP_LAST_COL}) filled(b, column, 0x30401, b.p, OA12_SLOT_LT1);
+  filled(b, OA12_TSP_FIRST_ROW, 0x30421, b.p, OA12_SLOT_LT1).borders[OA12_BORDER_BOTTOM] = rule;
+  ruledPart(b, OA12_TSP_LAST_ROW, 0x411, whole.cellFill, OA12_BORDER_TOP, border(schemeColor(OA12_SLOT_DK1), 80));
   for (int corner : {OA12_TSP_SE_CELL, OA12_TSP_SW_CELL}) b.text(b.part(corner, 0x30001), OA12_SLOT_DK1);
 }
 
@@ -313,9 +261,7 @@ void family9(Build &b) {
   bands(b, solid(schemeColor(slot, OA12_CLR_TINT, 40000)));
   boldColumns(b);
   b.part(OA12_TSP_FIRST_ROW, 0x401).cellFill = whole.cellFill;
-  Oa12TableCellProps &lastRow = b.part(OA12_TSP_LAST_ROW, 0x411);
-  lastRow.cellFill = whole.cellFill;
-  lastRow.borders[OA12_BORDER_TOP] = border(b.p, 40);
+  ruledPart(b, OA12_TSP_LAST_ROW, 0x411, whole.cellFill, OA12_BORDER_TOP, border(b.p, 40));
 }
 
 void family10(Build &b) {
@@ -358,7 +304,7 @@ void oa12BuildTableStyle(uint32_t number, Oa12TableStyle *style, Oa12Context *c)
     family2(b);
   } else if (number <= 18) {
     b.p = schemeColor(sevenColour(12, number, OA12_SLOT_TX1));
-    ruled(b, false);
+    ruledFamily(b, false);
   } else if (number <= 25) {
     b.p = schemeColor(sevenColour(19, number, OA12_SLOT_TX1));
     const Oa12Theme *formats = oa12SchemeTheme(c, OA12_THEME_FORMATS);
@@ -367,7 +313,7 @@ void oa12BuildTableStyle(uint32_t number, Oa12TableStyle *style, Oa12Context *c)
     family4(b);
   } else if (number <= 32) {
     b.p = schemeColor(sevenColour(26, number, OA12_SLOT_TX1));
-    ruled(b, true);
+    ruledFamily(b, true);
   } else if (number <= 39) {
     b.p = schemeColor(sevenColour(33, number, OA12_SLOT_DK1));
     family6(b);

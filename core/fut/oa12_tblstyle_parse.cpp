@@ -22,7 +22,7 @@ constexpr uint32_t kLongestStoredId = 46;
 
 // Element ids of the 13 parts, in the order of the style record.
 constexpr uint32_t kPartElements[OA12_TABLE_STYLE_PARTS] = {
-    kOa12TagWholeTbl, kOa12TagBand1H,  kOa12TagBand2H,  kOa12TagBand1V, kOa12TagBand2V,
+    kOa12TagWholeTbl, kOa12TagBand1H,  kOa12TagBand2H,   kOa12TagBand1V,  kOa12TagBand2V,
     kOa12TagFirstCol, kOa12TagLastCol, kOa12TagFirstRow, kOa12TagLastRow, kOa12TagNeCell,
     kOa12TagNwCell,   kOa12TagSeCell,  kOa12TagSwCell};
 
@@ -163,7 +163,9 @@ int32_t readStyle(UTXMLReader *reader, Oa12Context *c) {
       });
 }
 
-bool isStyleList(const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagTblStyleLst); }
+bool isStyleList(const XmlTagRecord &tag) {
+  return Oa12IsMain(tag, kOa12TagTblStyleLst);
+}
 
 }  // namespace
 
@@ -246,7 +248,9 @@ int16_t Oa12ParseTableStyleFill(UTXMLReader *reader, Oa12Fill *fill, Oa12Context
   if (reader == nullptr || fill == nullptr || c == nullptr) return 15;
   return Oa12ReadElement(
       reader, &c->tagStack, [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagFill); },
-      [&](const XmlTagRecord &tag) -> int32_t { return oa12ReadFillChoice(reader, tag, fill, c); });
+      [&](const XmlTagRecord &tag) -> int32_t {
+        return Oa12IsFillElement(tag) ? Oa12ParseFillElement(reader, tag, fill, c) : kOa12SkipChild;
+      });
 }
 
 int16_t Oa12ParseTableCellBorder(UTXMLReader *reader, Oa12Line *line, Oa12Context *c) {
