@@ -86,6 +86,7 @@ class Dumper : public HostDriverObserver {
   }
 
   void shapeRead(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    printFonts();
     mark_ = host_.calls().size();
     if (info.element == "grpSp") print(info, shape);
   }
@@ -104,6 +105,23 @@ class Dumper : public HostDriverObserver {
   }
 
  private:
+  // The typefaces defined to the host since the last look: those of the
+  // part's theme and of the text read so far.
+  void printFonts() {
+    const unsigned slot = HOST_SLOT(HostDefineFont);
+    for (; fontsAt_ < host_.calls().size(); ++fontsAt_) {
+      const HostCall &call = host_.calls()[fontsAt_];
+      if (!call.is(slot)) continue;
+      const std::u16string text = call.text();
+      const std::string name = hostUtf8(reinterpret_cast<const uint16_t *>(text.data()), text.size());
+      if (json_) {
+        std::fprintf(out_, "{\"type\":\"font\",\"id\":%u,\"name\":%s}\n", call.arg(0), hostJsonQuoted(name).c_str());
+      } else {
+        std::fprintf(out_, "  font %u %s\n", call.arg(0), hostJsonQuoted(name).c_str());
+      }
+    }
+  }
+
   // The last pen and brush properties sent since the shape was read.
   void received(const HostCall **pen, const HostCall **brush) {
     *pen = *brush = nullptr;
@@ -125,9 +143,8 @@ class Dumper : public HostDriverObserver {
       if (call.is(HOST_SLOT(HostSlot106))) {
         const auto h = call.as<Oa12GradientHeader>();
         static const char *const kTypes[] = {"linear", "circle", "rectangle"};
-        stops = std::string(h.gradientType < 3 ? kTypes[h.gradientType] : "?") + " focus " +
-                std::to_string(h.focusX) + "," + std::to_string(h.focusY) + " angle " + std::to_string(h.angle) +
-                " stops";
+        stops = std::string(h.gradientType < 3 ? kTypes[h.gradientType] : "?") + " focus " + std::to_string(h.focusX) +
+                "," + std::to_string(h.focusY) + " angle " + std::to_string(h.angle) + " stops";
       } else if (call.is(HOST_SLOT(HostPutReference)) && call.arg(0) == 179) {
         stops += " " + std::to_string(call.arg(1)) + "% " + hex(call.arg(2));
       } else if (call.is(HOST_SLOT(HostSlot105))) {
@@ -173,6 +190,16 @@ class Dumper : public HostDriverObserver {
                    box[0], box[1], box[2], box[3], degrees(x.rot).c_str(), flipH ? "true" : "false",
                    flipV ? "true" : "false");
       if (info.status != 0) std::fprintf(out_, ",\"status\":%d", info.status);
+      if (pen != nullptr) {
+        const auto p = pen->as<Oa12Pen>();
+        std::fprintf(out_, ",\"pen\":{\"style\":%u,\"width\":%u,\"colour\":\"%s\"}", p.penStyle, p.penWidthX,
+                     hex(p.penColor).c_str());
+      }
+      if (brush != nullptr) {
+        const auto b = brush->as<Oa12Brush>();
+        std::fprintf(out_, ",\"brush\":{\"style\":%u,\"colour\":\"%s\",\"object\":%u,\"transparency\":%u}",
+                     b.brushStyle, hex(b.brushColor).c_str(), b.brushObject, b.transparency);
+      }
       std::fprintf(out_, "}\n");
       if (info.element != "grpSp") printParagraphs(info, shape, "");
       return;
@@ -254,6 +281,7 @@ class Dumper : public HostDriverObserver {
   FILE *out_;
   std::string part_;
   size_t mark_ = 0;
+  size_t fontsAt_ = 0;
   size_t penAt_ = 0;
   size_t brushAt_ = 0;
 };
