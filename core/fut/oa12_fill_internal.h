@@ -73,6 +73,8 @@ void oa12SetupPictureBrush(const Oa12Fill &fill, Oa12Context *context, HostFunct
 // Pattern presets: the id (1..54) of a prst value, 0 when it is none; and the
 // eight rows of a preset's 8 x 8 bitmap, bits set where the background shows.
 uint32_t oa12FindPatternPreset(const Oa12Text &value);
+// The prst name of a preset id, or null.
+const char *oa12PatternName(uint32_t preset);
 const uint8_t *oa12PatternRows(uint32_t preset);
 
 #endif

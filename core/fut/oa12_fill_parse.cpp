@@ -106,6 +106,37 @@ int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t 
   });
 }
 
+bool Oa12IsFillElement(const XmlTagRecord &tag) {
+  if (tag.namespaceGroup != kOa12GroupMain) return false;
+  switch (tag.elementId) {
+    case kOa12TagNoFill:
+    case kOa12TagSolidFill:
+    case kOa12TagGradFill:
+    case kOa12TagBlipFill:
+    case kOa12TagPattFill:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int16_t Oa12ParseFillElement(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Fill *fill, Oa12Context *context) {
+  switch (tag.elementId) {
+    case kOa12TagNoFill:
+      return Oa12ParseNOFILL(fill);
+    case kOa12TagSolidFill:
+      return Oa12ParseSOLIDFILL(reader, fill, context);
+    case kOa12TagGradFill:
+      return Oa12ParseGRADFILL(reader, fill, context);
+    case kOa12TagBlipFill:
+      return Oa12ParseBLIPFILL(reader, fill, context);
+    case kOa12TagPattFill:
+      return Oa12ParsePATTFILL(reader, fill, context);
+    default:
+      return 15;
+  }
+}
+
 extern "C" {
 
 int16_t Oa12ParseSOLIDFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *context) {

@@ -69,19 +69,6 @@ void ReadCap(UTXMLReader *reader, Oa12Line *line) {
   if (line->lineCap != 0) line->lineFlags |= OA12_LINEF_CAP;
 }
 
-int32_t ReadFill(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Line *line, Oa12Context *context) {
-  switch (tag.elementId) {
-    case kOa12TagNoFill:
-      return Oa12ParseNOFILL(&line->lineFill);
-    case kOa12TagSolidFill:
-      return Oa12ParseSOLIDFILL(reader, &line->lineFill, context);
-    case kOa12TagGradFill:
-      return Oa12ParseGRADFILL(reader, &line->lineFill, context);
-    default:
-      return Oa12ParsePATTFILL(reader, &line->lineFill, context);
-  }
-}
-
 // A child whose property was already given stays open: its start tag stays
 // pushed, its children pass through the line's loop and its end tag is popped
 // there, so the first occurrence of each property wins.
@@ -130,7 +117,7 @@ int32_t ReadLineChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Line *li
       status = Oa12ParseLineEnd(reader, bit == OA12_LINEF_HEAD ? &line->headEnd : &line->tailEnd);
       break;
     default:
-      status = ReadFill(reader, tag, line, context);
+      status = Oa12ParseFillElement(reader, tag, &line->lineFill, context);
       break;
   }
   if (status == 0) line->lineFlags |= bit;

@@ -134,3 +134,7 @@ uint32_t oa12FindPatternPreset(const Oa12Text &value) {
 const uint8_t *oa12PatternRows(uint32_t preset) {
   return preset >= 1 && preset <= OA12_PATTERN_PRESETS ? kRows[preset - 1] : nullptr;
 }
+
+const char *oa12PatternName(uint32_t preset) {
+  return preset >= 1 && preset <= OA12_PATTERN_PRESETS ? kNames[preset - 1].name : nullptr;
+}

@@ -20,7 +20,6 @@ void Oa12DestroyAVList(Oa12Array *list);
 void Oa12DestroyPointList(Oa12PointList *points);
 void Oa12DestroyTextData(Oa12TextData *text);
 int16_t Oa12DestroyVideo(Oa12Video *video);
-void Oa12DestroyFormatScheme(Oa12Theme *theme);
 }
 
 // The table step of shape output, for a shape with a table kind block.
