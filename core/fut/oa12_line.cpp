@@ -1,7 +1,8 @@
 // Reading lines (a:ln and the cell borders) and their ends, freeing and
 // merging line records.
-#include "oa12_fill_internal.h"
 #include "oa12_line.h"
+
+#include "oa12_fill_internal.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 
@@ -25,8 +26,8 @@ constexpr Oa12Keyword kDashes[] = {
 
 constexpr Oa12Keyword kCaps[] = {{"flat", 1}, {"rnd", 2}, {"sq", 3}};
 
-constexpr Oa12Keyword kEndTypes[] = {{"arrow", 1},   {"diamond", 2}, {"none", 3},
-                                     {"oval", 4},    {"stealth", 5}, {"triangle", 6}};
+constexpr Oa12Keyword kEndTypes[] = {{"arrow", 1}, {"diamond", 2}, {"none", 3},
+                                     {"oval", 4},  {"stealth", 5}, {"triangle", 6}};
 
 constexpr uint32_t kEndLarge = 1;
 constexpr uint32_t kEndMedium = 2;

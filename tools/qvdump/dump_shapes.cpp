@@ -125,9 +125,8 @@ class Dumper : public HostDriverObserver {
       if (call.is(HOST_SLOT(HostSlot106))) {
         const auto h = call.as<Oa12GradientHeader>();
         static const char *const kTypes[] = {"linear", "circle", "rectangle"};
-        stops = std::string(h.gradientType < 3 ? kTypes[h.gradientType] : "?") + " focus " +
-                std::to_string(h.focusX) + "," + std::to_string(h.focusY) + " angle " + std::to_string(h.angle) +
-                " stops";
+        stops = std::string(h.gradientType < 3 ? kTypes[h.gradientType] : "?") + " focus " + std::to_string(h.focusX) +
+                "," + std::to_string(h.focusY) + " angle " + std::to_string(h.angle) + " stops";
       } else if (call.is(HOST_SLOT(HostPutReference)) && call.arg(0) == 179) {
         stops += " " + std::to_string(call.arg(1)) + "% " + hex(call.arg(2));
       } else if (call.is(HOST_SLOT(HostSlot105))) {
