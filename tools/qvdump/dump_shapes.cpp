@@ -86,6 +86,7 @@ class Dumper : public HostDriverObserver {
   }
 
   void shapeRead(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    printFonts();
     mark_ = host_.calls().size();
     if (info.element == "grpSp") print(info, shape);
   }
@@ -104,6 +105,23 @@ class Dumper : public HostDriverObserver {
   }
 
  private:
+  // The typefaces defined to the host since the last look: those of the
+  // part's theme and of the text read so far.
+  void printFonts() {
+    const unsigned slot = HOST_SLOT(HostDefineFont);
+    for (; fontsAt_ < host_.calls().size(); ++fontsAt_) {
+      const HostCall &call = host_.calls()[fontsAt_];
+      if (!call.is(slot)) continue;
+      const std::u16string text = call.text();
+      const std::string name = hostUtf8(reinterpret_cast<const uint16_t *>(text.data()), text.size());
+      if (json_) {
+        std::fprintf(out_, "{\"type\":\"font\",\"id\":%u,\"name\":%s}\n", call.arg(0), hostJsonQuoted(name).c_str());
+      } else {
+        std::fprintf(out_, "  font %u %s\n", call.arg(0), hostJsonQuoted(name).c_str());
+      }
+    }
+  }
+
   // The last pen and brush properties sent since the shape was read.
   void received(const HostCall **pen, const HostCall **brush) {
     *pen = *brush = nullptr;
@@ -253,6 +271,7 @@ class Dumper : public HostDriverObserver {
   FILE *out_;
   std::string part_;
   size_t mark_ = 0;
+  size_t fontsAt_ = 0;
   size_t penAt_ = 0;
   size_t brushAt_ = 0;
 };
