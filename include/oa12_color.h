@@ -39,6 +39,10 @@ uint32_t Oa12ConvertHSLtoRGB(uint32_t hue, uint32_t saturation, uint32_t luminan
 #ifdef __cplusplus
 }
 
+/* Whether a tag is one of the six DrawingML colour elements that
+ * Oa12ParseColorType reads. */
+bool Oa12IsColorElement(const XmlTagRecord &tag);
+
 /* The one way a colour becomes 0x00BBGGRR for output: a scheme value is
  * replaced through the colour map (or the theme), then the transforms apply. */
 uint32_t Oa12ResolveColor(const Oa12Color &colour, Oa12Context *context);

@@ -582,6 +582,52 @@ typedef struct Oa12TextData {
   uint16_t rotateAboutCentre;
 } Oa12TextData;
 
+/* ---- table cell formats ------------------------------------------------- */
+
+/* cellPropFlags: which properties a cell or a table style part carries. */
+#define OA12_CELLP_BOLD 0x1u
+#define OA12_CELLP_ITALIC 0x2u
+#define OA12_CELLP_LEFT 0x4u
+#define OA12_CELLP_RIGHT 0x8u
+#define OA12_CELLP_TOP 0x10u
+#define OA12_CELLP_BOTTOM 0x20u
+#define OA12_CELLP_INSIDE_H 0x100u
+#define OA12_CELLP_INSIDE_V 0x200u
+#define OA12_CELLP_FILL 0x400u
+#define OA12_CELLP_ANCHOR 0x800u
+#define OA12_CELLP_MARL 0x1000u
+#define OA12_CELLP_MARR 0x2000u
+#define OA12_CELLP_MART 0x4000u
+#define OA12_CELLP_MARB 0x8000u
+#define OA12_CELLP_FONT 0x10000u
+#define OA12_CELLP_TEXT_COLOR 0x20000u
+
+/* Border lines of a cell format, in this order. */
+enum {
+  OA12_BORDER_LEFT = 0,
+  OA12_BORDER_TOP = 1,
+  OA12_BORDER_RIGHT = 2,
+  OA12_BORDER_BOTTOM = 3,
+  OA12_BORDER_INSIDE_H = 4,
+  OA12_BORDER_INSIDE_V = 5,
+  OA12_BORDER_COUNT = 6
+};
+
+/* The format of a table cell, or of one part of a table style; margins in twips. */
+typedef struct Oa12TableCellProps {
+  uint16_t present;
+  uint32_t cellPropFlags;
+  Oa12Fill cellFill;
+  Oa12Line borders[OA12_BORDER_COUNT];
+  int32_t marL;
+  int32_t marR;
+  int32_t marT;
+  int32_t marB;
+  uint32_t anchor;
+  Oa12FontRef textFonts;
+  Oa12Color textColor;
+} Oa12TableCellProps;
+
 /* ---- the shape record ---------------------------------------------------- */
 
 #define OA12_KIND_NONE 0u

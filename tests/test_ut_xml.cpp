@@ -16,6 +16,7 @@ namespace {
 const char kMain[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
 const char kDraft[] = "http://schemas.openxmlformats.org/drawingml/2006/3/main";
 const char kPicture[] = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+const char kRels[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 const XmlTagMapEntry kMainMap[] = {{0x10014, 0, "blipFill"}, {3, 0, "ext"}, {4, 0, "off"},
                                    {0x100A0, 0, "spPr"},     {7, 0, "t"},   {0x100C8, 0, "xfrm"}};
@@ -383,6 +384,31 @@ TEST(UtXmlReader, StreamsAreReadWholeOrRefused) {
   EXPECT_EQ(0, UTXMLDeInit(&r));
   EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLInit(&r, nullptr));
   EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLInit(nullptr, failing.handle()));
+}
+
+TEST(UtXmlReader, DeepDocumentsWithDeclarationsEverywhereStayLinear) {
+  // Each level declares a prefix of its own and uses one declared at the top.
+  const int depth = 100000;
+  std::string text = std::string("<a:r xmlns:a='") + kMain + "' xmlns:r='" + kRels + "'>";
+  for (int i = 0; i < depth; ++i) text += "<a:t xmlns:p" + std::to_string(i) + "='urn:p' r:id='x'>";
+  for (int i = 0; i < depth; ++i) text += "</a:t>";
+  text += "</a:r>";
+  XmlText x(text);
+  UTXMLReader *r = x.reader();
+  AddMaps(r);
+  int starts = 0;
+  XmlTagRecord t;
+  int16_t st;
+  while ((st = UTXMLReadNextTag(r, &t, nullptr)) == UTXML_TAG) {
+    if (t.flags & UTXML_FLAG_END) continue;
+    ++starts;
+    ASSERT_EQ(0x90000u, t.namespaceGroup);
+    if (starts > 1) {
+      ASSERT_EQ(u"x", Attr(r, UTXML_GROUP_RELATIONSHIPS, "id"));
+    }
+  }
+  EXPECT_EQ(UTXML_END_OF_DOCUMENT, st);
+  EXPECT_EQ(depth + 1, starts);
 }
 
 TEST(UtXmlReader, TheReaderRecordMayMoveBetweenCalls) {

@@ -9,11 +9,7 @@
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 
-namespace {
-
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-bool IsColorElement(const XmlTagRecord &tag) {
+bool Oa12IsColorElement(const XmlTagRecord &tag) {
   if (tag.namespaceGroup != kOa12GroupMain) return false;
   switch (tag.elementId) {
     case kOa12TagHslClr:
@@ -27,6 +23,10 @@ bool IsColorElement(const XmlTagRecord &tag) {
       return false;
   }
 }
+
+namespace {
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 int32_t NumberAttr(UTXMLReader *reader, const char *name, int32_t absent) {
   Oa12Text text;
@@ -117,7 +117,7 @@ extern "C" int16_t Oa12ParseColorType(UTXMLReader *reader, uint32_t elementId, O
   if (reader == nullptr || colour == nullptr || context == nullptr) return 15;
   colour->colorFlags = 0;
   ReadValue(reader, elementId, colour);
-  return Oa12ReadElement(reader, &context->tagStack, IsColorElement,
+  return Oa12ReadElement(reader, &context->tagStack, Oa12IsColorElement,
                          [&](const XmlTagRecord &tag) { return ReadTransform(reader, tag, colour); });
 }
 

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstring>
 
 #include "oa12_context_access.h"
 #include "oa12_steps.h"
 #include "oa12_tagmaps.h"
+#include "oa12_theme.h"
 #include "pkg.h"
 
 namespace {
@@ -180,6 +182,8 @@ extern "C" void Oa12RestoreState(Oa12StateSnapshot *snapshot, Oa12Context *c) {
   std::memcpy(c, snapshot, kSnapshotBlock);
   c->currentTheme = snapshot->currentTheme;
   c->currentThemeOverride = snapshot->currentThemeOverride;
-  c->nextObjectId = snapshot->nextObjectId;
+  // Typefaces defined after the save keep their ids: the counter never goes
+  // back below them, so that no later typeface or object shares an id.
+  c->nextObjectId = std::max(snapshot->nextObjectId, oa12FontIdFloor(c));
   c->slideNumber = snapshot->slideNumber;
 }

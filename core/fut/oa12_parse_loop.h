@@ -1,7 +1,8 @@
 // The event loop that every DrawingML reader runs over its element: the start
 // tag is on top of the tag stack at entry; start tags are pushed and handed to
-// the reader's child handler, end tags popped, and the element's own end tag
-// ends the loop with the pop's status.
+// the reader's child handler, end tags popped, and the end tag that closes the
+// element ends the loop with the pop's status. Text is passed over; any other
+// reader status ends it unchanged.
 #ifndef QV_OA12_PARSE_LOOP_H
 #define QV_OA12_PARSE_LOOP_H
 
@@ -42,12 +43,18 @@ inline const XmlTagRecord *Oa12CurrentTag(const O12TagStack &stack) {
   return stack.topIndex >= 0 && stack.entries != nullptr ? &stack.entries[stack.topIndex] : nullptr;
 }
 
-// isOwn(tag): whether a tag is one of the reader's own element (its end tag
-// ends the loop; its start tag inside is kOa12Misnested). onChild(tag): reads
-// a pushed child and returns 0, a status, or kOa12SkipChild. A child read for
-// its attributes only returns 0 and its end tag is popped here when it comes.
+// Reads the content of the element whose start tag is on top of the stack,
+// through its end tag. isOwn(tag): whether a tag is one of the reader's own
+// element: its end tag ends the loop, its start tag inside is malformed
+// (kOa12Misnested). onChild(tag): reads a
+// pushed child and returns 0 (the child was consumed through its end tag, or
+// was read for its attributes only and its end tag is popped here when it
+// comes), a status, or kOa12SkipChild. The loop also ends with the end tag
+// that closes the element it was entered on, so a reader entered on another
+// element than its own still stops at that element's end.
 template <class IsOwn, class OnChild>
 int16_t Oa12ReadElement(UTXMLReader *reader, O12TagStack *stack, IsOwn isOwn, OnChild onChild) {
+  const int32_t depth = stack->topIndex;
   for (;;) {
     XmlTagRecord tag{};
     const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
@@ -55,7 +62,7 @@ int16_t Oa12ReadElement(UTXMLReader *reader, O12TagStack *stack, IsOwn isOwn, On
     if (event != UTXML_TAG && static_cast<uint16_t>(event) != 0xFFFFu) return event;
     if (Oa12IsEndTag(tag)) {
       const int16_t popped = O12TagStackPop(&tag, stack);
-      if (popped != 0 || isOwn(tag)) return popped;
+      if (popped != 0 || isOwn(tag) || stack->topIndex < depth) return popped;
       continue;
     }
     const int16_t pushed = O12TagStackPush(&tag, stack);
@@ -66,5 +73,8 @@ int16_t Oa12ReadElement(UTXMLReader *reader, O12TagStack *stack, IsOwn isOwn, On
     if (status != 0) return static_cast<int16_t>(status);
   }
 }
+
+// For readers without an element of their own to guard against.
+inline bool Oa12NeverNested(const XmlTagRecord &) { return false; }
 
 #endif

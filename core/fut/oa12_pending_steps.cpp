@@ -24,15 +24,8 @@ QV_PENDING void Oa12OutputHyperlink(Oa12Hyperlink *link, Oa12Context *c, HostFun
   t->HostBeginRecord(OA12_HYPERLINK_OBJECT, referenceId, start, c->hostWord1, c->hostWord2);
 }
 
-QV_PENDING void Oa12OutputLine(const Oa12Line *, Oa12Context *, HostFunctionTable *) {}
-QV_PENDING void Oa12OutputFill(const Oa12Fill *, Oa12Context *, HostFunctionTable *) {}
 QV_PENDING void Oa12OutputPath(Oa12Shape *, Oa12Path *, HostFunctionTable *) {}
 QV_PENDING void Oa12OutputShapeText(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
-
-QV_PENDING void Oa12DestroyFill(Oa12Fill *fill) {
-  SYSNativeFree(fill->fillDetail);
-  std::memset(fill, 0, sizeof *fill);
-}
 
 QV_PENDING void Oa12DestroyHyperlink(Oa12Hyperlink *link) {
   FUTFreeImp(&link->targetHandle, reinterpret_cast<void **>(&link->target));

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 namespace qvxml {
 namespace {
@@ -34,14 +36,64 @@ uint32_t Hash(const char *s) {
   return h;
 }
 
-uint32_t Bits(EventKind kind, uint32_t scope = 0) { return static_cast<uint32_t>(kind) | (scope << 3); }
+uint32_t Bits(EventKind kind, uint32_t extra = 0) { return static_cast<uint32_t>(kind) | (extra << 3); }
 
 struct Frame {
   pugi::xml_node element;
   uint32_t start;    // its Start event
-  uint32_t outer;    // declarations in force around it
+  size_t scope;      // Scope::Mark() before its declarations
   int elementChild;  // -1 not yet known; white-space text beside elements is indentation
   bool openAtFault;  // the parse stopped inside it: it gets no end tag
+};
+
+// The declarations in force while the tree is walked: a stack of URIs per
+// prefix, so that a lookup costs the same however many are declared.
+class Scope {
+ public:
+  explicit Scope(uint32_t xmlNamespace) : xml_(xmlNamespace) {}
+
+  void Declare(const char *prefix, uint32_t ns) {
+    std::vector<uint32_t> &stack = stacks_[std::string_view(prefix)];
+    stack.push_back(ns);
+    pushed_.push_back(&stack);
+    ++generation_;
+  }
+  size_t Mark() const { return pushed_.size(); }
+  void Release(size_t mark) {
+    if (pushed_.size() == mark) return;
+    for (; pushed_.size() > mark; pushed_.pop_back()) pushed_.back()->pop_back();
+    ++generation_;
+  }
+  // The namespace of a prefix (length 0: the default namespace).
+  uint32_t Resolve(const char *prefix, size_t length) {
+    // Documents declare their prefixes once and use them everywhere: remember recent answers.
+    uint64_t bytes = 0;
+    if (length <= 8) std::memcpy(&bytes, prefix, length);
+    Cached &c = cache_[(((bytes ^ length) * 0x9E3779B97F4A7C15ull) >> 61) & 7];
+    if (length <= 8 && c.generation == generation_ && c.bytes == bytes && c.length == length) return c.ns;
+    uint32_t ns = kNoNamespace;
+    const auto it = stacks_.find(std::string_view(prefix, length));
+    if (it != stacks_.end() && !it->second.empty()) {
+      ns = it->second.back();
+    } else if (length == 3 && std::memcmp(prefix, "xml", 3) == 0) {
+      ns = xml_;
+    }
+    if (length <= 8) c = Cached{generation_, bytes, static_cast<uint32_t>(length), ns};
+    return ns;
+  }
+
+ private:
+  struct Cached {
+    uint64_t generation = 0;
+    uint64_t bytes = 0;
+    uint32_t length = 0;
+    uint32_t ns = 0;
+  };
+  std::unordered_map<std::string_view, std::vector<uint32_t>> stacks_;
+  std::vector<std::vector<uint32_t> *> pushed_;
+  uint64_t generation_ = 1;
+  Cached cache_[8];
+  uint32_t xml_;
 };
 
 } // namespace
@@ -69,27 +121,14 @@ uint32_t Binding::Find(const char *local) const {
 }
 
 uint32_t Document::Intern(const char *uri) {
-  for (size_t i = 0; i < uris_.size(); ++i) {
-    if (std::strcmp(uris_[i], uri) == 0) return static_cast<uint32_t>(i);
-  }
-  uris_.push_back(uri);
-  bindings_.emplace_back();
-  return static_cast<uint32_t>(uris_.size() - 1);
+  const auto it = uris_.emplace(std::string_view(uri), static_cast<uint32_t>(bindings_.size()));
+  if (it.second) bindings_.emplace_back();
+  return it.first->second;
 }
 
 void Document::Register(const char *uri, const Binding &b) {
-  for (size_t i = 0; i < uris_.size(); ++i) {
-    if (std::strcmp(uris_[i], uri) == 0) bindings_[i] = b;
-  }
-}
-
-uint32_t Document::Resolve(uint32_t scope, const char *prefix, size_t length) const {
-  for (uint32_t d = scope; d != 0; d = declarations_[d].outer) {
-    const Declaration &decl = declarations_[d];
-    if (decl.length == length && std::memcmp(decl.prefix, prefix, length) == 0) return decl.ns;
-  }
-  if (length == 3 && std::memcmp(prefix, "xml", 3) == 0) return xmlNamespace_;
-  return kNoNamespace;
+  const auto it = uris_.find(std::string_view(uri));
+  if (it != uris_.end()) bindings_[it->second] = b;
 }
 
 uint64_t Document::Position(uint32_t index) const {
@@ -109,6 +148,12 @@ uint64_t Document::Position(uint32_t index) const {
 
 void Document::Load(void *bytes, size_t size) {
   size_ = size;
+  // Every tag begins with '<', and most elements have two tags: room for all
+  // their events up front spares growing a large array.
+  size_t tags = 0;
+  for (const char *p = static_cast<const char *>(bytes), *end = p + size;
+       (p = static_cast<const char *>(std::memchr(p, '<', static_cast<size_t>(end - p)))) != nullptr; ++p)
+    ++tags;
   // The tree owns the bytes from here on, also when parsing fails.
   const pugi::xml_parse_result parsed =
       tree_.load_buffer_inplace_own(bytes, size, pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_auto);
@@ -123,15 +168,14 @@ void Document::Load(void *bytes, size_t size) {
     for (pugi::xml_node n = tree_.last_child(); n; n = n.last_child()) openAtFault.push_back(n.internal_object());
   }
 
-  xmlNamespace_ = Intern(kXmlNamespace);
-  declarations_.push_back(Declaration{"", 0, kNoNamespace, 0});
-  events_.reserve(size / 24 + 4);
+  Scope scope(Intern(kXmlNamespace));
+  attributeNs_.push_back(kNoNamespace);
+  events_.reserve((tags * 2 < size / 2 ? tags * 2 : size / 2) + 4); // "<a/>" has two events in four bytes
   events_.push_back(Event{nullptr, 0, Bits(EventKind::DocumentStart)});
 
   std::vector<Frame> open;
-  uint32_t scope = 0;
   auto close = [&](const Frame &f) {
-    scope = f.outer;
+    scope.Release(f.scope);
     if (!f.openAtFault) events_.push_back(Event{f.element.internal_object(), f.start, Bits(EventKind::End)});
   };
 
@@ -166,22 +210,35 @@ void Document::Load(void *bytes, size_t size) {
       continue;
     }
 
-    const uint32_t outer = scope;
+    const size_t mark = scope.Mark();
+    bool prefixed = false;
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
       const char *name = a.name();
-      if (!IsDeclaration(name)) continue;
-      const char *prefix = name[5] ? name + 6 : name + 5;
-      const uint32_t ns = *a.value() ? Intern(a.value()) : kNoNamespace;
-      if (declarations_.size() >= (1u << 29)) throw std::bad_alloc();
-      declarations_.push_back(Declaration{prefix, static_cast<uint32_t>(std::strlen(prefix)), ns, scope});
-      scope = static_cast<uint32_t>(declarations_.size() - 1);
+      if (IsDeclaration(name)) {
+        scope.Declare(name[5] ? name + 6 : name + 5, *a.value() ? Intern(a.value()) : kNoNamespace);
+      } else if (!prefixed && std::strchr(name, ':')) {
+        prefixed = true;
+      }
     }
+    uint32_t attributes = 0;
+    if (prefixed) {
+      if (attributeNs_.size() >= (1u << 29)) throw std::bad_alloc();
+      attributes = static_cast<uint32_t>(attributeNs_.size());
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char *name = a.name();
+        size_t length;
+        LocalName(name, &length);
+        if (length && !IsDeclaration(name)) attributeNs_.push_back(scope.Resolve(name, length));
+      }
+    }
+    size_t prefixLength;
+    LocalName(n.name(), &prefixLength);
     const uint32_t start = static_cast<uint32_t>(events_.size());
-    events_.push_back(Event{n.internal_object(), 0, Bits(EventKind::Start, scope)});
+    events_.push_back(
+        Event{n.internal_object(), scope.Resolve(n.name(), prefixLength), Bits(EventKind::Start, attributes)});
 
     const size_t depth = open.size();
-    const Frame f{n, start, outer, -1,
-                  depth < openAtFault.size() && openAtFault[depth] == n.internal_object()};
+    const Frame f{n, start, mark, -1, depth < openAtFault.size() && openAtFault[depth] == n.internal_object()};
     const pugi::xml_node child = n.first_child();
     if (child) {
       open.push_back(f);

@@ -1,14 +1,16 @@
 // The parsed part behind a pull reader: the pugixml tree flattened into the
-// events the reader delivers. Each start tag keeps the namespace declarations
-// in force at it (a persistent list shared by all elements below), so names
-// are resolved by URI only when they are read, and registrations of tag maps
-// made at any time apply to every tag.
+// events the reader delivers, with the namespace of every element and of every
+// prefixed attribute resolved once, so that reading never walks the tree or
+// the declarations again. Tag maps attach to the document's URIs, so a map
+// registered at any time applies to every tag.
 #ifndef QV_XML_DOCUMENT_H
 #define QV_XML_DOCUMENT_H
 
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ut_xml.h"
@@ -29,10 +31,10 @@ constexpr uint32_t kNoNamespace = 0xFFFFFFFFu;
 
 struct Event {
   void *node;    // pugi::xml_node_struct of the element, or the first node of the text
-  uint32_t link; // End: its Start; text: the Start of its element (0 none)
-  uint32_t bits; // kind in the low 3 bits; Start: the declarations in force above them
+  uint32_t link; // Start: its namespace; End: its Start; text: the Start of its element (0 none)
+  uint32_t bits; // kind in the low 3 bits; Start: where its prefixed attributes' namespaces begin (0 none)
   EventKind kind() const { return static_cast<EventKind>(bits & 7); }
-  uint32_t scope() const { return bits >> 3; }
+  uint32_t attributes() const { return bits >> 3; }
 };
 
 // A registered namespace with its tag map, hashed by local name.
@@ -59,9 +61,11 @@ class Document {
   const std::vector<Event> &events() const { return events_; }
   int16_t finalStatus() const { return finalStatus_; }
 
-  // The namespace of `prefix` (length 0: the default namespace) under the
-  // declarations `scope`; kNoNamespace when it is not declared.
-  uint32_t Resolve(uint32_t scope, const char *prefix, size_t length) const;
+  // The namespace of the k-th prefixed attribute (declarations not counted) of a start tag.
+  uint32_t AttributeNamespace(const Event &start, uint32_t k) const {
+    const size_t at = static_cast<size_t>(start.attributes()) + k;
+    return start.attributes() && at < attributeNs_.size() ? attributeNs_[at] : kNoNamespace;
+  }
   const Binding *binding(uint32_t ns) const { return ns < bindings_.size() ? &bindings_[ns] : nullptr; }
   // Registers a map for every URI of the document equal to `uri`.
   void Register(const char *uri, const Binding &b);
@@ -70,21 +74,13 @@ class Document {
   uint64_t Position(uint32_t index) const;
 
  private:
-  struct Declaration {
-    const char *prefix;
-    uint32_t length;
-    uint32_t ns;
-    uint32_t outer; // the declaration in force before this one; 0 none
-  };
-
   uint32_t Intern(const char *uri);
 
   pugi::xml_document tree_;
   std::vector<Event> events_;
-  std::vector<Declaration> declarations_; // [0] stands for none
-  std::vector<const char *> uris_;        // strings inside the tree
+  std::vector<uint32_t> attributeNs_; // [0] unused
+  std::unordered_map<std::string_view, uint32_t> uris_; // strings inside the tree
   std::vector<Binding> bindings_;         // one per URI
-  uint32_t xmlNamespace_ = 0;
   uint64_t size_ = 0;
   int16_t finalStatus_ = UTXML_E_SYNTAX;
 };

@@ -63,15 +63,8 @@ struct Reader {
   // The attribute walk of the current start tag.
   pugi::xml_attribute_struct *nextAttribute = nullptr;
   pugi::xml_attribute_struct *lastAttribute = nullptr;
-  int64_t startGroup = -1; // the group of the current start tag, once known
+  uint32_t prefixedSeen = 0; // prefixed attributes the walk has passed
   Arena arena;
-  // Recent prefix resolutions: elements mostly repeat a few prefixes under one scope.
-  struct Resolved {
-    uint32_t scope = 0xFFFFFFFFu;
-    uint32_t length = 0;
-    uint64_t bytes = 0;
-    uint32_t ns = 0;
-  } resolved[8];
 };
 
 constexpr uint32_t kHalfDone = 0x80000000u;
@@ -104,26 +97,8 @@ const uint16_t *Wide(Reader *rd, const char *text, uint32_t *length) {
   return Wide(rd, text, std::strlen(text), length);
 }
 
-// The namespace of a prefix at a start tag.
-uint32_t Resolve(Reader *rd, const Event &start, const char *prefix, size_t length) {
-  const uint32_t scope = start.scope();
-  if (length > 8) return rd->doc.Resolve(scope, prefix, length);
-  uint64_t bytes = 0;
-  std::memcpy(&bytes, prefix, length);
-  Reader::Resolved &slot = rd->resolved[((((bytes ^ length) * 0x9E3779B97F4A7C15ull) >> 61) ^ scope) & 7];
-  if (slot.scope != scope || slot.length != length || slot.bytes != bytes) {
-    slot.ns = rd->doc.Resolve(scope, prefix, length);
-    slot.scope = scope;
-    slot.length = static_cast<uint32_t>(length);
-    slot.bytes = bytes;
-  }
-  return slot.ns;
-}
-
-const Binding *BindingOf(Reader *rd, const Event &start, const char *qname, const char **local) {
-  size_t prefix;
-  *local = LocalName(qname, &prefix);
-  const Binding *b = rd->doc.binding(Resolve(rd, start, qname, prefix));
+const Binding *BindingOf(const Document &d, uint32_t ns) {
+  const Binding *b = d.binding(ns);
   return b && b->registered ? b : nullptr;
 }
 
@@ -145,35 +120,27 @@ const Event *ElementOf(const Reader *rd, const Event &e) {
   }
 }
 
-// The group of the current start tag, which its unprefixed attributes share.
-uint32_t ElementGroup(Reader *rd, const Event &start) {
-  if (rd->startGroup < 0) {
-    const char *local;
-    rd->startGroup = GroupOf(BindingOf(rd, start, Node(start).name(), &local));
-  }
-  return static_cast<uint32_t>(rd->startGroup);
-}
-
 void FillTag(Reader *rd, const Event &start, XmlTagRecord *tag) {
   tag->registrationKey = 0;
   tag->elementId = UTXML_UNKNOWN_ID;
   tag->namespaceGroup = 0;
   tag->reserved = 0;
-  const char *local;
-  const Binding *b = BindingOf(rd, start, Node(start).name(), &local);
-  if (&start == &rd->doc.events()[rd->current]) rd->startGroup = GroupOf(b);
+  const Binding *b = BindingOf(rd->doc, start.link);
   if (!b) return;
   tag->registrationKey = b->key;
   tag->namespaceGroup = b->group;
-  tag->elementId = b->Find(local);
+  size_t prefix;
+  tag->elementId = b->Find(LocalName(Node(start).name(), &prefix));
 }
 
-// The group of an attribute of a start tag.
-uint32_t AttributeGroup(Reader *rd, const Event &start, const char *qname, const char **local) {
+// The group of an attribute of a start tag; `prefixed` counts the prefixed
+// attributes before it and is advanced past this one.
+uint32_t AttributeGroup(const Document &d, const Event &start, const char *qname, uint32_t *prefixed,
+                        const char **local) {
   size_t prefix;
   *local = LocalName(qname, &prefix);
-  if (prefix == 0) return ElementGroup(rd, start);
-  return GroupOf(BindingOf(rd, start, qname, local));
+  if (prefix == 0) return GroupOf(BindingOf(d, start.link));
+  return GroupOf(BindingOf(d, d.AttributeNamespace(start, (*prefixed)++)));
 }
 
 bool IsTextEvent(EventKind k) { return k == EventKind::Text || k == EventKind::QuietText; }
@@ -190,7 +157,7 @@ void StartEvent(Reader *rd, uint32_t index) {
   rd->deliverAgain = false;
   rd->arena.Reset();
   rd->lastAttribute = nullptr;
-  rd->startGroup = -1;
+  rd->prefixedSeen = 0;
   const Event &e = rd->doc.events()[index];
   rd->nextAttribute = e.kind() == EventKind::Start ? Node(e).first_attribute().internal_object() : nullptr;
 }
@@ -353,13 +320,13 @@ int16_t UTXMLGetAttribute(UTXMLReader *reader, uint32_t namespaceGroup, const ch
   const Event *e = StartTag(rd);
   if (!e) return UTXML_NOT_FOUND;
   return Guard([&]() -> int16_t {
+    uint32_t prefixed = 0;
     for (pugi::xml_attribute a = Node(*e).first_attribute(); a; a = a.next_attribute()) {
       const char *qname = a.name();
       if (IsDeclaration(qname)) continue;
-      size_t prefix;
-      if (std::strcmp(LocalName(qname, &prefix), name) != 0) continue;
       const char *local;
-      if (AttributeGroup(rd, *e, qname, &local) != namespaceGroup) continue;
+      if (AttributeGroup(rd->doc, *e, qname, &prefixed, &local) != namespaceGroup) continue;
+      if (std::strcmp(local, name) != 0) continue;
       *value = Wide(rd, a.value(), valueLength);
       return UTXML_OK;
     }
@@ -389,7 +356,7 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
         local = LocalName(qname, &prefix);
         if (prefix == 0) local = ""; // xmlns="..." declares the default namespace
       } else {
-        group = AttributeGroup(rd, *e, qname, &local);
+        group = AttributeGroup(rd->doc, *e, qname, &rd->prefixedSeen, &local);
       }
       if (namespaceGroup) *namespaceGroup = group;
       if (name || nameLength) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host_driver_text.h"
 #include "msox.h"
 
 namespace {
@@ -94,51 +95,13 @@ const char *kindName(uint16_t type) {
   }
 }
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf8(const uint16_t *text) {
-  std::string s;
-  for (size_t i = 0; text != nullptr && text[i] != 0; ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      s += static_cast<char>(c);
-    } else if (c < 0x800) {
-      s += static_cast<char>(0xC0 | (c >> 6));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      s += static_cast<char>(0xE0 | (c >> 12));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      s += static_cast<char>(0xF0 | (c >> 18));
-      s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return s;
+  size_t length = 0;
+  while (text != nullptr && text[length] != 0) ++length;
+  return hostUtf8(text, length);
 }
 
-std::string quoted(const std::string &text) {
-  std::string s = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      s += '\\';
-      s += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      s += esc;
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  return s + "\"";
-}
+std::string quoted(const std::string &text) { return hostJsonQuoted(text); }
 
 // The library's day numbers count days from the start of the Julian period,
 // one less than the Julian day number of the same date.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dump_props.h"
+#include "dump_shapes.h"
 #include "fut.h"
 #include "host_files.h"
 #include "host_recorder.h"
@@ -109,6 +110,8 @@ int main(int argc, char **argv) {
   if (!json) std::printf("%s\n%s: %zu bytes\n", version, path, bytes.size());
   HostRecorder host;
   dumpDocProps(package.root, host.table(), host.word1(), host.word2(), json, stdout);
+  // Packages without a presentation have no shapes to list yet.
+  dumpShapes(package.root, host, json, stdout);
   if (trace) std::fputs(host.dump().c_str(), stdout);
   qvClosePackage(&package);
   return 0;

@@ -1,0 +1,160 @@
+// Reading solid, gradient and pattern fills.
+#include "oa12_color.h"
+#include "oa12_fill_internal.h"
+#include "oa12_parse_ids.h"
+#include "oa12_parse_loop.h"
+
+namespace {
+
+constexpr int16_t kNoMemory = -102;
+constexpr int32_t kFullPercent = 100000;
+constexpr int32_t kFullTurn = 21600000;
+
+// An angle into 0..21600000; a full turn stays a full turn.
+int32_t NormaliseAngle(int32_t angle) {
+  if (angle < 0) return angle % kFullTurn + kFullTurn;
+  if (angle > kFullTurn) return angle % kFullTurn;
+  return angle;
+}
+
+// One a:gs: a new zero-filled stop at the end of the list. When the list
+// cannot grow, the stops read so far stay.
+int32_t ReadStop(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *context) {
+  uint32_t room = gradient->stopCount;
+  if (FUTArrayReserve(&gradient->stopHandle, reinterpret_cast<void **>(&gradient->stops), &room,
+                      gradient->stopCount + 1, 1, sizeof(Oa12GradStop)) != 0 ||
+      gradient->stops == nullptr) {
+    return kNoMemory;
+  }
+  Oa12GradStop &stop = gradient->stops[gradient->stopCount++];
+  int32_t position = 0;
+  if (oa12AttrNumber(reader, "pos", &position)) stop.position = static_cast<uint32_t>(oa12Clamp(position, 0, kFullPercent));
+  return oa12ReadColorHolder(reader, context, kOa12TagGs, kOa12TagGs, &stop.color, nullptr);
+}
+
+int32_t ReadStopList(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *context) {
+  return Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagGsLst), [&](const XmlTagRecord &tag) {
+    return Oa12IsMain(tag, kOa12TagGs) ? ReadStop(reader, gradient, context) : kOa12SkipChild;
+  });
+}
+
+void ReadLinear(UTXMLReader *reader, Oa12GradFill *gradient) {
+  gradient->gradKind = OA12_GRAD_LINEAR;
+  int32_t angle = 0;
+  if (oa12AttrNumber(reader, "ang", &angle)) gradient->linAngle = NormaliseAngle(angle);
+  if (oa12AttrIsOne(reader, "scaled")) gradient->gradFlags |= OA12_GRADF_SCALED;
+}
+
+int32_t ReadPath(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *context) {
+  Oa12Text path;
+  if (Oa12GetAttr(reader, kOa12GroupMain, "path", &path)) {
+    if (Oa12TextEquals(path, "circle")) gradient->gradKind = OA12_GRAD_CIRCLE;
+    if (Oa12TextEquals(path, "rect") || Oa12TextEquals(path, "shape")) gradient->gradKind = OA12_GRAD_RECT;
+  }
+  return Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagPath), [&](const XmlTagRecord &tag) -> int32_t {
+    if (!Oa12IsMain(tag, kOa12TagFillToRect)) return kOa12SkipChild;
+    oa12ReadSides(reader, gradient->fillToRect);
+    return 0;
+  });
+}
+
+int32_t ReadGradientChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12GradFill *gradient,
+                          Oa12Context *context) {
+  if (tag.namespaceGroup != kOa12GroupMain) return kOa12SkipChild;
+  switch (tag.elementId) {
+    case kOa12TagGsLst:
+      return ReadStopList(reader, gradient, context);
+    case kOa12TagLin:
+      // Once a kind is known a later a:lin or a:path stays open here and its
+      // children pass through this loop.
+      if (gradient->gradKind == OA12_GRAD_NONE) ReadLinear(reader, gradient);
+      return 0;
+    case kOa12TagPath:
+      return gradient->gradKind == OA12_GRAD_NONE ? ReadPath(reader, gradient, context) : 0;
+    default:
+      return kOa12SkipChild;
+  }
+}
+
+}  // namespace
+
+bool oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value) {
+  Oa12Text text;
+  if (!Oa12GetAttr(reader, kOa12GroupMain, name, &text)) return false;
+  *value = Oa12TextNumber(text);
+  return true;
+}
+
+bool oa12AttrIsOne(UTXMLReader *reader, const char *name) {
+  Oa12Text text;
+  return Oa12GetAttr(reader, kOa12GroupMain, name, &text) && Oa12TextEquals(text, "1");
+}
+
+void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]) {
+  static const char *const kSides[4] = {"l", "t", "r", "b"};
+  for (int side = 0; side < 4; ++side) oa12AttrNumber(reader, kSides[side], &rect[side]);
+}
+
+int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB,
+                            Oa12Color *colour, bool *colourRead) {
+  auto own = [&](const XmlTagRecord &tag) { return Oa12IsMain(tag, ownA) || Oa12IsMain(tag, ownB); };
+  return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
+    if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
+    const int16_t status = Oa12ParseColorType(reader, tag.elementId, colour, context);
+    if (status == 0 && colourRead != nullptr) *colourRead = true;
+    return status;
+  });
+}
+
+extern "C" {
+
+int16_t Oa12ParseSOLIDFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *context) {
+  if (reader == nullptr || fill == nullptr || context == nullptr) return 15;
+  if (fill->fillKind != OA12_FILL_UNSET) Oa12DestroyFill(fill);
+  fill->fillKind = OA12_FILL_SOLID;
+  bool colourRead = false;
+  const int16_t status =
+      oa12ReadColorHolder(reader, context, kOa12TagSolidFill, kOa12TagSolidFill, &fill->fillColor, &colourRead);
+  if (colourRead) fill->fillFlags |= OA12_FILLF_COLOR;
+  return status;
+}
+
+int16_t Oa12ParseGRADFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *context) {
+  if (reader == nullptr || fill == nullptr || context == nullptr) return 15;
+  void *detail = nullptr;
+  const int16_t started = oa12StartDetailFill(fill, OA12_FILL_GRADIENT, sizeof(Oa12GradFill), &detail);
+  if (oa12AttrIsOne(reader, "rotWithShape")) fill->fillFlags |= OA12_FILLF_ROT_WITH_SHAPE;
+  if (started != 0) return started;
+  auto *gradient = static_cast<Oa12GradFill *>(detail);
+  const int16_t status =
+      Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagGradFill), [&](const XmlTagRecord &tag) {
+        return ReadGradientChild(reader, tag, gradient, context);
+      });
+  oa12EndDetail(*fill);
+  return status;
+}
+
+int16_t Oa12ParsePATTFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *context) {
+  if (reader == nullptr || fill == nullptr || context == nullptr) return 15;
+  void *detail = nullptr;
+  const int16_t started = oa12StartDetailFill(fill, OA12_FILL_PATTERN, sizeof(Oa12PattFill), &detail);
+  if (started != 0) return started;
+  auto *pattern = static_cast<Oa12PattFill *>(detail);
+  pattern->fgColor.colorValue = OA12_COLOR_SCHEME | OA12_SLOT_TX1;
+  pattern->bgColor.colorValue = OA12_COLOR_SCHEME | OA12_SLOT_BG1;
+  Oa12Text preset;
+  if (Oa12GetAttr(reader, kOa12GroupMain, "prst", &preset)) pattern->pattPreset = oa12FindPatternPreset(preset);
+  const int16_t status =
+      Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagPattFill), [&](const XmlTagRecord &tag) {
+        if (Oa12IsMain(tag, kOa12TagFgClr) || Oa12IsMain(tag, kOa12TagBgClr)) {
+          Oa12Color *colour = tag.elementId == kOa12TagFgClr ? &pattern->fgColor : &pattern->bgColor;
+          return static_cast<int32_t>(
+              oa12ReadColorHolder(reader, context, kOa12TagFgClr, kOa12TagBgClr, colour, nullptr));
+        }
+        return kOa12SkipChild;
+      });
+  oa12EndDetail(*fill);
+  return status;
+}
+
+}  // extern "C"

@@ -1,0 +1,419 @@
+#include "host_driver.h"
+
+#include <string>
+#include <vector>
+
+#include "host_driver_text.h"
+#include "oa12_color.h"
+#include "oa12_parse.h"
+#include "oa12_parse_ids.h"
+#include "oa12_parse_loop.h"
+#include "oa12_shape.h"
+#include "oa12_tagmaps.h"
+#include "oa12_theme.h"
+
+namespace {
+
+// Ids of the host's presentation elements; those that stand for DrawingML ones
+// carry the library's shared ids.
+enum : uint32_t {
+  kBlipFill = 0x10014,
+  kCNvCxnSpPr = 1,
+  kCNvGraphicFramePr,
+  kCNvGrpSpPr,
+  kCNvPicPr,
+  kCNvPr = 0x10023,
+  kCNvSpPr = 0x10024,
+  kCSld = 5,
+  kClrMap,
+  kClrMapOvr,
+  kCxnSp,
+  kGraphicFrame,
+  kGrpSp,
+  kGrpSpPr,
+  kNvCxnSpPr,
+  kNvGraphicFramePr,
+  kNvGrpSpPr,
+  kNvPicPr = 0x10081,
+  kNvPr = 15,
+  kNvSpPr = 0x10082,
+  kPic = 0x1008B,
+  kPresentation = 16,
+  kSld,
+  kSldId,
+  kSldIdLst,
+  kSp,
+  kSpPr = 0x100A0,
+  kSpTree = 21,
+  kStyle = 0x100A8,
+  kTxBody = 0x100C3,
+  kXfrm = 0x100C8,
+};
+
+// Sorted by name in byte order, as the reader requires.
+const XmlTagMapEntry kPresentationTags[] = {
+    {kBlipFill, 0, "blipFill"},
+    {kCNvCxnSpPr, 0, "cNvCxnSpPr"},
+    {kCNvGraphicFramePr, 0, "cNvGraphicFramePr"},
+    {kCNvGrpSpPr, 0, "cNvGrpSpPr"},
+    {kCNvPicPr, 0, "cNvPicPr"},
+    {kCNvPr, 0, "cNvPr"},
+    {kCNvSpPr, 0, "cNvSpPr"},
+    {kCSld, 0, "cSld"},
+    {kClrMap, 0, "clrMap"},
+    {kClrMapOvr, 0, "clrMapOvr"},
+    {kCxnSp, 0, "cxnSp"},
+    {kGraphicFrame, 0, "graphicFrame"},
+    {kGrpSp, 0, "grpSp"},
+    {kGrpSpPr, 0, "grpSpPr"},
+    {kNvCxnSpPr, 0, "nvCxnSpPr"},
+    {kNvGraphicFramePr, 0, "nvGraphicFramePr"},
+    {kNvGrpSpPr, 0, "nvGrpSpPr"},
+    {kNvPicPr, 0, "nvPicPr"},
+    {kNvPr, 0, "nvPr"},
+    {kNvSpPr, 0, "nvSpPr"},
+    {kPic, 0, "pic"},
+    {kPresentation, 0, "presentation"},
+    {kSld, 0, "sld"},
+    {kSldId, 0, "sldId"},
+    {kSldIdLst, 0, "sldIdLst"},
+    {kSp, 0, "sp"},
+    {kSpPr, 0, "spPr"},
+    {kSpTree, 0, "spTree"},
+    {kStyle, 0, "style"},
+    {kTxBody, 0, "txBody"},
+    {kXfrm, 0, "xfrm"},
+};
+
+constexpr char kPresentationNs[] = "http://schemas.openxmlformats.org/presentationml/2006/main";
+constexpr char kOfficeDocumentRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+constexpr char kSlideLayoutRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout";
+constexpr char kSlideMasterRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster";
+constexpr char kThemeRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
+
+constexpr uint32_t kMarkupGroup = 0x170000;
+enum : uint32_t { kAlternateContent = 1, kChoice = 2, kFallback = 3 };
+
+// A shape whose output never reports done (a chart the host keeps suspending)
+// must not keep the host here for ever.
+constexpr int kMaxOutputCalls = 1 << 16;
+
+bool IsHost(const XmlTagRecord &tag, uint32_t id) {
+  return tag.namespaceGroup == kOa12GroupHost && tag.elementId == id;
+}
+
+std::string PartName(PKGPart *part) {
+  PKGRelAttr attr{};
+  if (PKGGetRelAttrByHandle(&attr, part) != 0) return "?";
+  return "/" + hostUtf8(attr.targetText, attr.targetUnits);
+}
+
+// A part's XML reader with the library's and the host's tag maps.
+class PartReader {
+ public:
+  explicit PartReader(PKGPart *part) {
+    status_ = UTXMLInit(&reader_, PKGGetHIOFILE(part));
+    if (status_ == 0) status_ = Oa12AddTagMaps(&reader_);
+    if (status_ == 0) status_ = HostAddPresentationTagMaps(&reader_);
+  }
+  ~PartReader() { UTXMLDeInit(&reader_); }
+  PartReader(const PartReader &) = delete;
+  PartReader &operator=(const PartReader &) = delete;
+  UTXMLReader *reader() { return &reader_; }
+  int16_t status() const { return status_; }
+
+ private:
+  UTXMLReader reader_{};
+  int16_t status_ = 0;
+};
+
+// The relationship ids of the slides, in the order of p:sldIdLst.
+int16_t SlideIds(PKGPart *presentation, std::vector<std::u16string> *ids) {
+  PartReader part(presentation);
+  if (part.status() != 0) return part.status();
+  bool first = true;
+  for (;;) {
+    XmlTagRecord tag{};
+    const int16_t event = UTXMLReadNextTag(part.reader(), &tag, nullptr);
+    if (event == UTXML_END_OF_DOCUMENT) return 0;
+    if (event == UTXML_TEXT) continue;
+    if (event != UTXML_TAG) return event;
+    if (Oa12IsEndTag(tag)) continue;
+    if (first && !IsHost(tag, kPresentation)) return PKG_E_NOT_FOUND;
+    first = false;
+    const uint16_t *value = nullptr;
+    uint32_t length = 0;
+    if (IsHost(tag, kSldId) &&
+        UTXMLGetAttribute(part.reader(), UTXML_GROUP_RELATIONSHIPS, "id", &value, &length) == UTXML_OK) {
+      ids->emplace_back(reinterpret_cast<const char16_t *>(value));
+    }
+  }
+}
+
+// A part related to `part` by type, closed when it goes out of scope.
+class RelatedPart {
+ public:
+  RelatedPart(PKGPart *part, const char *type) {
+    if (part != nullptr) status_ = PKGOpenFileByType(&part_, nullptr, type, part);
+  }
+  ~RelatedPart() { PKGCloseFile(part_); }
+  RelatedPart(const RelatedPart &) = delete;
+  RelatedPart &operator=(const RelatedPart &) = delete;
+  PKGPart *get() const { return part_; }
+  int16_t status() const { return status_; }
+
+ private:
+  PKGPart *part_ = nullptr;
+  int16_t status_ = PKG_E_NOT_FOUND;
+};
+
+// Makes the theme of a slide master current, reading it the first time.
+int16_t UseTheme(PKGPart *master, Oa12Context *context) {
+  RelatedPart theme(master, kThemeRel);
+  if (theme.get() == nullptr) return theme.status();
+  const std::string name = PartName(theme.get());
+  const std::u16string wide(name.begin(), name.end());
+  const auto *units = reinterpret_cast<const uint16_t *>(wide.c_str());
+  const uint32_t index = Oa12FindTheme(units, context);
+  if (index != OA12_NO_THEME) return Oa12SetCurrentTheme(static_cast<int32_t>(index), context);
+  PartReader part(theme.get());
+  return part.status() != 0 ? part.status() : Oa12ParseTheme(part.reader(), units, context);
+}
+
+// Reads the colour mapping attributes of the first element of `part` that
+// `wanted` accepts into `map`; true when there was one.
+template <class Wanted>
+bool ReadColorMapping(PKGPart *part, Oa12ColorMap *map, Oa12Context *context, Wanted wanted) {
+  if (part == nullptr) return false;
+  PartReader reader(part);
+  if (reader.status() != 0) return false;
+  for (;;) {
+    XmlTagRecord tag{};
+    const int16_t event = UTXMLReadNextTag(reader.reader(), &tag, nullptr);
+    if (event == UTXML_TEXT) continue;
+    if (event != UTXML_TAG) return false;
+    if (!Oa12IsEndTag(tag) && wanted(tag)) return Oa12ParseColorMap(reader.reader(), map->colors, context) == 0;
+  }
+}
+
+// The slide's theme and colour map: the master's p:clrMap, then the
+// overrides of the layout and of the slide. False when there is no theme to
+// resolve the map through (no map is installed then).
+// A reading consumes a part's stream, so the slide is opened again for its
+// colour mapping (by relationship id from the presentation).
+bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, Oa12ColorMap *map, Oa12Context *context) {
+  PKGPart *slide = nullptr;
+  if (PKGOpenFileByRelId(&slide, slideId, presentation) != 0) return false;
+  bool ready = false;
+  {
+    RelatedPart layout(slide, kSlideLayoutRel);
+    RelatedPart master(layout.get(), kSlideMasterRel);
+    // A package without themes is read without a colour map.
+    if (UseTheme(master.get(), context) == 0) {
+      *map = Oa12ColorMap{};
+      auto isOverride = [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); };
+      ReadColorMapping(master.get(), map, context, [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
+      ReadColorMapping(layout.get(), map, context, isOverride);
+      ReadColorMapping(slide, map, context, isOverride);
+      ready = true;
+    }
+  }
+  PKGCloseFile(slide);
+  return ready;
+}
+
+// Walks one slide's shape tree on the context's tag stack, parsing each shape
+// with the library and outputting it.
+class TreeWalker {
+ public:
+  TreeWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part)
+      : reader_(reader), context_(context), observer_(observer), part_(std::move(part)) {}
+
+  int16_t Walk() {
+    O12TagStackReset(stack());
+    for (;;) {
+      XmlTagRecord tag{};
+      const int16_t event = UTXMLReadNextTag(reader_, &tag, nullptr);
+      if (event == UTXML_END_OF_DOCUMENT) return 0;
+      if (event == UTXML_TEXT) continue;
+      if (event != UTXML_TAG) return event;
+      const int16_t status = Oa12IsEndTag(tag) ? O12TagStackPop(&tag, stack()) : O12TagStackPush(&tag, stack());
+      if (status != 0) return status;
+      if (!Oa12IsEndTag(tag) && IsHost(tag, kSpTree)) return Container(0);
+    }
+  }
+
+ private:
+  O12TagStack *stack() { return &context_->tagStack; }
+
+  // After a parser failed inside the element at `level`, closes what it left
+  // open so that reading goes on with the element's next child.
+  int16_t Resync(int32_t level) {
+    while (stack()->topIndex > level) {
+      const int16_t status = O12SkipTag(reader_, stack());
+      if (status != 0) return status;
+    }
+    return 0;
+  }
+
+  template <class Parse>
+  int32_t Guarded(int16_t *first, Parse parse) {
+    const int32_t level = stack()->topIndex - 1;
+    const int16_t status = parse();
+    if (status == 0) return 0;
+    if (*first == 0) *first = status;
+    return Resync(level);
+  }
+
+  // A child of a shape tree, group or fallback.
+  int32_t Child(const XmlTagRecord &tag, int depth) {
+    if (IsHost(tag, kSp)) return Shape(depth, "sp");
+    if (IsHost(tag, kCxnSp)) return Shape(depth, "cxnSp");
+    if (IsHost(tag, kPic)) return Shape(depth, "pic");
+    if (IsHost(tag, kGraphicFrame)) return Shape(depth, "graphicFrame");
+    if (IsHost(tag, kGrpSp)) return Group(depth);
+    if (tag.namespaceGroup == kMarkupGroup && tag.elementId == kAlternateContent) return Alternate(depth);
+    return kOa12SkipChild;
+  }
+
+  // The children of p:spTree or mc:Fallback.
+  int16_t Container(int depth) {
+    return Oa12ReadElement(reader_, stack(), Oa12NeverNested,
+                           [&](const XmlTagRecord &tag) { return Child(tag, depth); });
+  }
+
+  // Alternate content in a tree: the fallback holds what every reader knows.
+  int16_t Alternate(int depth) {
+    return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (tag.namespaceGroup == kMarkupGroup && tag.elementId == kFallback) return Container(depth);
+      return kOa12SkipChild;
+    });
+  }
+
+  int32_t NonVisual(Oa12Shape *shape, int16_t *first) {
+    return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (tag.elementId == kCNvPr) {
+        return Guarded(first, [&] { return Oa12ParseCNVPR(reader_, shape, context_); });
+      }
+      if (tag.elementId == kCNvSpPr) {
+        const int32_t status = Guarded(first, [&] { return Oa12ParseCNVSPPR(reader_, shape, context_); });
+        return status != 0 ? status : kOa12SkipChild;
+      }
+      return kOa12SkipChild;
+    });
+  }
+
+  // p:grpSpPr: only the group's transform is of interest to the walk.
+  int32_t GroupProps(Oa12Shape *group) {
+    return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (tag.elementId != kXfrm || (group->shapeFlags & OA12_SHAPE_XFRM)) return kOa12SkipChild;
+      group->shapeFlags |= OA12_SHAPE_XFRM;
+      return Guarded(&groupStatus_, [&] { return Oa12ParseXFRM(reader_, &group->xfrm, context_); });
+    });
+  }
+
+  int32_t Shape(int depth, const char *element) {
+    HostShapeInfo info{part_, element, depth, 0};
+    Oa12Shape shape{};
+    const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (tag.namespaceGroup != kOa12GroupHost) return kOa12SkipChild;
+      switch (tag.elementId) {
+        case kNvSpPr:
+        case kNvPicPr:
+        case kNvCxnSpPr:
+        case kNvGraphicFramePr:
+          return NonVisual(&shape, &info.status);
+        case kSpPr:
+          return Guarded(&info.status, [&] { return Oa12ParseSPPR(reader_, &shape, context_); });
+        case kXfrm:
+          if (shape.shapeFlags & OA12_SHAPE_XFRM) return kOa12SkipChild;
+          shape.shapeFlags |= OA12_SHAPE_XFRM;
+          return Guarded(&info.status, [&] { return Oa12ParseXFRM(reader_, &shape.xfrm, context_); });
+        default:
+          return kOa12SkipChild;
+      }
+    });
+    // What was read is output even when the shape could not be read to its end.
+    if (info.status == 0) info.status = status;
+    observer_->shapeRead(info, shape);
+    uint16_t done = 0;
+    for (int call = 0; call < kMaxOutputCalls && done == 0; ++call) Oa12OutputShape(&done, &shape, context_);
+    if (done == 0) observer_->problem(part_, "shape output never finished", 0);
+    observer_->shapeDone(info, shape);
+    Oa12DestroyShape(&shape);
+    return status;
+  }
+
+  int32_t Group(int depth) {
+    HostShapeInfo info{part_, "grpSp", depth, 0};
+    Oa12Shape group{};
+    const int16_t outer = groupStatus_;
+    groupStatus_ = 0;
+    bool announced = false;
+    auto announce = [&] {
+      if (announced) return;
+      announced = true;
+      info.status = groupStatus_;
+      observer_->shapeRead(info, group);
+    };
+    const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (IsHost(tag, kNvGrpSpPr)) return NonVisual(&group, &groupStatus_);
+      if (IsHost(tag, kGrpSpPr)) return GroupProps(&group);
+      announce();
+      return Child(tag, depth + 1);
+    });
+    if (groupStatus_ == 0) groupStatus_ = status;
+    announce();
+    observer_->shapeDone(info, group);
+    Oa12DestroyShape(&group);
+    groupStatus_ = outer;
+    return status;
+  }
+
+  UTXMLReader *reader_;
+  Oa12Context *context_;
+  HostDriverObserver *observer_;
+  std::string part_;
+  int16_t groupStatus_ = 0;
+};
+
+}  // namespace
+
+int16_t HostAddPresentationTagMaps(UTXMLReader *reader) {
+  return UTXMLAddTagMap(reader, kPresentationNs, kOa12GroupHost, kOa12GroupHost, kPresentationTags,
+                        sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
+}
+
+int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
+  if (root == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
+  PKGPart *presentation = nullptr;
+  int16_t status = PKGOpenFileByType(&presentation, nullptr, kOfficeDocumentRel, root);
+  if (status != 0) return status;
+  std::vector<std::u16string> ids;
+  status = SlideIds(presentation, &ids);
+  for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
+    PKGPart *slide = nullptr;
+    const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
+    const int16_t opened = PKGOpenFileByRelId(&slide, id, presentation);
+    if (opened != 0) {
+      observer->problem(PartName(presentation), "slide " + std::to_string(i + 1) + " cannot be opened", opened);
+      continue;
+    }
+    const std::string name = PartName(slide);
+    observer->part(name);
+    Oa12ColorMap map{};
+    if (PrepareColors(presentation, id, &map, context)) Oa12SetColorMap(&map, context);
+    Oa12SetPkgFile(slide, context);
+    {
+      PartReader part(slide);
+      const int16_t walked = part.status() != 0 ? part.status() : TreeWalker(part.reader(), context, observer, name).Walk();
+      if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
+    }
+    Oa12SetPkgFile(nullptr, context);
+    Oa12SetColorMap(nullptr, context);
+    O12TagStackReset(&context->tagStack);
+    PKGCloseFile(slide);
+  }
+  PKGCloseFile(presentation);
+  return status;
+}

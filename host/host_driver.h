@@ -1,0 +1,45 @@
+// The package driver of the reference host: walks a package the way a host
+// program does and hands each DrawingML element to the library's parsers, then
+// outputs every shape with Oa12OutputShape. What it meets goes to an observer.
+#ifndef QV_HOST_DRIVER_H
+#define QV_HOST_DRIVER_H
+
+#include <cstdint>
+#include <string>
+
+#include "oa12_context.h"
+#include "pkg.h"
+
+// Where a shape stands in its part.
+struct HostShapeInfo {
+  std::string part;     // "/ppt/slides/slide1.xml"
+  std::string element;  // the host element: "sp", "cxnSp", "pic", "graphicFrame" or "grpSp"
+  int depth = 0;        // 0 for the shapes of the tree itself, 1 inside one group, ...
+  int16_t status = 0;   // the first failing parser status inside the shape, 0 when all read
+};
+
+class HostDriverObserver {
+ public:
+  virtual ~HostDriverObserver() = default;
+  // A part whose shapes follow.
+  virtual void part(const std::string & /*name*/) {}
+  // A shape read and about to be output; for a group, before its children.
+  virtual void shapeRead(const HostShapeInfo & /*info*/, const Oa12Shape & /*shape*/) {}
+  // The shape's output is over (a group is not output; it ends after its children).
+  virtual void shapeDone(const HostShapeInfo & /*info*/, const Oa12Shape & /*shape*/) {}
+  // Something the driver could not read; the walk goes on where it can.
+  virtual void problem(const std::string & /*part*/, const std::string & /*what*/, int16_t /*status*/) {}
+};
+
+// The host's own tag map of the presentation namespace (group 0x80000): its
+// non-visual, shape-property, transform and text-body elements carry the
+// library's shared ids, the others ids of the host's own.
+int16_t HostAddPresentationTagMaps(UTXMLReader *reader);
+
+// Walks the presentation of `root`: its slides in order, each slide's shape
+// tree with its groups. `context` is initialised by the caller (Oa12InitFunc).
+// 0, or the status that stopped the walk (a package without a presentation
+// part gives PKG_E_NOT_FOUND).
+int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer);
+
+#endif

@@ -1,0 +1,285 @@
+// The package driver over presentations built in memory and over the corpus:
+// slides in presentation order, every shape of each tree with its groups, in
+// document order, parsed by the library and output until done.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host_driver.h"
+#include "host_driver_text.h"
+#include "host_files.h"
+#include "oa12_shape.h"
+#include "support_paths.h"
+#include "support_recorder.h"
+#include "support_zip.h"
+
+namespace {
+
+struct Seen {
+  std::string part, element;
+  uint32_t id;
+  std::string name;
+  int depth;
+  uint32_t kind;
+  int16_t status;
+  size_t hostCalls;  // calls recorded by the end of the shape
+};
+
+class Recording : public HostDriverObserver {
+ public:
+  explicit Recording(HostRecorder &host, const Oa12Context *context = nullptr) : host_(host), context_(context) {}
+  void part(const std::string &name) override { parts.push_back(name); }
+  void shapeRead(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    std::string name;
+    if (shape.nameHandle != 0) {
+      const auto *units = static_cast<const uint16_t *>(SYSNativeLock(shape.nameHandle));
+      name = hostUtf8(units, shape.nameLength);
+      SYSNativeUnlock(shape.nameHandle);
+    }
+    shapes.push_back({info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0});
+    if (context_ != nullptr) {
+      bg1.push_back(context_->colorMap ? context_->colorMap->colors[OA12_SLOT_BG1].colorValue : OA12_COLOR_INVALID);
+    }
+  }
+  void shapeDone(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+      if (it->id == shape.shapeId && it->element == info.element) {
+        it->hostCalls = host_.calls().size();
+        break;
+      }
+    }
+    ++done;
+  }
+  void problem(const std::string &part, const std::string &what, int16_t status) override {
+    problems.push_back(part + ": " + what + " " + std::to_string(status));
+  }
+  std::vector<std::string> parts, problems;
+  std::vector<Seen> shapes;
+  std::vector<uint32_t> bg1;  // the installed colour map's bg1 while each shape was read
+  int done = 0;
+
+ private:
+  HostRecorder &host_;
+  const Oa12Context *context_;
+};
+
+const char kNs[] =
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+
+std::string Sp(int id, const std::string &name, const std::string &spPr) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+         "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" + spPr + "</p:spPr></p:sp>";
+}
+
+std::string Slide(const std::string &tree) {
+  return std::string("<p:sld ") + kNs +
+         "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+         "<p:grpSpPr/>" +
+         tree + "</p:spTree></p:cSld></p:sld>";
+}
+
+const char kRect[] =
+    "<a:xfrm><a:off x=\"635\" y=\"1270\"/><a:ext cx=\"6350\" cy=\"635\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+
+std::string Presentation() {
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
+  // The slide order is that of sldIdLst, not that of the relationship ids.
+  zip.add("ppt/presentation.xml", std::string("<p:presentation ") + kNs +
+                                      "><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId3\"/><p:sldId id=\"257\" "
+                                      "r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
+  zip.rels("ppt/_rels/presentation.xml.rels",
+           {{"rId2", "slide", "slides/slide1.xml"}, {"rId3", "slide", "slides/slide2.xml"}});
+  zip.add("ppt/slides/slide2.xml", Slide(Sp(2, "First", kRect) +
+                                          "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"3\" name=\"Group\"/><p:cNvGrpSpPr/>"
+                                          "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm rot=\"60000\"/></p:grpSpPr>" +
+                                          Sp(4, "Inner", "<a:prstGeom prst=\"ellipse\"/>") +
+                                          "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"5\" name=\"Deep\"/></p:nvGrpSpPr>" +
+                                          Sp(6, "Deepest", "") + "</p:grpSp></p:grpSp>" +
+                                          "<mc:AlternateContent><mc:Choice Requires=\"p14\">" + Sp(90, "Choice", "") +
+                                          "</mc:Choice><mc:Fallback>" + Sp(7, "Fallback", "") +
+                                          "</mc:Fallback></mc:AlternateContent>"
+                                          "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"8\" name=\"Line\"/></p:nvCxnSpPr>"
+                                          "<p:spPr><a:xfrm flipV=\"1\"/><a:prstGeom prst=\"line\"/></p:spPr></p:cxnSp>"));
+  // A shape whose properties are malformed is still listed, and so is the next one.
+  zip.add("ppt/slides/slide1.xml",
+          Slide(Sp(10, "Broken", "<a:effectLst><a:effectLst/></a:effectLst>") +
+                "<p:pic><p:nvPicPr><p:cNvPr id=\"11\" name=\"Picture\" descr=\"d\"/></p:nvPicPr>"
+                "<p:blipFill/><p:spPr>" +
+                kRect +
+                "</p:spPr></p:pic><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"12\" name=\"Frame\"/>"
+                "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1\" y=\"2\"/></p:xfrm><a:graphic/></p:graphicFrame>"));
+  return zip.finish();
+}
+
+class HostDriver : public RecordingHostTest {
+ protected:
+  void SetUp() override { ASSERT_EQ(Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2()), 0); }
+  void TearDown() override {
+    Oa12DeInit(&context);
+    RecordingHostTest::TearDown();
+  }
+  Oa12Context context{};
+};
+
+TEST_F(HostDriver, SlidesInOrderAndEveryShapeOfTheTree) {
+  qvtest::OpenedPackage package(Presentation());
+  ASSERT_EQ(package.status, 0);
+  Recording seen(host);
+  ASSERT_EQ(HostDrivePresentation(package.root, &context, &seen), 0);
+  EXPECT_EQ(seen.parts, (std::vector<std::string>{"/ppt/slides/slide2.xml", "/ppt/slides/slide1.xml"}));
+  EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
+
+  struct Want {
+    uint32_t id;
+    const char *name, *element;
+    int depth;
+    uint32_t kind;
+    int16_t status;
+  } const want[] = {
+      {2, "First", "sp", 0, 143, 0},      {3, "Group", "grpSp", 0, 0, 0},  {4, "Inner", "sp", 1, 64, 0},
+      {5, "Deep", "grpSp", 1, 0, 0},      {6, "Deepest", "sp", 2, 0, 0},   {7, "Fallback", "sp", 0, 0, 0},
+      {8, "Line", "cxnSp", 0, 121, 0},    {10, "Broken", "sp", 0, 0, 9},   {11, "Picture", "pic", 0, 143, 0},
+      {12, "Frame", "graphicFrame", 0, 0, 0},
+  };
+  ASSERT_EQ(seen.shapes.size(), sizeof want / sizeof want[0]);
+  for (size_t i = 0; i < seen.shapes.size(); ++i) {
+    const Seen &s = seen.shapes[i];
+    EXPECT_EQ(s.id, want[i].id) << i;
+    EXPECT_EQ(s.name, want[i].name) << i;
+    EXPECT_EQ(s.element, want[i].element) << i;
+    EXPECT_EQ(s.depth, want[i].depth) << s.name;
+    EXPECT_EQ(s.kind, want[i].kind) << s.name;
+    EXPECT_EQ(s.status, want[i].status) << s.name;
+    EXPECT_EQ(s.part, i < 7 ? "/ppt/slides/slide2.xml" : "/ppt/slides/slide1.xml") << s.name;
+  }
+  EXPECT_EQ(seen.done, static_cast<int>(seen.shapes.size()));
+  // The rectangle went to the host as its primitive record, from the box in twips.
+  const auto records = host.callsOf(HOST_SLOT(HostPutDrawingRecord));
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().arg(0), 777u);
+  EXPECT_EQ(context.tagStack.topIndex, -1);
+  EXPECT_EQ(context.pkgFile, nullptr);
+}
+
+TEST_F(HostDriver, PackageWithoutPresentation) {
+  qvtest::OpenedPackage package(qvtest::minimalPackage("word/document.xml", "<w:document xmlns:w=\"urn:w\"/>"));
+  ASSERT_EQ(package.status, 0);
+  Recording seen(host);
+  EXPECT_EQ(HostDrivePresentation(package.root, &context, &seen), PKG_E_NOT_FOUND);
+  EXPECT_TRUE(seen.parts.empty());
+}
+
+// Each slide's theme is made current and its colour map, from the master's
+// mapping and the slide's override, installed while its shapes are read.
+TEST_F(HostDriver, ThemeAndColourMapOfEachSlide) {
+  const std::string slide = Slide(Sp(2, "S", kRect));
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
+  zip.add("ppt/presentation.xml", std::string("<p:presentation ") + kNs +
+                                      "><p:sldIdLst><p:sldId r:id=\"rId1\"/><p:sldId r:id=\"rId2\"/>"
+                                      "</p:sldIdLst></p:presentation>");
+  zip.rels("ppt/_rels/presentation.xml.rels",
+           {{"rId1", "slide", "slides/slide1.xml"}, {"rId2", "slide", "slides/slide2.xml"}});
+  zip.add("ppt/slides/slide1.xml", slide);
+  // The override stands after the tree, as in real slides.
+  zip.add("ppt/slides/slide2.xml", slide.substr(0, slide.size() - 8) +
+                                       "<p:clrMapOvr><a:overrideClrMapping bg1=\"dk1\"/></p:clrMapOvr></p:sld>");
+  for (const char *s : {"slide1", "slide2"}) {
+    zip.rels(std::string("ppt/slides/_rels/") + s + ".xml.rels", {{"rId1", "slideLayout", "../slideLayouts/l.xml"}});
+  }
+  zip.add("ppt/slideLayouts/l.xml", std::string("<p:sldLayout ") + kNs + "/>");
+  zip.rels("ppt/slideLayouts/_rels/l.xml.rels", {{"rId1", "slideMaster", "../slideMasters/m.xml"}});
+  zip.add("ppt/slideMasters/m.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>");
+  zip.rels("ppt/slideMasters/_rels/m.xml.rels", {{"rId1", "theme", "../theme/theme1.xml"}});
+  zip.add("ppt/theme/theme1.xml", std::string("<a:theme ") + kNs +
+                                      " name=\"T\"><a:themeElements><a:clrScheme name=\"C\">"
+                                      "<a:dk1><a:srgbClr val=\"102030\"/></a:dk1><a:lt1><a:srgbClr val=\"F0E0D0\"/></a:lt1>"
+                                      "</a:clrScheme></a:themeElements></a:theme>");
+  qvtest::OpenedPackage package(zip.finish());
+  ASSERT_EQ(package.status, 0);
+  Recording seen(host, &context);
+  ASSERT_EQ(HostDrivePresentation(package.root, &context, &seen), 0);
+  EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
+  EXPECT_EQ(context.themeCount, 1);  // read once for both slides
+  EXPECT_EQ(context.currentTheme, 0);
+  EXPECT_EQ(seen.bg1, (std::vector<uint32_t>{0xD0E0F0u, 0x302010u}));
+  EXPECT_EQ(context.colorMap, nullptr);
+}
+
+// The cNvPr ids of a slide's tree as a reader sees them without the library:
+// those of tree shapes (their non-visual properties' first child), outside
+// mc:Choice and graphic frame content, in document order.
+std::vector<uint32_t> TreeIds(PKGPart *slide) {
+  std::vector<uint32_t> ids;
+  UTXMLReader reader{};
+  if (UTXMLInit(&reader, PKGGetHIOFILE(slide)) != 0) return ids;
+  std::vector<std::u16string> open;
+  for (;;) {
+    XmlTagRecord tag{};
+    const uint16_t *local = nullptr;
+    const int16_t event = UTXMLReadNextTag(&reader, &tag, &local);
+    if (event == UTXML_TEXT) continue;
+    if (event != UTXML_TAG) break;
+    if (tag.flags & UTXML_FLAG_END) {
+      open.pop_back();
+      continue;
+    }
+    const std::u16string name(reinterpret_cast<const char16_t *>(local));
+    bool inTree = false, inChoice = false;
+    for (const auto &o : open) {
+      inTree = inTree || o == u"spTree";
+      inChoice = inChoice || o == u"Choice" || o == u"graphic";  // a frame's content is not the tree's
+    }
+    const size_t n = open.size();
+    const bool underShape = n >= 2 && (open[n - 2] == u"sp" || open[n - 2] == u"cxnSp" || open[n - 2] == u"pic" ||
+                                       open[n - 2] == u"graphicFrame" || open[n - 2] == u"grpSp");
+    if (name == u"cNvPr" && inTree && !inChoice && underShape) {
+      const uint16_t *value = nullptr;
+      uint32_t length = 0;
+      if (UTXMLGetAttribute(&reader, 0, "id", &value, &length) == UTXML_OK) {
+        ids.push_back(static_cast<uint32_t>(std::stoul(hostUtf8(value, length - 1))));
+      }
+    }
+    open.push_back(name);
+  }
+  UTXMLDeInit(&reader);
+  return ids;
+}
+
+TEST_F(HostDriver, CorpusPresentationsListEveryShape) {
+  if (!std::filesystem::is_directory(QV_CORPUS)) GTEST_SKIP() << "no corpus";
+  int presentations = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(QV_CORPUS)) {
+    if (entry.path().extension() != ".pptx") continue;
+    std::string bytes;
+    ASSERT_TRUE(hostReadFile(entry.path().string(), bytes));
+    qvtest::OpenedPackage package(bytes);
+    if (package.status != 0) continue;  // damaged packages are the package reader's to report
+    ++presentations;
+    const std::string file = entry.path().filename().string();
+    Recording seen(host);
+    EXPECT_EQ(HostDrivePresentation(package.root, &context, &seen), 0) << file;
+    EXPECT_TRUE(seen.problems.empty()) << file << ": " << seen.problems.front();
+    for (const std::string &part : seen.parts) {
+      PKGPart *slide = nullptr;
+      const std::u16string target(part.begin() + 1, part.end());
+      ASSERT_EQ(PKGOpenFileByTarget(&slide, reinterpret_cast<const uint16_t *>(target.c_str()), package.root), 0);
+      std::vector<uint32_t> listed;
+      for (const Seen &s : seen.shapes) {
+        if (s.part == part) listed.push_back(s.id);
+      }
+      EXPECT_EQ(listed, TreeIds(slide)) << file << " " << part;
+      PKGCloseFile(slide);
+    }
+    host.clear();
+  }
+  EXPECT_GT(presentations, 0);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "dump_shapes.h"
+
+#include <string>
+
+#include "host_driver.h"
+#include "host_driver_text.h"
+#include "oa12guides/oa12_preset_tables.h"
+
+namespace {
+
+constexpr uint32_t kPenProperty = 257;
+constexpr uint32_t kBrushProperty = 275;
+
+std::string kindName(const Oa12Shape &shape, const HostShapeInfo &info) {
+  if (info.element == "grpSp") return "group";
+  const uint32_t kind = shape.shapeKind;
+  if (kind >= OA12_KIND_PRESET_FIRST && kind <= OA12_KIND_PRESET_LAST) return "preset";
+  switch (kind) {
+    case OA12_KIND_NONE:
+      return "none";
+    case OA12_KIND_CHART:
+      return "chart";
+    case OA12_KIND_CUSTOM:
+      return "custom";
+    case OA12_KIND_TABLE:
+      return "table";
+    case OA12_KIND_OLE:
+      return "ole";
+    case OA12_KIND_DIAGRAM:
+      return "diagram";
+    default:
+      return "unknown";
+  }
+}
+
+const char *presetName(const Oa12Shape &shape) {
+  const uint32_t kind = shape.shapeKind;
+  return kind >= OA12_KIND_PRESET_FIRST && kind <= OA12_KIND_PRESET_LAST ? kOa12PresetShapes[kind - 1].name : nullptr;
+}
+
+int32_t twips(int64_t emu, bool already) { return already ? static_cast<int32_t>(emu) : static_cast<int32_t>((emu + 318) / 635); }
+
+std::string shapeName(const Oa12Shape &shape) {
+  if (shape.nameHandle == 0) return "";
+  const auto *units = static_cast<const uint16_t *>(SYSNativeLock(shape.nameHandle));
+  std::string name = hostUtf8(units, units != nullptr ? shape.nameLength : 0);
+  if (units != nullptr) SYSNativeUnlock(shape.nameHandle);
+  return name;
+}
+
+std::string hex(uint32_t bgr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  return text;
+}
+
+std::string degrees(int32_t rot) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", rot / 60000.0);
+  return text;
+}
+
+class Dumper : public HostDriverObserver {
+ public:
+  Dumper(HostRecorder &host, bool json, FILE *out) : host_(host), json_(json), out_(out) {}
+
+  void part(const std::string &name) override {
+    part_ = name;
+    if (json_) {
+      std::fprintf(out_, "{\"type\":\"part\",\"part\":%s}\n", hostJsonQuoted(name).c_str());
+    } else {
+      std::fprintf(out_, "part %s\n", name.c_str());
+    }
+  }
+
+  void shapeRead(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    mark_ = host_.calls().size();
+    if (info.element == "grpSp") print(info, shape);
+  }
+
+  void shapeDone(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    if (info.element != "grpSp") print(info, shape);
+  }
+
+  void problem(const std::string &part, const std::string &what, int16_t status) override {
+    if (json_) {
+      std::fprintf(out_, "{\"type\":\"problem\",\"part\":%s,\"what\":%s,\"status\":%d}\n", hostJsonQuoted(part).c_str(),
+                   hostJsonQuoted(what).c_str(), status);
+    } else {
+      std::fprintf(out_, "problem in %s: %s (status %d)\n", part.c_str(), what.c_str(), status);
+    }
+  }
+
+ private:
+  // The last pen and brush properties sent since the shape was read.
+  void received(const HostCall **pen, const HostCall **brush) const {
+    *pen = *brush = nullptr;
+    const unsigned slot = HOST_SLOT(HostPutProperty);
+    for (size_t i = mark_; i < host_.calls().size(); ++i) {
+      const HostCall &call = host_.calls()[i];
+      if (!call.is(slot)) continue;
+      if (call.arg(0) == kPenProperty) *pen = &call;
+      if (call.arg(0) == kBrushProperty) *brush = &call;
+    }
+  }
+
+  void print(const HostShapeInfo &info, const Oa12Shape &shape) {
+    const bool inTwips = shape.twipsFlag != 0;
+    const Oa12Xfrm &x = shape.xfrm;
+    const int32_t box[4] = {twips(x.offX, inTwips), twips(x.offY, inTwips), twips(x.extCx, inTwips),
+                            twips(x.extCy, inTwips)};
+    const char *preset = presetName(shape);
+    const std::string kind = kindName(shape, info);
+    const bool flipH = x.xfrmFlags & OA12_XFRM_FLIPH, flipV = x.xfrmFlags & OA12_XFRM_FLIPV;
+    const HostCall *pen = nullptr, *brush = nullptr;
+    if (info.element != "grpSp") received(&pen, &brush);
+    if (json_) {
+      std::fprintf(out_,
+                   "{\"type\":\"shape\",\"part\":%s,\"id\":%u,\"name\":%s,\"element\":\"%s\",\"depth\":%d,"
+                   "\"kind\":\"%s\",\"preset\":%s,\"box\":[%d,%d,%d,%d],\"rot\":%s,\"flipH\":%s,\"flipV\":%s",
+                   hostJsonQuoted(info.part).c_str(), shape.shapeId, hostJsonQuoted(shapeName(shape)).c_str(),
+                   info.element.c_str(), info.depth, kind.c_str(), preset ? hostJsonQuoted(preset).c_str() : "null",
+                   box[0], box[1], box[2], box[3], degrees(x.rot).c_str(), flipH ? "true" : "false",
+                   flipV ? "true" : "false");
+      if (info.status != 0) std::fprintf(out_, ",\"status\":%d", info.status);
+      std::fprintf(out_, "}\n");
+      return;
+    }
+    const std::string indent(2 * (info.depth + 1), ' ');
+    std::fprintf(out_, "%sshape %u \"%s\" (%s) %s", indent.c_str(), shape.shapeId, shapeName(shape).c_str(),
+                 info.element.c_str(), kind.c_str());
+    if (preset) std::fprintf(out_, " %s (%u)", preset, shape.shapeKind);
+    std::fprintf(out_, " box %d,%d %dx%d twips rot %s%s%s", box[0], box[1], box[2], box[3], degrees(x.rot).c_str(),
+                 flipH ? " flipH" : "", flipV ? " flipV" : "");
+    if (shape.shapeFlags & OA12_SHAPE_HIDDEN) std::fprintf(out_, " hidden");
+    if (info.status != 0) std::fprintf(out_, " (read with status %d)", info.status);
+    std::fprintf(out_, "\n");
+    printAdjust(indent, shape);
+    if (info.element == "grpSp") return;
+    if (pen != nullptr) {
+      const auto p = pen->as<Oa12Pen>();
+      std::fprintf(out_, "%s  line: style 0x%X width %u colour %s\n", indent.c_str(), p.penStyle, p.penWidthX,
+                   hex(p.penColor).c_str());
+    }
+    if (brush != nullptr) {
+      const auto b = brush->as<Oa12Brush>();
+      std::fprintf(out_, "%s  fill: style %u colour %s object %u transparency %u\n", indent.c_str(), b.brushStyle,
+                   hex(b.brushColor).c_str(), b.brushObject, b.transparency);
+    }
+  }
+
+  void printAdjust(const std::string &indent, const Oa12Shape &shape) {
+    if (shape.adjustList.count == 0) return;
+    std::fprintf(out_, "%s  adjust:", indent.c_str());
+    const auto *av = static_cast<const Oa12AV *>(shape.adjustList.items);
+    for (uint32_t i = 0; i < shape.adjustList.count; ++i) {
+      static const char *const kNames[] = {"?", "adj", "adj1", "adj2", "adj3", "adj4", "adj5", "adj6", "adj7", "adj8"};
+      std::fprintf(out_, " %s=%d", av[i].index <= 9 ? kNames[av[i].index] : "?", av[i].value);
+    }
+    std::fprintf(out_, "\n");
+  }
+
+  HostRecorder &host_;
+  bool json_;
+  FILE *out_;
+  std::string part_;
+  size_t mark_ = 0;
+};
+
+}  // namespace
+
+int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
+  Oa12Context context{};
+  int16_t status = Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2());
+  if (status != 0) return status;
+  Dumper dumper(host, json, out);
+  status = HostDrivePresentation(root, &context, &dumper);
+  Oa12DeInit(&context);
+  return status;
+}
