@@ -60,6 +60,11 @@ typedef struct Oa12PlacementRecord {
 #ifdef __cplusplus
 }
 
+/* The byte range of a part as the 32-bit start and length that records keep;
+ * the end is inclusive, so a part of one byte has length 1. False for a range
+ * that is empty or that the 32-bit fields cannot hold. */
+bool oa12TakeRange(const IOBYTERANGE &range, uint32_t *start, uint32_t *length);
+
 static_assert(sizeof(Oa12PlacementRecord) == 188, "placement record");
 static_assert(offsetof(Oa12PlacementRecord, left) == 8, "placement position");
 static_assert(offsetof(Oa12PlacementRecord, twentyFour) == 72, "placement size marker");

@@ -2,6 +2,7 @@
 // path's coordinate space onto the shape's box, then runs of points.
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 
 #include "oa12_context.h"
 #include "oa12_context_access.h"

@@ -4,6 +4,7 @@
 // then to be removed.
 #include <cstring>
 
+#include "o12.h"
 #include "oa12_shape_output.h"
 #include "oa12_steps.h"
 
@@ -24,7 +25,6 @@ QV_PENDING void Oa12OutputHyperlink(Oa12Hyperlink *link, Oa12Context *c, HostFun
   t->HostBeginRecord(OA12_HYPERLINK_OBJECT, referenceId, start, c->hostWord1, c->hostWord2);
 }
 
-QV_PENDING void Oa12OutputPath(Oa12Shape *, Oa12Path *, HostFunctionTable *) {}
 QV_PENDING void Oa12OutputShapeText(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
 
 QV_PENDING void Oa12DestroyHyperlink(Oa12Hyperlink *link) {
@@ -36,21 +36,19 @@ QV_PENDING void Oa12DestroyAVList(Oa12Array *list) {
   FUTArrayFree(list);
 }
 
-QV_PENDING void Oa12DestroyPointList(Oa12PointList *points) {
-  FUTFreeImp(&points->handle, reinterpret_cast<void **>(&points->points));
-  points->count = 0;
-  points->capacity = 0;
-}
-
 QV_PENDING void Oa12DestroyTextData(Oa12TextData *text) {
   FUTArrayFree(&text->paragraphs);
   std::memset(text, 0, sizeof *text);
 }
 
-QV_PENDING int16_t Oa12DestroyVideo(Oa12Video *video) {
-  SYSNativeFree(video->targetHandle);
-  std::memset(video, 0, sizeof *video);
-  return 0;
+// Readers of other modules that the picture reader calls: without them the
+// element is passed over with its content.
+QV_PENDING int16_t Oa12ParseBLIPFILL(UTXMLReader *reader, Oa12Fill *, Oa12Context *c) {
+  return O12SkipTag(reader, &c->tagStack);
+}
+
+QV_PENDING int16_t Oa12ParseSTYLE(UTXMLReader *reader, Oa12Shape *, Oa12Context *c) {
+  return O12SkipTag(reader, &c->tagStack);
 }
 
 QV_PENDING void Oa12DestroyFormatScheme(Oa12Theme *theme) {
@@ -63,9 +61,11 @@ QV_PENDING void Oa12DestroyFormatScheme(Oa12Theme *theme) {
 }  // extern "C"
 
 QV_PENDING void oa12OutputTable(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
-QV_PENDING void oa12OutputMedia(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
-QV_PENDING void oa12OutputPicture(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
 QV_PENDING void oa12DestroyTableContent(void *) {}
+
+QV_PENDING int16_t oa12ParseTableBlock(UTXMLReader *reader, Oa12Shape *, Oa12Context *c) {
+  return O12SkipTag(reader, &c->tagStack);
+}
 
 QV_PENDING void oa12DestroyTableStyles(Oa12Context *c) {
   FUTFreeImp(&c->tableStylesHandle, reinterpret_cast<void **>(&c->tableStyles));
