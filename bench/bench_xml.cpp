@@ -3,11 +3,10 @@
 // bytes. BM_ReaderVsPugixml reports the ratio of the two in one run.
 #include <benchmark/benchmark.h>
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -20,16 +19,18 @@ const char kPml[] = "http://schemas.openxmlformats.org/presentationml/2006/main"
 
 // A slide of many shapes, each with a transform, geometry, fill, line and a text body.
 std::string MakePart(int shapes) {
-  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                  "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-                  "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>";
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>";
   for (int i = 0; i < shapes; ++i) {
     const std::string n = std::to_string(i);
     s += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + n + "\" name=\"Shape " + n +
          "\" descr=\"a shape &amp; its text\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
          "<p:spPr><a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"" +
-         std::to_string(i * 1000) + "\" y=\"2000\"/><a:ext cx=\"3000000\" cy=\"1500000\"/></a:xfrm>"
+         std::to_string(i * 1000) +
+         "\" y=\"2000\"/><a:ext cx=\"3000000\" cy=\"1500000\"/></a:xfrm>"
          "<a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 16667\"/></a:avLst></a:prstGeom>"
          "<a:solidFill><a:srgbClr val=\"4F81BD\"><a:lumMod val=\"75000\"/></a:srgbClr></a:solidFill>"
          "<a:ln w=\"12700\" cap=\"flat\"><a:solidFill><a:schemeClr val=\"accent1\"><a:shade val=\"50000\"/>"
@@ -37,8 +38,9 @@ std::string MakePart(int shapes) {
          "<p:txBody><a:bodyPr wrap=\"square\" lIns=\"91440\" rtlCol=\"0\" anchor=\"ctr\"/><a:lstStyle/>"
          "<a:p><a:pPr algn=\"ctr\"/><a:r><a:rPr lang=\"en-US\" sz=\"1800\" b=\"1\" dirty=\"0\"/>"
          "<a:t>Shape text number " +
-         n + " with some words</a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1800\"/><a:t> </a:t></a:r>"
-             "<a:endParaRPr lang=\"en-US\"/></a:p></p:txBody></p:sp>\n";
+         n +
+         " with some words</a:t></a:r><a:r><a:rPr lang=\"en-US\" sz=\"1800\"/><a:t> </a:t></a:r>"
+         "<a:endParaRPr lang=\"en-US\"/></a:p></p:txBody></p:sp>\n";
   }
   s += "</p:spTree></p:cSld></p:sld>";
   return s;
@@ -58,9 +60,9 @@ std::vector<XmlTagMapEntry> Map(std::vector<const char *> names) {
 }
 
 const std::vector<XmlTagMapEntry> &MainMap() {
-  static const std::vector<XmlTagMapEntry> m =
-      Map({"avLst", "bodyPr", "ext", "gd", "ln", "lstStyle", "lumMod", "off", "p", "pPr", "prstDash", "prstGeom", "r",
-           "rPr", "schemeClr", "shade", "solidFill", "spPr", "srgbClr", "t", "xfrm", "endParaRPr"});
+  static const std::vector<XmlTagMapEntry> m = Map(
+      {"avLst",    "bodyPr", "ext", "gd",        "ln",    "lstStyle",  "lumMod", "off",     "p", "pPr",  "prstDash",
+       "prstGeom", "r",      "rPr", "schemeClr", "shade", "solidFill", "spPr",   "srgbClr", "t", "xfrm", "endParaRPr"});
   return m;
 }
 
@@ -120,8 +122,8 @@ uint64_t RunPugixml(const std::string &part) {
     if (n.type() == pugi::node_element) {
       sum += static_cast<unsigned char>(n.name()[0]);
       for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-        sum += static_cast<unsigned char>(a.name()[0]) + static_cast<unsigned char>(a.value()[0]) +
-               std::strlen(a.value());
+        sum +=
+            static_cast<unsigned char>(a.name()[0]) + static_cast<unsigned char>(a.value()[0]) + std::strlen(a.value());
     } else {
       sum += static_cast<unsigned char>(n.value()[0]) + std::strlen(n.value());
     }
@@ -172,6 +174,6 @@ void BM_ReaderVsPugixml(benchmark::State &state) {
 }
 BENCHMARK(BM_ReaderVsPugixml)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -102,7 +102,7 @@ void Walk(UTXMLReader *r, Dice &dice) {
   O12DestroyTagStack(&stack);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   IOMEMORYSPEC spec{data, size, nullptr};

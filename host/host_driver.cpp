@@ -5,6 +5,7 @@
 
 #include "host_driver_text.h"
 #include "oa12_color.h"
+#include "oa12_fill.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
@@ -325,6 +326,13 @@ class TreeWalker {
           return NonVisual(&shape, &info.status);
         case kSpPr:
           return Guarded(&info.status, [&] { return Oa12ParseSPPR(reader_, &shape, context_); });
+        case kBlipFill:
+          if (shape.shapeFlags & OA12_SHAPE_PICTURE) return kOa12SkipChild;
+          return Guarded(&info.status, [&] {
+            const int16_t read = Oa12ParseBLIPFILL(reader_, &shape.pictureFill, context_);
+            if (read == 0) shape.shapeFlags |= OA12_SHAPE_PICTURE;
+            return read;
+          });
         case kXfrm:
           if (shape.shapeFlags & OA12_SHAPE_XFRM) return kOa12SkipChild;
           shape.shapeFlags |= OA12_SHAPE_XFRM;

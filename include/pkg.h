@@ -65,7 +65,8 @@ typedef struct PKGPart {
   uint32_t ownPoolCapacity;
 } PKGPart;
 
-/* The answer of a relationship lookup. Pointers are never null and stay valid until the part closes. */
+/* The answer of a relationship lookup. Its texts are NUL-terminated (empty for an absent attribute) and
+ * stay valid until the part closes; only the root's own relationship is a record of zeros. */
 typedef struct PKGRelAttr {
   uint16_t external;
   const uint16_t *idText;

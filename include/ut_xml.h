@@ -58,17 +58,17 @@ extern "C" {
 
 /* Statuses. */
 #define UTXML_OK 0
-#define UTXML_TAG 0                       /* UTXMLReadNextTag: a start or end tag */
-#define UTXML_TEXT 101                    /* UTXMLReadNextTag: text */
-#define UTXML_END_OF_DOCUMENT (-101)      /* 0xFF9B */
-#define UTXML_NOT_FOUND 1                 /* UTXMLGetAttribute: no such attribute on the element just read */
-#define UTXML_NO_MORE_ATTRIBUTES (-1)     /* UTXMLGetNextAttribute: 0xFFFF, the walk is over */
-#define UTXML_E_ARGUMENT 15               /* a null argument, a reader without a document, a state of another reader */
-#define UTXML_E_NO_MEMORY 30              /* the document or a buffer could not be allocated */
-#define UTXML_E_SYNTAX (-100)             /* the document is not well-formed (also empty or truncated) */
-#define UTXML_E_STREAM (-99)              /* the part stream could not be read */
-#define UTXML_E_TOO_LARGE (-98)           /* the part is larger than UTXML_MAX_DOCUMENT */
-#define UTXML_E_VALUE (-1)                /* number and colour readers: no value at the start of the text */
+#define UTXML_TAG 0                   /* UTXMLReadNextTag: a start or end tag */
+#define UTXML_TEXT 101                /* UTXMLReadNextTag: text */
+#define UTXML_END_OF_DOCUMENT (-101)  /* 0xFF9B */
+#define UTXML_NOT_FOUND 1             /* UTXMLGetAttribute: no such attribute on the element just read */
+#define UTXML_NO_MORE_ATTRIBUTES (-1) /* UTXMLGetNextAttribute: 0xFFFF, the walk is over */
+#define UTXML_E_ARGUMENT 15           /* a null argument, a reader without a document, a state of another reader */
+#define UTXML_E_NO_MEMORY 30          /* the document or a buffer could not be allocated */
+#define UTXML_E_SYNTAX (-100)         /* the document is not well-formed (also empty or truncated) */
+#define UTXML_E_STREAM (-99)          /* the part stream could not be read */
+#define UTXML_E_TOO_LARGE (-98)       /* the part is larger than UTXML_MAX_DOCUMENT */
+#define UTXML_E_VALUE (-1)            /* number and colour readers: no value at the start of the text */
 
 /* The largest part the reader takes, in bytes. */
 #define UTXML_MAX_DOCUMENT (1024u * 1024u * 1024u)
@@ -177,8 +177,7 @@ int16_t UTXMLGetAttributePrefix(UTXMLReader *reader, const uint16_t **prefix, ui
  * to `unitsRead`; the next call goes on where this one stopped and reads 0
  * units at the end of the text. The text is then consumed: the next
  * UTXMLReadNextTag reports no text event for it. Modes 0 and 1 read alike. */
-int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, uint32_t capacity,
-                         uint32_t *unitsRead);
+int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, uint32_t capacity, uint32_t *unitsRead);
 
 /* Saves the reader's position. */
 int16_t UTXMLGetStateInfo(UTXMLReader *reader, XmlReaderState *state);
@@ -194,7 +193,7 @@ int16_t UTXMLRestoreStateInfoEx(UTXMLReader *reader, const XmlReaderState *state
  * of units taken, white space included, or 0 when no number starts the text;
  * the value is then left alone and UTXML_E_VALUE returned. */
 int16_t UTXMLGetDecDWord(const uint16_t *text, int32_t *value, uint32_t *charsRead); /* clamped to 32 bits */
-int16_t UTXMLGetDouble(const uint16_t *text, double *value, uint32_t *charsRead);   /* decimal, optional exponent */
+int16_t UTXMLGetDouble(const uint16_t *text, double *value, uint32_t *charsRead);    /* decimal, optional exponent */
 /* Up to `maxDigits` (at most 15) hexadecimal digits, no white space or sign;
  * the low 32 bits of the number are kept. */
 int16_t UTXMLHexToDW(const uint16_t *text, uint32_t *value, uint32_t *digits, uint32_t maxDigits);

@@ -25,6 +25,7 @@ struct Seen {
   uint32_t kind;
   int16_t status;
   size_t hostCalls;  // calls recorded by the end of the shape
+  uint32_t flags;
 };
 
 class Recording : public HostDriverObserver {
@@ -38,7 +39,7 @@ class Recording : public HostDriverObserver {
       name = hostUtf8(units, shape.nameLength);
       SYSNativeUnlock(shape.nameHandle);
     }
-    shapes.push_back({info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0});
+    shapes.push_back({info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0, shape.shapeFlags});
     if (context_ != nullptr) {
       bg1.push_back(context_->colorMap ? context_->colorMap->colors[OA12_SLOT_BG1].colorValue : OA12_COLOR_INVALID);
     }
@@ -110,7 +111,7 @@ std::string Presentation() {
   zip.add("ppt/slides/slide1.xml",
           Slide(Sp(10, "Broken", "<a:effectLst><a:effectLst/></a:effectLst>") +
                 "<p:pic><p:nvPicPr><p:cNvPr id=\"11\" name=\"Picture\" descr=\"d\"/></p:nvPicPr>"
-                "<p:blipFill/><p:spPr>" +
+                "<p:blipFill><a:stretch/></p:blipFill><p:spPr>" +
                 kRect +
                 "</p:spPr></p:pic><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"12\" name=\"Frame\"/>"
                 "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1\" y=\"2\"/></p:xfrm><a:graphic/></p:graphicFrame>"));
@@ -159,6 +160,8 @@ TEST_F(HostDriver, SlidesInOrderAndEveryShapeOfTheTree) {
     EXPECT_EQ(s.part, i < 7 ? "/ppt/slides/slide2.xml" : "/ppt/slides/slide1.xml") << s.name;
   }
   EXPECT_EQ(seen.done, static_cast<int>(seen.shapes.size()));
+  EXPECT_NE(seen.shapes[8].flags & OA12_SHAPE_PICTURE, 0u);  // p:blipFill is the picture's fill
+  EXPECT_EQ(seen.shapes[8].flags & OA12_SHAPE_FILL, 0u);
   // The rectangle went to the host as its primitive record, from the box in twips.
   const auto records = host.callsOf(HOST_SLOT(HostPutDrawingRecord));
   ASSERT_FALSE(records.empty());

@@ -104,13 +104,13 @@ TEST(O12TagStack, FailedGrowthLeavesTheStackAsItWas) {
 
 TEST(O12TagStack, DestroyLeavesAnEmptyRecord) {
   Stack s;
-  O12DestroyTagStack(&s); // nothing allocated yet
+  O12DestroyTagStack(&s);  // nothing allocated yet
   ASSERT_EQ(0, Push(&s, 1, 1));
   O12DestroyTagStack(&s);
   EXPECT_EQ(0u, s.entryHandle);
   EXPECT_EQ(nullptr, s.entries);
   EXPECT_EQ(-1, s.topIndex);
-  O12DestroyTagStack(&s); // and again, without a second free
+  O12DestroyTagStack(&s);  // and again, without a second free
 }
 
 TEST(O12SkipTag, SkipsElementsWithTheirContent) {
@@ -122,11 +122,11 @@ TEST(O12SkipTag, SkipsElementsWithTheirContent) {
   UTXMLReader *r = x.reader();
   Maps(r);
   Stack s;
-  EnterNext(r, &s); // spPr
-  EnterNext(r, &s); // off, empty: one event, its end tag
+  EnterNext(r, &s);  // spPr
+  EnterNext(r, &s);  // off, empty: one event, its end tag
   EXPECT_EQ(0, O12SkipTag(r, &s));
   EXPECT_EQ(0, s.topIndex);
-  EnterNext(r, &s); // xfrm with nested children of another namespace and text
+  EnterNext(r, &s);  // xfrm with nested children of another namespace and text
   EXPECT_EQ(0, O12SkipTag(r, &s));
   EXPECT_EQ(0, s.topIndex);
   XmlTagRecord t;
@@ -186,7 +186,7 @@ TEST(O12SkipTag, TheReaderLoopConsumesItsElementAndRefusesItselfNested) {
   };
   const Case cases[] = {
       {"<a:off/><a:xfrm><a:ext/></a:xfrm>", 0, -1},
-      {"<a:xfrm><a:spPr/></a:xfrm>", 0, -1}, // inside a skipped child it is just content
+      {"<a:xfrm><a:spPr/></a:xfrm>", 0, -1},  // inside a skipped child it is just content
       {"<a:spPr/>", 9, 1},
       {"<a:off></a:ext>", UTXML_E_SYNTAX, 1},
   };
@@ -216,4 +216,4 @@ TEST(O12SkipTag, ExtentsBracketTheSkippedElement) {
   EXPECT_EQ(text.size(), end) << "nothing begins after it";
 }
 
-} // namespace
+}  // namespace

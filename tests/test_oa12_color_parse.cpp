@@ -208,6 +208,12 @@ TEST_F(ThemeColors, ThemeAndOverrideLookups) {
   // The theme's own transforms apply.
   EXPECT_EQ(Oa12GetThemeColor(OA12_COLOR_SCHEME | OA12_SLOT_ACCENT1, &rgb, c), 0);
   EXPECT_EQ(rgb, Rgb(0x365F91));
+  // Without a colour map a scheme colour resolves through the theme, then its own transforms apply.
+  Oa12Color accent{};
+  accent.colorValue = OA12_COLOR_SCHEME | OA12_SLOT_ACCENT1;
+  accent.colorFlags = OA12_CLR_SHADE | OA12_CLR_RAW_CHANNELS;
+  accent.shade = 50000;
+  EXPECT_EQ(Oa12ResolveColor(accent, c), Rgb(0x1B2F48));
   EXPECT_EQ(Oa12GetThemeColor(OA12_COLOR_SCHEME | 17, &rgb, c), 15);
   EXPECT_EQ(rgb, OA12_COLOR_INVALID);
 

@@ -410,6 +410,35 @@ TEST(ParseSpPr, FirstOccurrenceWins) {
   EXPECT_EQ(d.shape.shapeFlags, OA12_SHAPE_XFRM | OA12_SHAPE_GROUP_FILL);
 }
 
+TEST(ParseSpPr, FillsAndLinesFirstOccurrence) {
+  const struct {
+    const char *children;
+    uint32_t fillKind, flags;
+    uint32_t colour;  // the solid fill's colour value when one was read
+  } cases[] = {
+      {"<a:noFill/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>", OA12_FILL_NONE, OA12_SHAPE_FILL, 0},
+      {"<a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill><a:noFill/>", OA12_FILL_SOLID, OA12_SHAPE_FILL,
+       0xFF0000},
+      {"<a:grpFill/><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>", OA12_FILL_UNSET,
+       OA12_SHAPE_GROUP_FILL, 0},
+      {"<a:pattFill prst=\"cross\"/><a:grpFill/>", OA12_FILL_PATTERN, OA12_SHAPE_FILL, 0},
+  };
+  for (const auto &c : cases) {
+    ShapeDoc d(std::string("<a:spPr>") + c.children + "</a:spPr>");
+    ASSERT_EQ(d.Parse(kOa12TagSpPr), 0) << c.children;
+    EXPECT_EQ(d.shape.fill.fillKind, c.fillKind) << c.children;
+    EXPECT_EQ(d.shape.shapeFlags, c.flags) << c.children;
+    if (c.fillKind == OA12_FILL_SOLID) {
+      EXPECT_EQ(d.shape.fill.fillColor.colorValue, c.colour) << c.children;
+    }
+  }
+
+  ShapeDoc lines("<a:spPr><a:ln w=\"12700\"><a:noFill/></a:ln><a:ln w=\"25400\"/></a:spPr>");
+  ASSERT_EQ(lines.Parse(kOa12TagSpPr), 0);
+  EXPECT_EQ(lines.shape.shapeFlags, OA12_SHAPE_LINE);
+  EXPECT_EQ(lines.shape.line.lineWidth, 20u);  // 12700 EMU, the first a:ln
+}
+
 TEST(ParseSpPr, PresenceBitsSetBeforeAreRespected) {
   ShapeDoc d("<a:spPr><a:xfrm rot=\"60000\"/><a:grpFill/><a:effectLst><a:softEdge rad=\"6350\"/></a:effectLst></a:spPr>");
   d.shape.shapeFlags = OA12_SHAPE_XFRM | OA12_SHAPE_FILL | OA12_SHAPE_EFFECTS;

@@ -1,12 +1,11 @@
 // The pull reader on real XML text: namespaces by URI, tag maps, events,
 // attributes, content, saved positions, faults and the value readers.
 #include <gtest/gtest.h>
+#include <unzip.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <unzip.h>
 
 #include "support_paths.h"
 #include "support_xml.h"
@@ -95,15 +94,29 @@ TEST(UtXmlReader, NamespacesByUriAcrossPrefixesDraftsAndRebinding) {
 </root>)");
   ASSERT_EQ(0, x.initStatus());
   AddMaps(x.reader());
-  const std::vector<std::string> expected = {
-      "S 0 FFFFFFFF 0 root",           "S 90000 100A0 90000 spPr",      "S 90000 100C8 90000 xfrm",
-      "E 90000 100C8 90000 xfrm",      "E 90000 100A0 90000 spPr",      "S 130000 100A0 100000 spPr",
-      "E 130000 100A0 100000 spPr",    "S A0000 100C8 90000 xfrm",      "E A0000 100C8 90000 xfrm",
-      "S 0 FFFFFFFF 0 off",            "S 0 FFFFFFFF 0 off",            "E 0 FFFFFFFF 0 off",
-      "E 0 FFFFFFFF 0 off",            "S 90000 100A0 90000 spPr",      "S 90000 FFFFFFFF 90000 bogus",
-      "E 90000 FFFFFFFF 90000 bogus",  "S 90000 7 90000 t",             "E 90000 7 90000 t",
-      "E 90000 100A0 90000 spPr",      "S 90000 FFFFFFFF 90000 nothing", "E 90000 FFFFFFFF 90000 nothing",
-      "E 0 FFFFFFFF 0 root",           "status -101"};
+  const std::vector<std::string> expected = {"S 0 FFFFFFFF 0 root",
+                                             "S 90000 100A0 90000 spPr",
+                                             "S 90000 100C8 90000 xfrm",
+                                             "E 90000 100C8 90000 xfrm",
+                                             "E 90000 100A0 90000 spPr",
+                                             "S 130000 100A0 100000 spPr",
+                                             "E 130000 100A0 100000 spPr",
+                                             "S A0000 100C8 90000 xfrm",
+                                             "E A0000 100C8 90000 xfrm",
+                                             "S 0 FFFFFFFF 0 off",
+                                             "S 0 FFFFFFFF 0 off",
+                                             "E 0 FFFFFFFF 0 off",
+                                             "E 0 FFFFFFFF 0 off",
+                                             "S 90000 100A0 90000 spPr",
+                                             "S 90000 FFFFFFFF 90000 bogus",
+                                             "E 90000 FFFFFFFF 90000 bogus",
+                                             "S 90000 7 90000 t",
+                                             "E 90000 7 90000 t",
+                                             "E 90000 100A0 90000 spPr",
+                                             "S 90000 FFFFFFFF 90000 nothing",
+                                             "E 90000 FFFFFFFF 90000 nothing",
+                                             "E 0 FFFFFFFF 0 root",
+                                             "status -101"};
   EXPECT_EQ(expected, Trace(x.reader()));
   // The end stays the end.
   EXPECT_EQ(UTXML_END_OF_DOCUMENT, Next(x.reader()));
@@ -123,8 +136,9 @@ TEST(UtXmlReader, MapsRegisteredLateApplyAndReRegistrationReplaces) {
 }
 
 TEST(UtXmlReader, TextEventsSkipIndentationButKeepRealSpaces) {
-  XmlText x("<?xpacket begin='' id='W5M0'?>\n  <r>\n  <t> </t>\n  <t>a<!-- note -->b<![CDATA[<c>]]></t>\n"
-            "  <u>\n  </u><v></v></r>\n<?xpacket end='w'?>\n");
+  XmlText x(
+      "<?xpacket begin='' id='W5M0'?>\n  <r>\n  <t> </t>\n  <t>a<!-- note -->b<![CDATA[<c>]]></t>\n"
+      "  <u>\n  </u><v></v></r>\n<?xpacket end='w'?>\n");
   ASSERT_EQ(0, x.initStatus());
   const std::vector<std::string> expected = {
       "S 0 FFFFFFFF 0 r", "S 0 FFFFFFFF 0 t", "T 0 FFFFFFFF 0 t", "E 0 FFFFFFFF 0 t", "S 0 FFFFFFFF 0 t",
@@ -251,7 +265,7 @@ TEST(UtXmlReader, BothRestoresRepeatTheSameTagsAndAttributes) {
   UTXMLReader *r = x.reader();
   AddMaps(r);
   Next(r);
-  ASSERT_EQ(0, Next(r)); // spPr
+  ASSERT_EQ(0, Next(r));  // spPr
   XmlReaderState saved;
   ASSERT_EQ(0, UTXMLGetStateInfo(r, &saved));
   const std::vector<std::string> rest = Trace(r);
@@ -318,8 +332,8 @@ TEST(UtXmlReader, MalformedAndTruncatedDocumentsEndWithAnError) {
   const Case cases[] = {
       {"<a><b>text", {"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 b", "T 0 FFFFFFFF 0 b", "status -100"}},
       {"<a><b></a>", {"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 b", "status -100"}},
-      {"<a><c/><b x='1></b></a>", {"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 c", "E 0 FFFFFFFF 0 c", "S 0 FFFFFFFF 0 b",
-                                   "status -100"}},
+      {"<a><c/><b x='1></b></a>",
+       {"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 c", "E 0 FFFFFFFF 0 c", "S 0 FFFFFFFF 0 b", "status -100"}},
       {"<a></a", {"S 0 FFFFFFFF 0 a", "status -100"}},
       {"", {"status -100"}},
       {"   ", {"status -100"}},
@@ -466,10 +480,10 @@ int16_t ReadWhole(UTXMLReader *r) {
 
 TEST(UtXmlReader, EveryPartOfTheCorpusReadsToItsEnd) {
   const std::string dir = corpusPath("");
-  const char *packages[] = {"51187.pptx",        "55814.xlsx",     "60316.docx",     "EmbeddedVideo.pptx",
-                            "SimpleWithComments.xlsx", "SmartArt.pptx", "WithChart.xlsx", "chart_sheet.xlsx",
-                            "comment.docx",      "drawing.docx",   "sample.pptx",    "shapes.pptx",
-                            "smartart-simple.pptx", "table-with-theme.pptx", "with_japanese.pptx"};
+  const char *packages[] = {
+      "51187.pptx",    "55814.xlsx",     "60316.docx",           "EmbeddedVideo.pptx",    "SimpleWithComments.xlsx",
+      "SmartArt.pptx", "WithChart.xlsx", "chart_sheet.xlsx",     "comment.docx",          "drawing.docx",
+      "sample.pptx",   "shapes.pptx",    "smartart-simple.pptx", "table-with-theme.pptx", "with_japanese.pptx"};
   int parts = 0;
   for (const char *name : packages) {
     const std::string path = corpusPath(name);
@@ -504,9 +518,14 @@ TEST(UtXmlValues, Numbers) {
     int32_t value;
     uint32_t chars;
   };
-  const Dec decs[] = {{u"42", 0, 42, 2},           {u"  -17px", 0, -17, 5},  {u"+8", 0, 8, 2},
-                      {u"99999999999", 0, INT32_MAX, 11}, {u"-99999999999", 0, INT32_MIN, 12},
-                      {u"x1", UTXML_E_VALUE, 555, 0}, {u"-", UTXML_E_VALUE, 555, 0}, {u"", UTXML_E_VALUE, 555, 0}};
+  const Dec decs[] = {{u"42", 0, 42, 2},
+                      {u"  -17px", 0, -17, 5},
+                      {u"+8", 0, 8, 2},
+                      {u"99999999999", 0, INT32_MAX, 11},
+                      {u"-99999999999", 0, INT32_MIN, 12},
+                      {u"x1", UTXML_E_VALUE, 555, 0},
+                      {u"-", UTXML_E_VALUE, 555, 0},
+                      {u"", UTXML_E_VALUE, 555, 0}};
   for (const Dec &d : decs) {
     int32_t v = 555;
     uint32_t n = 77;
@@ -520,10 +539,16 @@ TEST(UtXmlValues, Numbers) {
     double value;
     uint32_t chars;
   };
-  const Real reals[] = {{u"1.5", 0, 1.5, 3},      {u" -0.25%", 0, -0.25, 6}, {u".5f", 0, 0.5, 2},
-                        {u"3.", 0, 3.0, 2},       {u"2e3x", 0, 2000.0, 3},   {u"2e", 0, 2.0, 1},
-                        {u"1e999", 0, 1.7976931348623157e308, 5}, {u"1e-999", 0, 0.0, 6},
-                        {u"inf", UTXML_E_VALUE, 9.0, 0},          {u"nan", UTXML_E_VALUE, 9.0, 0},
+  const Real reals[] = {{u"1.5", 0, 1.5, 3},
+                        {u" -0.25%", 0, -0.25, 6},
+                        {u".5f", 0, 0.5, 2},
+                        {u"3.", 0, 3.0, 2},
+                        {u"2e3x", 0, 2000.0, 3},
+                        {u"2e", 0, 2.0, 1},
+                        {u"1e999", 0, 1.7976931348623157e308, 5},
+                        {u"1e-999", 0, 0.0, 6},
+                        {u"inf", UTXML_E_VALUE, 9.0, 0},
+                        {u"nan", UTXML_E_VALUE, 9.0, 0},
                         {u".", UTXML_E_VALUE, 9.0, 0}};
   for (const Real &d : reals) {
     double v = 9.0;
@@ -573,7 +598,7 @@ TEST(UtXmlValues, DatesAndKeywords) {
     std::memset(&got, 0x5A, sizeof got);
     EXPECT_EQ(d.status, UTXMLGetDateTime(reinterpret_cast<const uint16_t *>(d.text), &got, 0));
     EXPECT_EQ(0, std::memcmp(&d.d, &got, sizeof got)) << got.month << "/" << got.day << "/" << got.year << " "
-                                                     << got.minuteOffset << " " << got.hour << ":" << got.minute;
+                                                      << got.minuteOffset << " " << got.hour << ":" << got.minute;
   }
   const XmlTagMapEntry map[] = {{0, 0, "false"}, {0, 0, "off"}, {1, 0, "on"}, {1, 0, "true"}};
   uint32_t v = 9;
@@ -586,4 +611,4 @@ TEST(UtXmlValues, DatesAndKeywords) {
   EXPECT_EQ(9u, v);
 }
 
-} // namespace
+}  // namespace

@@ -13,7 +13,9 @@ constexpr int16_t kMismatch = 9;
 // Beyond this the block size would not fit the 32-bit capacity in bytes.
 constexpr uint32_t kMaxEntries = 0x0FFFFFF0u;
 
-bool IsTag(int16_t status) { return status == UTXML_TAG || static_cast<uint16_t>(status) == 0xFFFF; }
+bool IsTag(int16_t status) {
+  return status == UTXML_TAG || static_cast<uint16_t>(status) == 0xFFFF;
+}
 
 // Makes room for entry `index`. The stack is left as it was when that fails:
 // a failed re-allocation keeps the old block, which is locked again.
@@ -44,7 +46,7 @@ int16_t Reserve(O12TagStack *stack, uint32_t index) {
   return stack->entries && index < stack->entryCapacity ? 0 : kNoMemory;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -109,4 +111,4 @@ int16_t O12SkipTagReturningExtents(UTXMLReader *reader, O12TagStack *stack, uint
   return st;
 }
 
-} // extern "C"
+}  // extern "C"

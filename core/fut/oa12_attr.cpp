@@ -26,18 +26,8 @@ bool Oa12TextStartsWith(const Oa12Text &text, const char *ascii) {
 }
 
 const Oa12Keyword *Oa12FindKeyword(const Oa12Keyword *table, size_t count, const Oa12Text &text) {
-  size_t lo = 0, hi = count;
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    const int c = Oa12CompareText(text, table[mid].name);
-    if (c == 0) return &table[mid];
-    if (c < 0) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return nullptr;
+  const int64_t at = Oa12FindSorted(count, [table](size_t i) { return table[i].name; }, text);
+  return at < 0 ? nullptr : &table[at];
 }
 
 Oa12Bool Oa12ParseBoolean(const Oa12Text &text) {

@@ -27,6 +27,24 @@ int Oa12CompareText(const Oa12Text &text, const char *ascii);
 bool Oa12TextEquals(const Oa12Text &text, const char *ascii);
 bool Oa12TextStartsWith(const Oa12Text &text, const char *ascii);
 
+// Position of `text` among `count` names sorted in byte order, nameAt(i)
+// giving the i-th; -1 when it is not among them.
+template <class NameAt>
+int64_t Oa12FindSorted(size_t count, NameAt nameAt, const Oa12Text &text) {
+  size_t lo = 0, hi = count;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    const int c = Oa12CompareText(text, nameAt(mid));
+    if (c == 0) return static_cast<int64_t>(mid);
+    if (c < 0) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return -1;
+}
+
 // Exact lookup in a sorted keyword table; null when the value is not there.
 const Oa12Keyword *Oa12FindKeyword(const Oa12Keyword *table, size_t count, const Oa12Text &text);
 template <size_t N>

@@ -65,8 +65,9 @@ constexpr uint8_t kScrgbGamma[101] = {
     236, 237, 238, 239, 241, 242, 243, 244, 246, 247, 248, 249, 250, 251, 253, 254, 255,
 };
 
-bool Find(const Oa12Keyword *table, size_t count, const Oa12Text &name, uint32_t *value) {
-  const Oa12Keyword *k = Oa12FindKeyword(table, count, name);
+template <size_t N>
+bool Find(const Oa12Keyword (&table)[N], const Oa12Text &name, uint32_t *value) {
+  const Oa12Keyword *k = Oa12FindKeyword(table, name);
   if (k == nullptr) return false;
   *value = k->value;
   return true;
@@ -78,11 +79,11 @@ static_assert(sizeof(kSchemeSlots) / sizeof(kSchemeSlots[0]) == OA12_SLOT_COUNT,
 static_assert(sizeof(kPresetColors) / sizeof(kPresetColors[0]) == 140, "140 preset colours");
 
 bool Oa12FindSchemeSlot(const Oa12Text &name, uint32_t *value) {
-  return Find(kSchemeSlots, sizeof(kSchemeSlots) / sizeof(kSchemeSlots[0]), name, value);
+  return Find(kSchemeSlots, name, value);
 }
 
 bool Oa12FindPresetColor(const Oa12Text &name, uint32_t *value) {
-  return Find(kPresetColors, sizeof(kPresetColors) / sizeof(kPresetColors[0]), name, value);
+  return Find(kPresetColors, name, value);
 }
 
 uint32_t Oa12ScrgbByte(int32_t share) {

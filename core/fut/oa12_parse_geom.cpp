@@ -51,19 +51,9 @@ int16_t ReadAdjustList(UTXMLReader *reader, Oa12Shape *shape, O12TagStack *stack
 
 extern "C" uint32_t Oa12FindPresetShape(const uint16_t *name, uint32_t length) {
   if (name == nullptr) return 0;
-  const Oa12Text text{name, length};
-  uint32_t lo = 0, hi = kOa12PresetCount;
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    const int c = Oa12CompareText(text, kOa12PresetShapes[mid].name);
-    if (c == 0) return mid + 1;
-    if (c < 0) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return 0;
+  const int64_t at =
+      Oa12FindSorted(kOa12PresetCount, [](size_t i) { return kOa12PresetShapes[i].name; }, Oa12Text{name, length});
+  return static_cast<uint32_t>(at + 1);  // -1 (none) gives 0
 }
 
 extern "C" int16_t Oa12AddAV(Oa12Array *list) {

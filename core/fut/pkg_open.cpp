@@ -21,7 +21,7 @@ int16_t finishOpen(PKGPart *p, int16_t st, PKGPart **out) {
   return 0;
 }
 
-// Opens the part named by relationship `index` of `part` into a new record.
+// Opens, as a new record, the part that the relationship of `part` found by Id or by type names.
 int16_t openRelationship(PKGPart **out, PKGPart *part, Find how, const uint16_t *id, uint32_t *index,
                          const char *type) {
   if (out == nullptr || part == nullptr) return PKG_E_ARG;

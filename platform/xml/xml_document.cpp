@@ -21,8 +21,6 @@ bool IsWhiteSpace(const char *s) {
   return true;
 }
 
-bool IsText(const pugi::xml_node &n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; }
-
 bool HasElementChild(const pugi::xml_node &n) {
   for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_element) return true;
@@ -36,7 +34,9 @@ uint32_t Hash(const char *s) {
   return h;
 }
 
-uint32_t Bits(EventKind kind, uint32_t extra = 0) { return static_cast<uint32_t>(kind) | (extra << 3); }
+uint32_t Bits(EventKind kind, uint32_t extra = 0) {
+  return static_cast<uint32_t>(kind) | (extra << 3);
+}
 
 struct Frame {
   pugi::xml_node element;
@@ -96,7 +96,7 @@ class Scope {
   uint32_t xml_;
 };
 
-} // namespace
+}  // namespace
 
 Binding::Binding(uint32_t key_, uint32_t group_, const XmlTagMapEntry *table_, uint32_t count_)
     : registered(true), key(key_), group(group_), table(table_), count(count_) {
@@ -170,7 +170,7 @@ void Document::Load(void *bytes, size_t size) {
 
   Scope scope(Intern(kXmlNamespace));
   attributeNs_.push_back(kNoNamespace);
-  events_.reserve((tags * 2 < size / 2 ? tags * 2 : size / 2) + 4); // "<a/>" has two events in four bytes
+  events_.reserve((tags * 2 < size / 2 ? tags * 2 : size / 2) + 4);  // "<a/>" has two events in four bytes
   events_.push_back(Event{nullptr, 0, Bits(EventKind::DocumentStart)});
 
   std::vector<Frame> open;
@@ -189,11 +189,10 @@ void Document::Load(void *bytes, size_t size) {
       n = f.element.next_sibling();
       continue;
     }
-    const pugi::xml_node_type type = n.type();
-    if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+    if (IsTextNode(n)) {
       const pugi::xml_node first = n;
       bool white = true;
-      for (; n && IsText(n); n = n.next_sibling()) white = white && IsWhiteSpace(n.value());
+      for (; n && IsTextNode(n); n = n.next_sibling()) white = white && IsWhiteSpace(n.value());
       bool quiet = open.empty();
       if (!quiet && white) {
         Frame &f = open.back();
@@ -201,11 +200,10 @@ void Document::Load(void *bytes, size_t size) {
         quiet = f.elementChild == 1;
       }
       const uint32_t holder = open.empty() ? 0 : open.back().start;
-      events_.push_back(
-          Event{first.internal_object(), holder, Bits(quiet ? EventKind::QuietText : EventKind::Text)});
+      events_.push_back(Event{first.internal_object(), holder, Bits(quiet ? EventKind::QuietText : EventKind::Text)});
       continue;
     }
-    if (type != pugi::node_element) {
+    if (n.type() != pugi::node_element) {
       n = n.next_sibling();
       continue;
     }
@@ -254,4 +252,4 @@ void Document::Load(void *bytes, size_t size) {
   bindings_[rels] = Binding(UTXML_GROUP_RELATIONSHIPS, UTXML_GROUP_RELATIONSHIPS, nullptr, 0);
 }
 
-} // namespace qvxml
+}  // namespace qvxml

@@ -6,9 +6,8 @@
 #ifndef QV_XML_DOCUMENT_H
 #define QV_XML_DOCUMENT_H
 
-#include <pugixml.hpp>
-
 #include <cstdint>
+#include <pugixml.hpp>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -18,21 +17,21 @@
 namespace qvxml {
 
 enum class EventKind : uint32_t {
-  DocumentStart, // before the first event; never delivered
+  DocumentStart,  // before the first event; never delivered
   Start,
   End,
-  Text,      // delivered as a text event
-  QuietText, // white space beside elements: readable as content, never an event
-  Final,     // end of the document or the fault that stopped the parse
+  Text,       // delivered as a text event
+  QuietText,  // white space beside elements: readable as content, never an event
+  Final,      // end of the document or the fault that stopped the parse
 };
 
 // A namespace index that names no URI of the document.
 constexpr uint32_t kNoNamespace = 0xFFFFFFFFu;
 
 struct Event {
-  void *node;    // pugi::xml_node_struct of the element, or the first node of the text
-  uint32_t link; // Start: its namespace; End: its Start; text: the Start of its element (0 none)
-  uint32_t bits; // kind in the low 3 bits; Start: where its prefixed attributes' namespaces begin (0 none)
+  void *node;     // pugi::xml_node_struct of the element, or the first node of the text
+  uint32_t link;  // Start: its namespace; End: its Start; text: the Start of its element (0 none)
+  uint32_t bits;  // kind in the low 3 bits; Start: where its prefixed attributes' namespaces begin (0 none)
   EventKind kind() const { return static_cast<EventKind>(bits & 7); }
   uint32_t attributes() const { return bits >> 3; }
 };
@@ -44,7 +43,7 @@ struct Binding {
   uint32_t group = 0;
   const XmlTagMapEntry *table = nullptr;
   uint32_t count = 0;
-  std::vector<uint32_t> slots; // open addressing: entry index + 1, 0 empty
+  std::vector<uint32_t> slots;  // open addressing: entry index + 1, 0 empty
 
   Binding() = default;
   Binding(uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count);
@@ -78,14 +77,21 @@ class Document {
 
   pugi::xml_document tree_;
   std::vector<Event> events_;
-  std::vector<uint32_t> attributeNs_; // [0] unused
-  std::unordered_map<std::string_view, uint32_t> uris_; // strings inside the tree
-  std::vector<Binding> bindings_;         // one per URI
+  std::vector<uint32_t> attributeNs_;                    // [0] unused
+  std::unordered_map<std::string_view, uint32_t> uris_;  // strings inside the tree
+  std::vector<Binding> bindings_;                        // one per URI
   uint64_t size_ = 0;
   int16_t finalStatus_ = UTXML_E_SYNTAX;
 };
 
-inline pugi::xml_node Node(const Event &e) { return pugi::xml_node(static_cast<pugi::xml_node_struct *>(e.node)); }
+inline pugi::xml_node Node(const Event &e) {
+  return pugi::xml_node(static_cast<pugi::xml_node_struct *>(e.node));
+}
+
+// Character data or a CDATA section: adjacent ones make one text.
+inline bool IsTextNode(const pugi::xml_node &n) {
+  return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+}
 
 // The local name of a qualified name (after its colon) and the length of its prefix.
 inline const char *LocalName(const char *qname, size_t *prefixLength) {
@@ -105,6 +111,6 @@ inline bool IsDeclaration(const char *name) {
          (name[5] == 0 || name[5] == ':');
 }
 
-} // namespace qvxml
+}  // namespace qvxml
 
 #endif

@@ -24,7 +24,7 @@ class Arena {
     }
     if (block_ == blocks_.size()) blocks_.emplace_back();
     std::vector<uint16_t> &b = blocks_[block_];
-    if (b.size() - used_ < units) b.assign(units > 4096 ? units : 4096, 0); // unused in this round
+    if (b.size() - used_ < units) b.assign(units > 4096 ? units : 4096, 0);  // unused in this round
     uint16_t *p = b.data() + used_;
     used_ += units;
     return p;
@@ -56,20 +56,22 @@ struct Reader {
   uint64_t id = 0;
   // The cursor.
   uint32_t current = 0;
-  bool deliverAgain = false; // RestoreStateInfoEx: the next read repeats `current`
-  uint32_t textRun = 0;      // the text UTXMLReadContent is reading (0 none)
+  bool deliverAgain = false;  // RestoreStateInfoEx: the next read repeats `current`
+  uint32_t textRun = 0;       // the text UTXMLReadContent is reading (0 none)
   uint32_t textNode = 0;
-  uint32_t textOffset = 0; // bytes into the node; kHalfDone: the low half of a pair is still due
+  uint32_t textOffset = 0;  // bytes into the node; kHalfDone: the low half of a pair is still due
   // The attribute walk of the current start tag.
   pugi::xml_attribute_struct *nextAttribute = nullptr;
   pugi::xml_attribute_struct *lastAttribute = nullptr;
-  uint32_t prefixedSeen = 0; // prefixed attributes the walk has passed
+  uint32_t prefixedSeen = 0;  // prefixed attributes the walk has passed
   Arena arena;
 };
 
 constexpr uint32_t kHalfDone = 0x80000000u;
 
-Reader *Get(UTXMLReader *r) { return r ? static_cast<Reader *>(r->impl) : nullptr; }
+Reader *Get(UTXMLReader *r) {
+  return r ? static_cast<Reader *>(r->impl) : nullptr;
+}
 
 const uint16_t *Wide(Reader *rd, const char *text, size_t bytes, uint32_t *length) {
   uint16_t *out = rd->arena.Take(bytes + 1);
@@ -102,21 +104,23 @@ const Binding *BindingOf(const Document &d, uint32_t ns) {
   return b && b->registered ? b : nullptr;
 }
 
-uint32_t GroupOf(const Binding *b) { return b ? b->group : 0; }
+uint32_t GroupOf(const Binding *b) {
+  return b ? b->group : 0;
+}
 
 // The start tag of the element of an event: its own for tags, the holder's for text.
 const Event *ElementOf(const Reader *rd, const Event &e) {
   const std::vector<Event> &ev = rd->doc.events();
   switch (e.kind()) {
-  case EventKind::Start:
-    return &e;
-  case EventKind::End:
-    return &ev[e.link];
-  case EventKind::Text:
-  case EventKind::QuietText:
-    return e.link ? &ev[e.link] : nullptr;
-  default:
-    return nullptr;
+    case EventKind::Start:
+      return &e;
+    case EventKind::End:
+      return &ev[e.link];
+    case EventKind::Text:
+    case EventKind::QuietText:
+      return e.link ? &ev[e.link] : nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -143,12 +147,14 @@ uint32_t AttributeGroup(const Document &d, const Event &start, const char *qname
   return GroupOf(BindingOf(d, d.AttributeNamespace(start, (*prefixed)++)));
 }
 
-bool IsTextEvent(EventKind k) { return k == EventKind::Text || k == EventKind::QuietText; }
+bool IsTextEvent(EventKind k) {
+  return k == EventKind::Text || k == EventKind::QuietText;
+}
 
-// The nodes of the text that begins at `first`: adjacent character data and CDATA.
+// The nodes of the text that begins at `n`.
 uint32_t TextNodes(pugi::xml_node n) {
   uint32_t count = 0;
-  for (; n && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata); n = n.next_sibling()) ++count;
+  for (; n && IsTextNode(n); n = n.next_sibling()) ++count;
   return count;
 }
 
@@ -176,10 +182,11 @@ uint32_t TextAtCursor(const Reader *rd) {
   return 0;
 }
 
-template <typename F> int16_t Guard(F &&f) {
+template <typename F>
+int16_t Guard(F &&f) {
   try {
     return f();
-  } catch (...) { // only allocations throw
+  } catch (...) {  // only allocations throw
     return UTXML_E_NO_MEMORY;
   }
 }
@@ -214,7 +221,7 @@ int16_t ReadStream(HIOFILE stream, void **bytes, size_t *size) {
       return UTXML_E_STREAM;
     }
     used += got;
-    if (got == 0) break; // a short read may still be followed by more
+    if (got == 0) break;  // a short read may still be followed by more
   }
   if (used > UTXML_MAX_DOCUMENT) {
     std::free(buffer);
@@ -225,8 +232,8 @@ int16_t ReadStream(HIOFILE stream, void **bytes, size_t *size) {
   return UTXML_OK;
 }
 
-} // namespace
-} // namespace qvxml
+}  // namespace
+}  // namespace qvxml
 
 using namespace qvxml;
 
@@ -354,7 +361,7 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
       if (declaration) {
         size_t prefix;
         local = LocalName(qname, &prefix);
-        if (prefix == 0) local = ""; // xmlns="..." declares the default namespace
+        if (prefix == 0) local = "";  // xmlns="..." declares the default namespace
       } else {
         group = AttributeGroup(rd->doc, *e, qname, &rd->prefixedSeen, &local);
       }
@@ -376,7 +383,7 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
 static int16_t HandOutPrefix(Reader *rd, const char *qname, const uint16_t **prefix, uint32_t *prefixLength) {
   size_t length;
   LocalName(qname, &length);
-  if (length == 0 && IsDeclaration(qname)) length = 5; // xmlns="..."
+  if (length == 0 && IsDeclaration(qname)) length = 5;  // xmlns="..."
   return Guard([&]() -> int16_t {
     const uint16_t *w = Wide(rd, qname, length, prefixLength);
     if (prefix) *prefix = w;
@@ -399,8 +406,7 @@ int16_t UTXMLGetAttributePrefix(UTXMLReader *reader, const uint16_t **prefix, ui
   return HandOutPrefix(rd, pugi::xml_attribute(rd->lastAttribute).name(), prefix, prefixLength);
 }
 
-int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, uint32_t capacity,
-                         uint32_t *unitsRead) {
+int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, uint32_t capacity, uint32_t *unitsRead) {
   (void)mode;
   Reader *rd = Get(reader);
   if (!rd || !unitsRead || (capacity && !buffer)) return UTXML_E_ARGUMENT;
@@ -416,12 +422,12 @@ int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, u
   for (uint32_t i = 0; i < rd->textNode && n; ++i) n = n.next_sibling();
   uint32_t written = 0;
   bool full = false;
-  while (!full && written < capacity && n && (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)) {
+  while (!full && written < capacity && n && IsTextNode(n)) {
     const char *value = n.value();
     const size_t length = std::strlen(value);
     size_t at = rd->textOffset & ~kHalfDone;
-    if (at > length) at = length; // a state saved by this reader never does this; stay inside anyway
-    if ((rd->textOffset & kHalfDone) && at < length) { // the low half of a pair cut at the last call
+    if (at > length) at = length;  // a state saved by this reader never does this; stay inside anyway
+    if ((rd->textOffset & kHalfDone) && at < length) {  // the low half of a pair cut at the last call
       uint32_t cp;
       at += DecodeUtf8(value + at, &cp);
       if (cp >= 0x10000) buffer[written++] = static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
@@ -435,7 +441,7 @@ int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, u
         buffer[written++] = static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
         buffer[written++] = static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       } else if (written > 0) {
-        full = true; // the whole pair in the next call
+        full = true;  // the whole pair in the next call
         break;
       } else {
         buffer[written++] = static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
@@ -494,4 +500,4 @@ int16_t UTXMLRestoreStateInfoEx(UTXMLReader *reader, const XmlReaderState *state
   return Restore(reader, state, true);
 }
 
-} // extern "C"
+}  // extern "C"

@@ -32,7 +32,7 @@ inline size_t DecodeUtf8(const char *text, uint32_t *cp) {
     return 1;
   }
   for (size_t i = 1; i < n; ++i) {
-    if ((s[i] & 0xC0) != 0x80) { // also stops at the NUL
+    if ((s[i] & 0xC0) != 0x80) {  // also stops at the NUL
       *cp = 0xFFFD;
       return 1;
     }
@@ -59,7 +59,7 @@ inline size_t Utf8ToUtf16(const char *text, size_t bytes, uint16_t *out) {
     }
     uint32_t cp;
     size_t step = DecodeUtf8(text + at, &cp);
-    if (at + step > bytes) step = 1, cp = 0xFFFD; // a sequence cut by the end of the span
+    if (at + step > bytes) step = 1, cp = 0xFFFD;  // a sequence cut by the end of the span
     if (cp >= 0x10000) {
       out[units++] = static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10));
       out[units++] = static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
@@ -88,6 +88,6 @@ const XmlTagMapEntry *FindEntry(const XmlTagMapEntry *table, uint32_t count, Com
   return nullptr;
 }
 
-} // namespace qvxml
+}  // namespace qvxml
 
 #endif

@@ -10,8 +10,12 @@
 
 namespace {
 
-bool IsSpace(uint16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
+bool IsSpace(uint16_t c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool IsDigit(uint16_t c) {
+  return c >= '0' && c <= '9';
+}
 
 int HexValue(uint16_t c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -33,7 +37,7 @@ bool Digits(const uint16_t *text, size_t *at, int count, int *value) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -69,7 +73,7 @@ int16_t UTXMLGetDouble(const uint16_t *text, double *value, uint32_t *charsRead)
       ++at;
     }
     size_t digits = 0;
-    int64_t scale = 0; // the decimal exponent of the leading digit, for out-of-range values
+    int64_t scale = 0;  // the decimal exponent of the leading digit, for out-of-range values
     bool leading = true;
     for (; IsDigit(text[at]); ++at, ++digits) {
       number += static_cast<char>(text[at]);
@@ -169,8 +173,8 @@ int16_t UTXMLGetDateTime(const uint16_t *text, UTXMLDateTime *dateTime, uint32_t
   }
   if (ok && text[at] == 'T') {
     ++at;
-    ok = Digits(text, &at, 2, &hour) && hour <= 24 && text[at++] == ':' && Digits(text, &at, 2, &minute) &&
-         minute <= 59;
+    ok =
+        Digits(text, &at, 2, &hour) && hour <= 24 && text[at++] == ':' && Digits(text, &at, 2, &minute) && minute <= 59;
     if (ok && text[at] == ':') {
       ++at;
       ok = Digits(text, &at, 2, &second) && second <= 60;
@@ -214,4 +218,4 @@ int16_t UTXMLFindStringInMap(const uint16_t *text, const XmlTagMapEntry *table, 
   return UTXML_OK;
 }
 
-} // extern "C"
+}  // extern "C"

@@ -4,7 +4,9 @@
 
 namespace {
 
-TestStream *Self(HIOFILE s) { return reinterpret_cast<TestStream *>(s); }
+TestStream *Self(HIOFILE s) {
+  return reinterpret_cast<TestStream *>(s);
+}
 
 int32_t TestRead(HIOFILE s, void *buffer, uint32_t count, uint32_t *countRead) {
   TestStream *t = Self(s);
@@ -18,9 +20,11 @@ int32_t TestRead(HIOFILE s, void *buffer, uint32_t count, uint32_t *countRead) {
   return 0;
 }
 
-int32_t TestClose(HIOFILE) { return 0; }
+int32_t TestClose(HIOFILE) {
+  return 0;
+}
 
-} // namespace
+}  // namespace
 
 TestStream::TestStream(std::string content) : bytes(std::move(content)) {
   static_assert(offsetof(TestStream, io) == 0, "the stream object starts with its slots");
@@ -34,7 +38,9 @@ XmlText::XmlText(const std::string &text, size_t piece) {
   status_ = UTXMLInit(&reader_, stream.handle());
 }
 
-XmlText::~XmlText() { UTXMLDeInit(&reader_); }
+XmlText::~XmlText() {
+  UTXMLDeInit(&reader_);
+}
 
 std::u16string wideText(const uint16_t *text) {
   std::u16string out;
