@@ -115,8 +115,9 @@ typedef struct XmlReaderState {
  * pointer into itself, so it may be moved or copied between calls as long as
  * only one copy is used. */
 typedef struct UTXMLReader {
-  void *impl;
-  uint8_t reserved0[256];
+  void *impl;     /* set by UTXMLInit */
+  uint64_t check; /* tells a record set up by UTXMLInit from one that never was */
+  uint8_t reserved0[248];
   uint32_t options; /* UTXML_OPT_*; UTXMLInit clears it */
   uint8_t reserved1[308];
 } UTXMLReader;

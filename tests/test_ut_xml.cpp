@@ -396,6 +396,9 @@ TEST(UtXmlReader, StreamsAreReadWholeOrRefused) {
   EXPECT_EQ(UTXML_E_STREAM, UTXMLInit(&r, failing.handle()));
   EXPECT_EQ(UTXML_E_ARGUMENT, Next(&r)) << "no reader after a failed set-up";
   EXPECT_EQ(0, UTXMLDeInit(&r));
+  std::memset(&r, 0x5C, sizeof r);
+  EXPECT_EQ(0, UTXMLDeInit(&r)) << "a record that was never set up holds no reader to free";
+  EXPECT_EQ(UTXML_E_ARGUMENT, Next(&r));
   EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLInit(&r, nullptr));
   EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLInit(nullptr, failing.handle()));
 }

@@ -6,6 +6,7 @@
 #include "o12.h"
 #include "oa12_attr.h"
 #include "oa12_context.h"
+#include "oa12_fill.h"
 #include "oa12_frame.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"

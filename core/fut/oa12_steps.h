@@ -22,8 +22,7 @@ void Oa12DestroyTextData(Oa12TextData *text);
 int16_t Oa12DestroyVideo(Oa12Video *video);
 void Oa12DestroyFormatScheme(Oa12Theme *theme);
 
-// Readers of fills and style references, called for the pictures of frames.
-int16_t Oa12ParseBLIPFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *context);
+// The reader of style references, called for the pictures of frames.
 int16_t Oa12ParseSTYLE(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context);
 }
 

@@ -69,8 +69,16 @@ struct Reader {
 
 constexpr uint32_t kHalfDone = 0x80000000u;
 
+constexpr uint64_t kCheck = 0x51D5C0FFEE5EED00ull;
+
+uint64_t CheckOf(const void *impl) {
+  return reinterpret_cast<uintptr_t>(impl) ^ kCheck;
+}
+
+// The reader of a record; none for a record that UTXMLInit did not set up,
+// such as native memory whose set-up never ran.
 Reader *Get(UTXMLReader *r) {
-  return r ? static_cast<Reader *>(r->impl) : nullptr;
+  return r && r->impl && r->check == CheckOf(r->impl) ? static_cast<Reader *>(r->impl) : nullptr;
 }
 
 const uint16_t *Wide(Reader *rd, const char *text, size_t bytes, uint32_t *length) {
@@ -262,6 +270,7 @@ int16_t UTXMLInit(UTXMLReader *reader, HIOFILE stream) {
   }
   rd->id = reinterpret_cast<uintptr_t>(rd) ^ (static_cast<uint64_t>(rd->doc.events().size()) << 40);
   reader->impl = rd;
+  reader->check = CheckOf(rd);
   return UTXML_OK;
 }
 
@@ -269,6 +278,7 @@ int16_t UTXMLDeInit(UTXMLReader *reader) {
   if (!reader) return UTXML_E_ARGUMENT;
   delete Get(reader);
   reader->impl = nullptr;
+  reader->check = 0;
   return UTXML_OK;
 }
 
