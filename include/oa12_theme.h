@@ -43,6 +43,9 @@ uint32_t Oa12FindThemeOverride(const uint16_t *partName, Oa12Context *context);
  * theme that answers for fonts: 0, or 15 with OA12_NO_FONT_ID. */
 int16_t Oa12GetThemeFont(int32_t collection, int32_t script, uint32_t *fontIdOut, Oa12Context *context);
 
+/* Frees the fill, line and background-fill style lists and clears themeFlags. */
+void Oa12DestroyFormatScheme(Oa12Theme *theme);
+
 /* The typeface attribute of the element just read as a font id (0 none): a
  * theme keyword ("+mj-lt" and the like) by the theme that answers for fonts,
  * any other name through the font table. -102 when a new typeface cannot be
@@ -55,13 +58,16 @@ int16_t Oa12ParseFontCollection(UTXMLReader *reader, Oa12FontRef *fonts, Oa12Con
  * (case-sensitive), or 0. */
 uint32_t Oa12FindFontByName(Oa12Context *context, const uint16_t *name, uint32_t length);
 
-/* Growth by one zero-filled record: 30 when the array cannot grow. */
+/* Growth by one zero-filled element: 30 for the theme arrays, -102 for fill lists. */
 int16_t Oa12AddTheme(Oa12Context *context, int32_t override, Oa12Theme **theme);
+int16_t Oa12AddFill(Oa12Array *fills, Oa12Fill **fill);
 
 /* Scheme readers, each entered on its pushed start tag. */
 int16_t Oa12ParseClrScheme(UTXMLReader *reader, Oa12Color *schemeColors, Oa12Context *context);
 int16_t Oa12ParseSchemeColor(UTXMLReader *reader, Oa12Color *slot, Oa12Context *context);
 int16_t Oa12ParseFontScheme(UTXMLReader *reader, Oa12Theme *theme, Oa12Context *context);
+int16_t Oa12ParseFormatScheme(UTXMLReader *reader, Oa12Theme *theme, Oa12Context *context);
+int16_t Oa12ParseFillStyleList(UTXMLReader *reader, Oa12Array *fills, Oa12Context *context);
 
 #ifdef __cplusplus
 }

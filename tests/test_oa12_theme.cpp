@@ -103,6 +103,30 @@ TEST(Theme, ColourSchemeCompletesTextAndBackgroundSlots) {
     EXPECT_EQ(0, std::memcmp(&s[slot], &zero, sizeof zero)) << "slot " << slot;
 }
 
+TEST(Theme, StyleListsHoldOnlyTheKindsThatTakeAPlace) {
+  ThemeDoc t(
+      Theme("<a:fmtScheme name=\"M\"><a:fillStyleLst><a:noFill/><a:solidFill><a:schemeClr val=\"phClr\"/>"
+            "</a:solidFill><a:grpFill/><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"/>"
+            "</a:gs></a:gsLst></a:gradFill></a:fillStyleLst>"
+            "<a:lnStyleLst><a:ln w=\"9525\"/><a:ln w=\"25400\"/><a:foo/></a:lnStyleLst>"
+            "<a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst>"
+            "<a:bgFillStyleLst><a:solidFill><a:srgbClr val=\"112233\"/></a:solidFill>"
+            "</a:bgFillStyleLst></a:fmtScheme>"));
+  ASSERT_EQ(t.theme(), 0);
+  const Oa12Theme &theme = t.themeAt(0);
+  EXPECT_EQ(theme.themeFlags, OA12_THEME_FORMATS);
+  ASSERT_EQ(theme.fillStyles.count, 2u);
+  const auto *fills = static_cast<const Oa12Fill *>(theme.fillStyles.items);
+  EXPECT_EQ(fills[0].fillKind, uint32_t{OA12_FILL_SOLID});
+  EXPECT_EQ(fills[0].fillColor.colorValue, OA12_COLOR_SCHEME | OA12_SLOT_PHCLR);
+  EXPECT_EQ(fills[1].fillKind, uint32_t{OA12_FILL_GRADIENT});
+  ASSERT_EQ(theme.lineStyles.count, 2u);
+  const auto *lines = static_cast<const Oa12Line *>(theme.lineStyles.items);
+  EXPECT_LT(lines[0].lineWidth, lines[1].lineWidth);
+  ASSERT_EQ(theme.bgFillStyles.count, 1u);
+  EXPECT_EQ(static_cast<const Oa12Fill *>(theme.bgFillStyles.items)[0].fillColor.colorValue, 0x332211u);
+}
+
 TEST(Theme, FontSchemeDefinesEachTypefaceOnceInOrderOfUse) {
   ThemeDoc t(Theme(FontScheme(
       "<a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"\"/><a:cs typeface=\"Arial\"/>"
@@ -172,7 +196,7 @@ TEST(Theme, OverrideAnswersOnlyForTheSchemesItCarries) {
   const std::string theme = Theme(
       "<a:clrScheme name=\"C\"><a:accent1><a:srgbClr val=\"0000FF\"/></a:accent1>"
       "</a:clrScheme>" +
-      kFonts);
+      kFonts + "<a:fmtScheme><a:fillStyleLst><a:solidFill/></a:fillStyleLst></a:fmtScheme>");
   struct Case {
     const char *name;
     std::string content;
@@ -183,6 +207,7 @@ TEST(Theme, OverrideAnswersOnlyForTheSchemesItCarries) {
        OA12_THEME_COLORS},
       {"fonts", FontScheme("<a:latin typeface=\"Override Major\"/>", "<a:latin typeface=\"Override Minor\"/>"),
        OA12_THEME_FONTS},
+      {"formats", "<a:fmtScheme><a:bgFillStyleLst><a:solidFill/></a:bgFillStyleLst></a:fmtScheme>", OA12_THEME_FORMATS},
       {"scheme in a wrapper", "<a:wrapper><a:clrScheme name=\"O\"/></a:wrapper>", OA12_THEME_COLORS},
   };
   for (const Case &c : cases) {
@@ -255,6 +280,9 @@ TEST(Theme, MisnestedSchemesEndTheReading) {
       {Theme("<a:clrScheme><a:clrScheme/></a:clrScheme>"), 9},
       {Theme("<a:fontScheme><a:fontScheme/></a:fontScheme>"), 9},
       {Theme("<a:fontScheme><a:majorFont><a:minorFont/></a:majorFont></a:fontScheme>"), 9},
+      {Theme("<a:fmtScheme><a:fmtScheme/></a:fmtScheme>"), 9},
+      {Theme("<a:fmtScheme><a:lnStyleLst><a:lnStyleLst/></a:lnStyleLst></a:fmtScheme>"), 9},
+      {Theme("<a:fmtScheme><a:fillStyleLst><a:bgFillStyleLst/></a:fillStyleLst></a:fmtScheme>"), 9},
       {"<a:themeOverride><a:themeOverride/></a:themeOverride>", 9},
       // A faulty colour entry is not reported: the scheme goes on.
       {Theme("<a:clrScheme><a:dk1><a:lt1/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1></a:clrScheme>"), 0},

@@ -21,12 +21,6 @@ QV_PENDING void Oa12DestroyAVList(Oa12Array *list) {
   FUTArrayFree(list);
 }
 
-// The style reader of the themes module, which pictures call: without it the
-// element is passed over with its content.
-QV_PENDING int16_t Oa12ParseSTYLE(UTXMLReader *reader, Oa12Shape *, Oa12Context *c) {
-  return O12SkipTag(reader, &c->tagStack);
-}
-
 }  // extern "C"
 
 QV_PENDING void oa12OutputTable(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}

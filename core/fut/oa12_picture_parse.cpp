@@ -11,6 +11,7 @@
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
+#include "oa12_style.h"
 #include "oa12_steps.h"
 #include "pkg.h"
 

@@ -20,10 +20,6 @@ void Oa12DestroyAVList(Oa12Array *list);
 void Oa12DestroyPointList(Oa12PointList *points);
 void Oa12DestroyTextData(Oa12TextData *text);
 int16_t Oa12DestroyVideo(Oa12Video *video);
-void Oa12DestroyFormatScheme(Oa12Theme *theme);
-
-// The reader of style references, called for the pictures of frames.
-int16_t Oa12ParseSTYLE(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context);
 }
 
 // The table step of shape output, for a shape with a table kind block.

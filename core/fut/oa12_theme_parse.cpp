@@ -82,6 +82,10 @@ int32_t readScheme(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Theme *them
       status = Oa12ParseFontScheme(reader, theme, c);
       scheme = OA12_THEME_FONTS;
       break;
+    case kOa12TagFmtScheme:
+      status = Oa12ParseFormatScheme(reader, theme, c);
+      scheme = OA12_THEME_FORMATS;
+      break;
     default:
       return kNotScheme;
   }
@@ -132,7 +136,8 @@ extern "C" int16_t Oa12AddTheme(Oa12Context *c, int32_t override, Oa12Theme **th
   Oa12Array array{static_cast<uint32_t>(count), handle, items};
   void *added = nullptr;
   const int32_t status = FUTArrayAppend(&array, sizeof(Oa12Theme), &added);
-  // A failed growth keeps the records read so far.
+  // A failed growth keeps the records read so far, locked as before.
+  if (array.items == nullptr && array.handle != 0) array.items = SYSNativeLock(array.handle);
   handle = array.handle;
   items = static_cast<Oa12Theme *>(array.items);
   if (status != 0) return kThemeArrayFull;
