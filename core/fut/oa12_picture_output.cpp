@@ -7,13 +7,13 @@
 #include "oa12_color.h"
 #include "oa12_context.h"
 #include "oa12_context_access.h"
+#include "oa12_fill.h"
 #include "oa12_frame.h"
 #include "oa12_steps.h"
 
 namespace {
 
 constexpr uint32_t kPictureObject = 0xA0090000u;
-constexpr uint32_t kEffectsObject = 0xA0410000u;
 constexpr uint32_t kRangeWordOfPictures = 14;
 constexpr uint32_t kEffectBits = OA12_BLIP_BRIGHTNESS | OA12_BLIP_CONTRAST | OA12_BLIP_GRAYSCALE |
                                  OA12_BLIP_BILEVEL | OA12_BLIP_DUOTONE;
@@ -33,45 +33,6 @@ enum : uint32_t {
   kPropGrayscale = 372,
   kPropBiLevel = 373,
 };
-
-// The 196-byte record of the image object.
-struct PictureRecord {
-  uint32_t recordSize;
-  uint32_t pictureFlags;
-  uint32_t pictureKind;
-  int32_t rotation;
-  uint32_t reserved0;
-  int32_t fullHeight;
-  int32_t fullWidth;
-  uint32_t reserved1[2];
-  int32_t cropTop;
-  int32_t cropLeft;
-  int32_t cropBottom;
-  int32_t cropRight;
-  int32_t visibleHeight;
-  int32_t visibleWidth;
-  uint32_t reserved2[20];
-  uint32_t resolution;
-  uint32_t reserved3[4];
-  uint32_t reference;
-  uint32_t mediaReference;
-  uint32_t altTextId;
-  uint32_t effectsId;
-  uint32_t transparentColor;
-  uint32_t reserved4[3];
-  uint32_t nameId;
-};
-static_assert(sizeof(PictureRecord) == 196, "picture record");
-static_assert(offsetof(PictureRecord, rotation) == 12, "picture rotation");
-static_assert(offsetof(PictureRecord, fullHeight) == 20, "picture size");
-static_assert(offsetof(PictureRecord, cropTop) == 36, "picture crops");
-static_assert(offsetof(PictureRecord, visibleWidth) == 56, "picture visible size");
-static_assert(offsetof(PictureRecord, resolution) == 140, "picture resolution");
-static_assert(offsetof(PictureRecord, reference) == 160, "picture reference");
-static_assert(offsetof(PictureRecord, altTextId) == 168, "picture alternative text");
-static_assert(offsetof(PictureRecord, effectsId) == 172, "picture effects");
-static_assert(offsetof(PictureRecord, transparentColor) == 176, "picture transparent colour");
-static_assert(offsetof(PictureRecord, nameId) == 192, "picture name");
 
 struct Host {
   Oa12Context &c;
@@ -131,10 +92,10 @@ int32_t FullSize(int32_t shown, int32_t cropA, int32_t cropB) {
   return rest == 0 ? shown : Truncate(shown * 100000.0 / static_cast<double>(rest));
 }
 
-void PutEffects(const Host &h, const Oa12BlipFill &blip, PictureRecord *record) {
+void PutEffects(const Host &h, const Oa12BlipFill &blip, Oa12PictureRecord *record) {
   const uint32_t id = h.c.nextObjectId;
   record->effectsId = id;
-  h.t.HostBeginRecord(kEffectsObject, id, nullptr, h.c.hostWord1, h.c.hostWord2);
+  h.t.HostBeginRecord(OA12_EFFECTS_OBJECT, id, nullptr, h.c.hostWord1, h.c.hostWord2);
   const uint32_t f = blip.blipFlags;
   if (f & OA12_BLIP_GRAYSCALE) h.property(kPropGrayscale, 0, nullptr);
   if (f & OA12_BLIP_BRIGHTNESS) h.property(kPropBrightness, sizeof blip.brightness, &blip.brightness);
@@ -144,15 +105,17 @@ void PutEffects(const Host &h, const Oa12BlipFill &blip, PictureRecord *record) 
     const uint32_t colours[2] = {Oa12ResolveColor(blip.duotone[0], &h.c), Oa12ResolveColor(blip.duotone[1], &h.c)};
     h.property(kPropDuotone, sizeof colours, colours);
   }
-  h.t.HostEndRecord(kEffectsObject, id, h.c.hostWord1, h.c.hostWord2);
+  h.t.HostEndRecord(OA12_EFFECTS_OBJECT, id, h.c.hostWord1, h.c.hostWord2);
   ++h.c.nextObjectId;
 }
 
 // Shape name and alternative text of the record.
-void PutTexts(const Host &h, Oa12Shape &s, PictureRecord *record) {
+void PutTexts(const Host &h, Oa12Shape &s, Oa12PictureRecord *record) {
   if (s.nameHandle != 0 && s.nameLength != 0) {
     if (const auto *name = static_cast<const uint16_t *>(SYSNativeLock(s.nameHandle))) {
-      h.t.HostAddString(name, HOST_CHARSET_UTF16, s.nameLength, &record->nameId, h.c.hostWord1, h.c.hostWord2);
+      uint32_t nameId = 0xFFFFFFFFu;
+      h.t.HostAddString(name, HOST_CHARSET_UTF16, s.nameLength, &nameId, h.c.hostWord1, h.c.hostWord2);
+      record->minusOne = static_cast<int32_t>(nameId);
       SYSNativeUnlock(s.nameHandle);
     }
   }
@@ -170,10 +133,10 @@ void PutTexts(const Host &h, Oa12Shape &s, PictureRecord *record) {
 }
 
 void OutputPicture(const Host &h, Oa12Shape &s, const Oa12BlipFill &blip) {
-  PictureRecord record{};
+  Oa12PictureRecord record{};
   Oa12PlacementRecord placement{};
-  record.reference = 0xFFFFFFFFu;
-  record.nameId = 0xFFFFFFFFu;
+  record.referenceWord = 0xFFFFFFFFu;
+  record.minusOne = -1;  // the name id, without a name
 
   const int32_t left = ToTwips(s, s.xfrm.offX), top = ToTwips(s, s.xfrm.offY);
   const int32_t width = ToTwips(s, s.xfrm.extCx), height = ToTwips(s, s.xfrm.extCy);
@@ -201,15 +164,15 @@ void OutputPicture(const Host &h, Oa12Shape &s, const Oa12BlipFill &blip) {
   const int32_t H = cropped ? FullSize(height, t, b) : height;
 
   if (blip.rangeLength != 0) {
-    PutRange(h, &record.reference, blip.rangeStart, blip.rangeLength, (blip.blipFlags & OA12_BLIP_RANGE_WORD) != 0,
+    PutRange(h, &record.referenceWord, blip.rangeStart, blip.rangeLength, (blip.blipFlags & OA12_BLIP_RANGE_WORD) != 0,
              kRangeWordOfPictures);
   } else {
-    PutLink(h, &record.reference, blip.linkText, blip.linkLength);
+    PutLink(h, &record.referenceWord, blip.linkText, blip.linkLength);
   }
 
   const bool media = (s.shapeFlags & OA12_SHAPE_MEDIA) != 0;
   record.recordSize = sizeof record;
-  record.pictureKind = media ? 5 : 1;
+  record.one = media ? 5 : 1;
   if (media) record.mediaReference = s.video.hostReference;
   record.pictureFlags = kFlagAlways;
   if (cropped) {
@@ -219,8 +182,8 @@ void OutputPicture(const Host &h, Oa12Shape &s, const Oa12BlipFill &blip) {
     record.cropRight = Truncate(static_cast<double>(W) * r / 100000.0);
   }
   if ((blip.blipFlags & OA12_BLIP_TILE) == 0) {
-    record.fullHeight = H;
-    record.fullWidth = W;
+    record.height = H;
+    record.width = W;
   }
   record.visibleHeight = Truncate(static_cast<double>(H) - record.cropTop - record.cropBottom);
   record.visibleWidth = Truncate(static_cast<double>(W) - record.cropLeft - record.cropRight);
@@ -230,7 +193,7 @@ void OutputPicture(const Host &h, Oa12Shape &s, const Oa12BlipFill &blip) {
     if ((blip.blipFlags & kEffectBits) == 0) record.pictureFlags |= kFlagPlainTransparent;
   }
   PutTexts(h, s, &record);
-  record.resolution = 72;
+  record.twentyFour = 72;
   if (s.xfrm.rot != 0) record.rotation = 3600 - s.xfrm.rot / 6000;
   if (s.xfrm.xfrmFlags & OA12_XFRM_FLIPH) record.pictureFlags |= kFlagFlipH;
   if (s.xfrm.xfrmFlags & OA12_XFRM_FLIPV) record.pictureFlags |= kFlagFlipV;
