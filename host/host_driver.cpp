@@ -10,7 +10,9 @@
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 #include "oa12_shape.h"
+#include "oa12_style.h"
 #include "oa12_tagmaps.h"
+#include "oa12_text.h"
 #include "oa12_theme.h"
 
 namespace {
@@ -337,6 +339,16 @@ class TreeWalker {
           if (shape.shapeFlags & OA12_SHAPE_XFRM) return kOa12SkipChild;
           shape.shapeFlags |= OA12_SHAPE_XFRM;
           return Guarded(&info.status, [&] { return Oa12ParseXFRM(reader_, &shape.xfrm, context_); });
+        case kStyle:
+          return Guarded(&info.status, [&] { return Oa12ParseSTYLE(reader_, &shape, context_); });
+        case kTxBody:
+          // A host reading a text body itself marks the shape as carrying text.
+          if (shape.shapeFlags & OA12_SHAPE_TEXT) return kOa12SkipChild;
+          return Guarded(&info.status, [&] {
+            const int16_t read = Oa12ParseTXBODY(reader_, &shape.textBody, 1, context_);
+            if (read == 0) shape.shapeFlags |= OA12_SHAPE_TEXT;
+            return read;
+          });
         default:
           return kOa12SkipChild;
       }

@@ -88,6 +88,12 @@ void Oa12OutputFill(const Oa12Fill *fill, Oa12Context *context, HostFunctionTabl
 #ifdef __cplusplus
 }
 
+/* Whether a start tag is one of the five DrawingML fill elements (a:noFill,
+ * a:solidFill, a:gradFill, a:blipFill, a:pattFill), and the reading of one
+ * with its parser, for the readers that take any fill. */
+bool Oa12IsFillElement(const XmlTagRecord &tag);
+int16_t Oa12ParseFillElement(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Fill *fill, Oa12Context *context);
+
 static_assert(sizeof(Oa12PictureRecord) == 196, "picture record");
 static_assert(offsetof(Oa12PictureRecord, height) == 20, "picture record height");
 static_assert(offsetof(Oa12PictureRecord, width) == 24, "picture record width");

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host_driver.h"
 #include "host_driver_text.h"
 #include "host_files.h"
+#include "oa12_color.h"
 #include "oa12_shape.h"
 #include "support_paths.h"
 #include "support_recorder.h"
@@ -215,6 +217,61 @@ TEST_F(HostDriver, ThemeAndColourMapOfEachSlide) {
   EXPECT_EQ(context.colorMap, nullptr);
 }
 
+// A shape that takes its fill, line and font from its p:style shows the
+// theme's entries in the reference colour, resolved through the colour map.
+TEST_F(HostDriver, StyleReferencesResolveAgainstTheSlideTheme) {
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
+  zip.add("ppt/presentation.xml", std::string("<p:presentation ") + kNs +
+                                      "><p:sldIdLst><p:sldId r:id=\"rId1\"/></p:sldIdLst></p:presentation>");
+  zip.rels("ppt/_rels/presentation.xml.rels", {{"rId1", "slide", "slides/slide1.xml"}});
+  zip.add("ppt/slides/slide1.xml",
+          Slide(std::string("<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"S\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+                            "<p:spPr>") +
+                kRect +
+                "</p:spPr><p:style><a:lnRef idx=\"1\"><a:schemeClr val=\"accent2\"/></a:lnRef>"
+                "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent2\"><a:lumMod val=\"50000\"/></a:schemeClr>"
+                "</a:fillRef><a:effectRef idx=\"0\"/><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/>"
+                "</a:fontRef></p:style></p:sp>"));
+  zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId1", "slideLayout", "../slideLayouts/l.xml"}});
+  zip.add("ppt/slideLayouts/l.xml", std::string("<p:sldLayout ") + kNs + "/>");
+  zip.rels("ppt/slideLayouts/_rels/l.xml.rels", {{"rId1", "slideMaster", "../slideMasters/m.xml"}});
+  zip.add("ppt/slideMasters/m.xml", std::string("<p:sldMaster ") + kNs +
+                                        "><p:clrMap bg1=\"lt1\" tx1=\"dk1\" accent2=\"accent2\"/></p:sldMaster>");
+  zip.rels("ppt/slideMasters/_rels/m.xml.rels", {{"rId1", "theme", "../theme/theme1.xml"}});
+  zip.add("ppt/theme/theme1.xml",
+          std::string("<a:theme ") + kNs +
+              "><a:themeElements><a:clrScheme name=\"C\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1>"
+              "<a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2>"
+              "</a:clrScheme><a:fontScheme name=\"F\"><a:majorFont><a:latin typeface=\"Head\"/></a:majorFont>"
+              "<a:minorFont><a:latin typeface=\"Body\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"M\">"
+              "<a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:fillStyleLst>"
+              "<a:lnStyleLst><a:ln w=\"12700\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+              "</a:lnStyleLst></a:fmtScheme></a:themeElements></a:theme>");
+  qvtest::OpenedPackage package(zip.finish());
+  ASSERT_EQ(package.status, 0);
+  Recording seen(host);
+  ASSERT_EQ(HostDrivePresentation(package.root, &context, &seen), 0);
+  EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
+  ASSERT_EQ(seen.shapes.size(), 1u);
+  EXPECT_EQ(seen.shapes[0].status, 0);
+  EXPECT_TRUE(seen.shapes[0].flags & OA12_SHAPE_FONTREF);
+  uint32_t brush = 0, pen = 0;
+  for (const HostCall &call : host.callsOf(HOST_SLOT(HostPutProperty))) {
+    if (call.arg(0) == 275) brush = call.as<Oa12Brush>().brushColor;
+    if (call.arg(0) == 257) pen = call.as<Oa12Pen>().penColor;
+  }
+  EXPECT_EQ(pen, 0x4D50C0u);
+  Oa12Color darker{};
+  darker.colorFlags = OA12_CLR_LUMMOD | OA12_CLR_HSL;
+  darker.colorValue = 0x4D50C0u;
+  darker.lumMod = 500;  // the reference colour's own transform stays with it
+  EXPECT_EQ(brush, Oa12CalculateColor(&darker));
+  const auto fonts = host.callsOf(HOST_SLOT(HostDefineFont));
+  ASSERT_EQ(fonts.size(), 2u);
+  EXPECT_EQ(fonts[1].text(), u"Body");
+}
+
 // The cNvPr ids of a slide's tree as a reader sees them without the library:
 // those of tree shapes (their non-visual properties' first child), outside
 // mc:Choice and graphic frame content, in document order.
@@ -258,6 +315,9 @@ std::vector<uint32_t> TreeIds(PKGPart *slide) {
 TEST_F(HostDriver, CorpusPresentationsListEveryShape) {
   if (!std::filesystem::is_directory(QV_CORPUS)) GTEST_SKIP() << "no corpus";
   int presentations = 0;
+  // One context reads them all: each typeface reaches the host once, under an id of its own.
+  std::set<std::u16string> fontNames;
+  std::set<uint32_t> fontIds;
   for (const auto &entry : std::filesystem::directory_iterator(QV_CORPUS)) {
     if (entry.path().extension() != ".pptx") continue;
     std::string bytes;
@@ -279,6 +339,10 @@ TEST_F(HostDriver, CorpusPresentationsListEveryShape) {
       }
       EXPECT_EQ(listed, TreeIds(slide)) << file << " " << part;
       PKGCloseFile(slide);
+    }
+    for (const HostCall &call : host.callsOf(HOST_SLOT(HostDefineFont))) {
+      EXPECT_TRUE(fontNames.insert(call.text()).second) << file << ": a typeface defined twice";
+      EXPECT_TRUE(fontIds.insert(call.arg(0)).second) << file << ": a font id given twice";
     }
     host.clear();
   }

@@ -16,8 +16,7 @@ constexpr int32_t kFullPercent = 100000;
 // DrawingML main, picture, chart drawing and diagram drawing.
 constexpr uint32_t kBlipFillGroups = Oa12GroupBit(kOa12GroupHost) | Oa12GroupBit(kOa12GroupMain) |
                                      Oa12GroupBit(kOa12GroupPicture) | Oa12GroupBit(kOa12GroupHost2) |
-                                     Oa12GroupBit(kOa12GroupChartDrawing) |
-                                     Oa12GroupBit(kOa12GroupDiagramDrawing);
+                                     Oa12GroupBit(kOa12GroupChartDrawing) | Oa12GroupBit(kOa12GroupDiagramDrawing);
 
 // rotWithShape="1" in any of the drawing namespaces.
 bool RotatesWithShape(UTXMLReader *reader) {

@@ -4,6 +4,7 @@
 
 #include "host_driver.h"
 #include "host_driver_text.h"
+#include "oa12_fill_internal.h"
 #include "oa12guides/oa12_preset_tables.h"
 
 namespace {
@@ -60,6 +61,17 @@ std::string degrees(int32_t rot) {
   return text;
 }
 
+std::string penStyle(uint32_t style) {
+  static const char *const kDashes[] = {"solid", "dash", "dot", "dash-dot", "dash-dot-dot", "none"};
+  const uint32_t dash = style & 0xFF;
+  std::string text = dash < 6 ? kDashes[dash] : "style " + std::to_string(dash);
+  if (style & 0x1000) text += " bevel";
+  if (style & 0x2000) text += " miter";
+  if (style & 0x200) text += " flat";
+  if (style & 0x100) text += " square";
+  return text;
+}
+
 class Dumper : public HostDriverObserver {
  public:
   Dumper(HostRecorder &host, bool json, FILE *out) : host_(host), json_(json), out_(out) {}
@@ -74,6 +86,7 @@ class Dumper : public HostDriverObserver {
   }
 
   void shapeRead(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    printFonts();
     mark_ = host_.calls().size();
     if (info.element == "grpSp") print(info, shape);
   }
@@ -92,16 +105,70 @@ class Dumper : public HostDriverObserver {
   }
 
  private:
+  // The typefaces defined to the host since the last look: those of the
+  // part's theme and of the text read so far.
+  void printFonts() {
+    const unsigned slot = HOST_SLOT(HostDefineFont);
+    for (; fontsAt_ < host_.calls().size(); ++fontsAt_) {
+      const HostCall &call = host_.calls()[fontsAt_];
+      if (!call.is(slot)) continue;
+      const std::u16string text = call.text();
+      const std::string name = hostUtf8(reinterpret_cast<const uint16_t *>(text.data()), text.size());
+      if (json_) {
+        std::fprintf(out_, "{\"type\":\"font\",\"id\":%u,\"name\":%s}\n", call.arg(0), hostJsonQuoted(name).c_str());
+      } else {
+        std::fprintf(out_, "  font %u %s\n", call.arg(0), hostJsonQuoted(name).c_str());
+      }
+    }
+  }
+
   // The last pen and brush properties sent since the shape was read.
-  void received(const HostCall **pen, const HostCall **brush) const {
+  void received(const HostCall **pen, const HostCall **brush) {
     *pen = *brush = nullptr;
     const unsigned slot = HOST_SLOT(HostPutProperty);
     for (size_t i = mark_; i < host_.calls().size(); ++i) {
       const HostCall &call = host_.calls()[i];
       if (!call.is(slot)) continue;
-      if (call.arg(0) == kPenProperty) *pen = &call;
-      if (call.arg(0) == kBrushProperty) *brush = &call;
+      if (call.arg(0) == kPenProperty) *pen = &call, penAt_ = i;
+      if (call.arg(0) == kBrushProperty) *brush = &call, brushAt_ = i;
     }
+  }
+
+  // What the host received for the brush before its property: gradient
+  // stops, the pattern's colours and the picture's location.
+  void printBrushObjects(const std::string &indent, const Oa12Shape &shape) {
+    std::string stops, pattern, picture;
+    for (size_t i = penAt_ + 1; i < brushAt_; ++i) {
+      const HostCall &call = host_.calls()[i];
+      if (call.is(HOST_SLOT(HostSlot106))) {
+        const auto h = call.as<Oa12GradientHeader>();
+        static const char *const kTypes[] = {"linear", "circle", "rectangle"};
+        stops = std::string(h.gradientType < 3 ? kTypes[h.gradientType] : "?") + " focus " + std::to_string(h.focusX) +
+                "," + std::to_string(h.focusY) + " angle " + std::to_string(h.angle) + " stops";
+      } else if (call.is(HOST_SLOT(HostPutReference)) && call.arg(0) == 179) {
+        stops += " " + std::to_string(call.arg(1)) + "% " + hex(call.arg(2));
+      } else if (call.is(HOST_SLOT(HostSlot105))) {
+        const char *name = nullptr;
+        if (shape.fill.fillKind == OA12_FILL_PATTERN && shape.fill.fillDetail != 0) {
+          const auto *detail = static_cast<const Oa12PattFill *>(SYSNativeLock(shape.fill.fillDetail));
+          if (detail != nullptr) name = oa12PatternName(detail->pattPreset), SYSNativeUnlock(shape.fill.fillDetail);
+        }
+        pattern = std::string(name ? name : "?");
+      } else if (call.is(HOST_SLOT(HostPutProperty)) && (call.arg(0) == 262 || call.arg(0) == 264)) {
+        pattern += (call.arg(0) == 262 ? " fg " : " bg ") + hex(call.word(0));
+      } else if (call.is(HOST_SLOT(HostPutReference)) && call.arg(0) == 193) {
+        const uint32_t flags = call.arg(1);
+        if (flags == 8 || flags == 256) {
+          picture += " bytes " + std::to_string(call.arg(2)) + "+" + std::to_string(call.arg(3));
+        }
+      } else if (call.is(HOST_SLOT(HostAddString))) {
+        const std::u16string text = call.text();
+        picture += " link \"" + hostUtf8(reinterpret_cast<const uint16_t *>(text.data()), text.size()) + "\"";
+      }
+    }
+    if (!stops.empty()) std::fprintf(out_, "%s    gradient %s\n", indent.c_str(), stops.c_str());
+    if (!pattern.empty()) std::fprintf(out_, "%s    pattern %s\n", indent.c_str(), pattern.c_str());
+    if (!picture.empty()) std::fprintf(out_, "%s    picture%s\n", indent.c_str(), picture.c_str());
   }
 
   void print(const HostShapeInfo &info, const Oa12Shape &shape) {
@@ -123,7 +190,18 @@ class Dumper : public HostDriverObserver {
                    box[0], box[1], box[2], box[3], degrees(x.rot).c_str(), flipH ? "true" : "false",
                    flipV ? "true" : "false");
       if (info.status != 0) std::fprintf(out_, ",\"status\":%d", info.status);
+      if (pen != nullptr) {
+        const auto p = pen->as<Oa12Pen>();
+        std::fprintf(out_, ",\"pen\":{\"style\":%u,\"width\":%u,\"colour\":\"%s\"}", p.penStyle, p.penWidthX,
+                     hex(p.penColor).c_str());
+      }
+      if (brush != nullptr) {
+        const auto b = brush->as<Oa12Brush>();
+        std::fprintf(out_, ",\"brush\":{\"style\":%u,\"colour\":\"%s\",\"object\":%u,\"transparency\":%u}",
+                     b.brushStyle, hex(b.brushColor).c_str(), b.brushObject, b.transparency);
+      }
       std::fprintf(out_, "}\n");
+      if (info.element != "grpSp") printParagraphs(info, shape, "");
       return;
     }
     const std::string indent(2 * (info.depth + 1), ' ');
@@ -139,14 +217,52 @@ class Dumper : public HostDriverObserver {
     if (info.element == "grpSp") return;
     if (pen != nullptr) {
       const auto p = pen->as<Oa12Pen>();
-      std::fprintf(out_, "%s  line: style 0x%X width %u colour %s\n", indent.c_str(), p.penStyle, p.penWidthX,
-                   hex(p.penColor).c_str());
+      std::fprintf(out_, "%s  line: style 0x%X (%s) width %u colour %s\n", indent.c_str(), p.penStyle,
+                   penStyle(p.penStyle).c_str(), p.penWidthX, hex(p.penColor).c_str());
     }
     if (brush != nullptr) {
       const auto b = brush->as<Oa12Brush>();
       std::fprintf(out_, "%s  fill: style %u colour %s object %u transparency %u\n", indent.c_str(), b.brushStyle,
                    hex(b.brushColor).c_str(), b.brushObject, b.transparency);
+      printBrushObjects(indent, shape);
     }
+    printParagraphs(info, shape, indent + "  ");
+  }
+
+  // One line per a:p of the text body with its text (a break as a line feed,
+  // a field as its text), and in the text listing one line per run.
+  void printParagraphs(const HostShapeInfo &info, const Oa12Shape &shape, const std::string &indent) {
+    const Oa12Array &paras = shape.textBody.paragraphs;
+    const auto *para = static_cast<const Oa12Para *>(paras.items);
+    for (uint32_t i = 0; para != nullptr && i < paras.count; ++i) {
+      const auto *runs = static_cast<const Oa12Run *>(para[i].runs.items);
+      const uint32_t count = runs != nullptr ? para[i].runs.count : 0;
+      std::string text;
+      for (uint32_t r = 0; r < count; ++r) text += runText(runs[r]);
+      if (json_) {
+        std::fprintf(out_, "{\"type\":\"paragraph\",\"part\":%s,\"shape\":%u,\"text\":%s}\n",
+                     hostJsonQuoted(info.part).c_str(), shape.shapeId, hostJsonQuoted(text).c_str());
+        continue;
+      }
+      std::fprintf(out_, "%sparagraph %s\n", indent.c_str(), hostJsonQuoted(text).c_str());
+      for (uint32_t r = 0; r < count; ++r) {
+        const Oa12CharProps &p = runs[r].charProps;
+        std::fprintf(out_, "%s  run %s", indent.c_str(), hostJsonQuoted(runText(runs[r])).c_str());
+        if (runs[r].fieldType != 0) std::fprintf(out_, " field %u", runs[r].fieldType);
+        if (p.fontSize != 0) std::fprintf(out_, " size %d", p.fontSize);
+        if (p.charStyle & OA12_STYLE_BOLD) std::fprintf(out_, " bold");
+        if (p.charStyle & OA12_STYLE_ITALIC) std::fprintf(out_, " italic");
+        if (p.charStyle & OA12_STYLE_UNDERLINE) std::fprintf(out_, " underline");
+        if (p.fonts.latinFont != 0) std::fprintf(out_, " font %u", p.fonts.latinFont);
+        if (p.charFlags & OA12_CHAR_HYPERLINK) std::fprintf(out_, " link");
+        std::fprintf(out_, "\n");
+      }
+    }
+  }
+
+  static std::string runText(const Oa12Run &run) {
+    if (run.runKind == OA12_RUN_BREAK) return "\n";
+    return run.runText.text != nullptr ? hostUtf8(run.runText.text, run.runText.textLength) : std::string();
   }
 
   void printAdjust(const std::string &indent, const Oa12Shape &shape) {
@@ -165,6 +281,9 @@ class Dumper : public HostDriverObserver {
   FILE *out_;
   std::string part_;
   size_t mark_ = 0;
+  size_t fontsAt_ = 0;
+  size_t penAt_ = 0;
+  size_t brushAt_ = 0;
 };
 
 }  // namespace
