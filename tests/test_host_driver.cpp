@@ -3,6 +3,7 @@
 // document order, parsed by the library and output until done.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -359,6 +360,35 @@ TEST_F(HostDriver, CorpusPresentationsListEveryShape) {
     host.clear();
   }
   EXPECT_GT(presentations, 0);
+}
+
+// qvdump --json: one object per line, each with its type; a part's line
+// before its shapes, groups before the shapes they hold.
+TEST(QvdumpShapes, JsonLinesOfTheSample) {
+  FILE *p = popen((std::string(QVDUMP_PATH) + " --json " + QV_SOURCE_DIR + "/samples/hello.pptx").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> lines;
+  char buf[4096];
+  while (fgets(buf, sizeof buf, p)) lines.emplace_back(buf);
+  ASSERT_EQ(pclose(p), 0);
+  std::vector<std::string> shapes;
+  bool partSeen = false;
+  for (const std::string &line : lines) {
+    ASSERT_EQ(line.rfind("{\"type\":\"", 0), 0u) << line;
+    ASSERT_EQ(line.substr(line.size() - 2), "}\n") << line;
+    if (line.rfind("{\"type\":\"part\",\"part\":\"/ppt/slides/slide1.xml\"}", 0) == 0) partSeen = true;
+    if (line.rfind("{\"type\":\"shape\"", 0) == 0) {
+      EXPECT_TRUE(partSeen) << line;
+      shapes.push_back(line);
+    }
+  }
+  ASSERT_EQ(shapes.size(), 5u);
+  EXPECT_NE(shapes[2].find("\"id\":4,\"name\":\"Group 3\",\"element\":\"grpSp\",\"depth\":0,\"kind\":\"group\""),
+            std::string::npos);
+  EXPECT_NE(shapes[3].find("\"id\":5,\"name\":\"Oval 4\",\"element\":\"sp\",\"depth\":1,\"kind\":\"preset\","
+                           "\"preset\":\"ellipse\",\"box\":[0,0,2160,2160]"),
+            std::string::npos);
+  EXPECT_NE(shapes[4].find("\"flipH\":false,\"flipV\":true"), std::string::npos);
 }
 
 }  // namespace

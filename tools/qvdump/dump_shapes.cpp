@@ -190,6 +190,16 @@ class Dumper : public HostDriverObserver {
                    box[0], box[1], box[2], box[3], degrees(x.rot).c_str(), flipH ? "true" : "false",
                    flipV ? "true" : "false");
       if (info.status != 0) std::fprintf(out_, ",\"status\":%d", info.status);
+      if (pen != nullptr) {
+        const auto p = pen->as<Oa12Pen>();
+        std::fprintf(out_, ",\"pen\":{\"style\":%u,\"width\":%u,\"colour\":\"%s\"}", p.penStyle, p.penWidthX,
+                     hex(p.penColor).c_str());
+      }
+      if (brush != nullptr) {
+        const auto b = brush->as<Oa12Brush>();
+        std::fprintf(out_, ",\"brush\":{\"style\":%u,\"colour\":\"%s\",\"object\":%u,\"transparency\":%u}",
+                     b.brushStyle, hex(b.brushColor).c_str(), b.brushObject, b.transparency);
+      }
       std::fprintf(out_, "}\n");
       if (info.element != "grpSp") printParagraphs(info, shape, "");
       return;
