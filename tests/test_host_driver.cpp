@@ -3,6 +3,7 @@
 // document order, parsed by the library and output until done.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -42,6 +43,12 @@ class Recording : public HostDriverObserver {
       SYSNativeUnlock(shape.nameHandle);
     }
     shapes.push_back({info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0, shape.shapeFlags});
+    // The character properties of every run, as values (their blocks stay the shape's).
+    const auto *paras = static_cast<const Oa12Para *>(shape.textBody.paragraphs.items);
+    for (uint32_t p = 0; paras != nullptr && p < shape.textBody.paragraphs.count; ++p) {
+      const auto *items = static_cast<const Oa12Run *>(paras[p].runs.items);
+      for (uint32_t r = 0; items != nullptr && r < paras[p].runs.count; ++r) runs.push_back(items[r].charProps);
+    }
     if (context_ != nullptr) {
       bg1.push_back(context_->colorMap ? context_->colorMap->colors[OA12_SLOT_BG1].colorValue : OA12_COLOR_INVALID);
     }
@@ -61,6 +68,7 @@ class Recording : public HostDriverObserver {
   std::vector<std::string> parts, problems;
   std::vector<Seen> shapes;
   std::vector<uint32_t> bg1;  // the installed colour map's bg1 while each shape was read
+  std::vector<Oa12CharProps> runs;
   int done = 0;
 
  private:
@@ -232,7 +240,7 @@ TEST_F(HostDriver, StyleReferencesResolveAgainstTheSlideTheme) {
                 "</p:spPr><p:style><a:lnRef idx=\"1\"><a:schemeClr val=\"accent2\"/></a:lnRef>"
                 "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent2\"><a:lumMod val=\"50000\"/></a:schemeClr>"
                 "</a:fillRef><a:effectRef idx=\"0\"/><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/>"
-                "</a:fontRef></p:style></p:sp>"));
+                "</a:fontRef></p:style><p:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody></p:sp>"));
   zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId1", "slideLayout", "../slideLayouts/l.xml"}});
   zip.add("ppt/slideLayouts/l.xml", std::string("<p:sldLayout ") + kNs + "/>");
   zip.rels("ppt/slideLayouts/_rels/l.xml.rels", {{"rId1", "slideMaster", "../slideMasters/m.xml"}});
@@ -270,6 +278,11 @@ TEST_F(HostDriver, StyleReferencesResolveAgainstTheSlideTheme) {
   const auto fonts = host.callsOf(HOST_SLOT(HostDefineFont));
   ASSERT_EQ(fonts.size(), 2u);
   EXPECT_EQ(fonts[1].text(), u"Body");
+  // The text takes the reference's font and colour.
+  ASSERT_EQ(seen.runs.size(), 1u);
+  EXPECT_EQ(seen.runs[0].fonts.latinFont, fonts[1].arg(0));
+  EXPECT_EQ(seen.runs[0].textFill.fillColor.colorValue, OA12_COLOR_SCHEME | OA12_SLOT_LT1);
+  EXPECT_TRUE(seen.runs[0].charFlags & OA12_CHAR_FILL);
 }
 
 // The cNvPr ids of a slide's tree as a reader sees them without the library:
@@ -347,6 +360,35 @@ TEST_F(HostDriver, CorpusPresentationsListEveryShape) {
     host.clear();
   }
   EXPECT_GT(presentations, 0);
+}
+
+// qvdump --json: one object per line, each with its type; a part's line
+// before its shapes, groups before the shapes they hold.
+TEST(QvdumpShapes, JsonLinesOfTheSample) {
+  FILE *p = popen((std::string(QVDUMP_PATH) + " --json " + QV_SOURCE_DIR + "/samples/hello.pptx").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> lines;
+  char buf[4096];
+  while (fgets(buf, sizeof buf, p)) lines.emplace_back(buf);
+  ASSERT_EQ(pclose(p), 0);
+  std::vector<std::string> shapes;
+  bool partSeen = false;
+  for (const std::string &line : lines) {
+    ASSERT_EQ(line.rfind("{\"type\":\"", 0), 0u) << line;
+    ASSERT_EQ(line.substr(line.size() - 2), "}\n") << line;
+    if (line.rfind("{\"type\":\"part\",\"part\":\"/ppt/slides/slide1.xml\"}", 0) == 0) partSeen = true;
+    if (line.rfind("{\"type\":\"shape\"", 0) == 0) {
+      EXPECT_TRUE(partSeen) << line;
+      shapes.push_back(line);
+    }
+  }
+  ASSERT_EQ(shapes.size(), 5u);
+  EXPECT_NE(shapes[2].find("\"id\":4,\"name\":\"Group 3\",\"element\":\"grpSp\",\"depth\":0,\"kind\":\"group\""),
+            std::string::npos);
+  EXPECT_NE(shapes[3].find("\"id\":5,\"name\":\"Oval 4\",\"element\":\"sp\",\"depth\":1,\"kind\":\"preset\","
+                           "\"preset\":\"ellipse\",\"box\":[0,0,2160,2160]"),
+            std::string::npos);
+  EXPECT_NE(shapes[4].find("\"flipH\":false,\"flipV\":true"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "oa12_line.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
+#include "oa12_steps.h"
 #include "oa12_style.h"
 #include "oa12_table.h"
 #include "oa12_table_internal.h"
@@ -287,4 +288,20 @@ void Oa12DestroyTable(Oa12Table *table) {
 
 void oa12DestroyTableContent(void *table) {
   Oa12DestroyTable(static_cast<Oa12Table *>(table));
+}
+
+int16_t oa12ParseTableBlock(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *c) {
+  constexpr int16_t kNoBlock = 30;
+  SYSHANDLE block = SYSNativeAlloc(sizeof(Oa12Table));
+  auto *table = block != 0 ? static_cast<Oa12Table *>(SYSNativeLock(block)) : nullptr;
+  if (table == nullptr) {
+    SYSNativeFree(block);
+    return kNoBlock;
+  }
+  std::memset(table, 0, sizeof *table);
+  table->styleIndex = OA12_NO_TABLE_STYLE;
+  shape->kindBlock = block;
+  const int16_t status = Oa12ParseTBL(reader, table, c);
+  SYSNativeUnlock(block);
+  return status;
 }
