@@ -333,6 +333,8 @@ class TreeWalker {
   int32_t Shape(int depth, const char *element) {
     HostShapeInfo info{part_, element, depth, 0};
     Oa12Shape shape{};
+    // The text of a shape takes its defaults from the shape's font reference.
+    Oa12SetCurrentShape(&shape, context_);
     const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
       if (Oa12IsMain(tag, kOa12TagGraphic)) {
         return Guarded(&info.status, [&] { return Oa12ParseGRAPHIC(reader_, &shape, context_); });
@@ -371,6 +373,7 @@ class TreeWalker {
           return kOa12SkipChild;
       }
     });
+    Oa12SetCurrentShape(nullptr, context_);
     // What was read is output even when the shape could not be read to its end.
     if (info.status == 0) info.status = status;
     observer_->shapeRead(info, shape);

@@ -43,6 +43,12 @@ class Recording : public HostDriverObserver {
       SYSNativeUnlock(shape.nameHandle);
     }
     shapes.push_back({info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0, shape.shapeFlags});
+    // The character properties of every run, as values (their blocks stay the shape's).
+    const auto *paras = static_cast<const Oa12Para *>(shape.textBody.paragraphs.items);
+    for (uint32_t p = 0; paras != nullptr && p < shape.textBody.paragraphs.count; ++p) {
+      const auto *items = static_cast<const Oa12Run *>(paras[p].runs.items);
+      for (uint32_t r = 0; items != nullptr && r < paras[p].runs.count; ++r) runs.push_back(items[r].charProps);
+    }
     if (context_ != nullptr) {
       bg1.push_back(context_->colorMap ? context_->colorMap->colors[OA12_SLOT_BG1].colorValue : OA12_COLOR_INVALID);
     }
@@ -62,6 +68,7 @@ class Recording : public HostDriverObserver {
   std::vector<std::string> parts, problems;
   std::vector<Seen> shapes;
   std::vector<uint32_t> bg1;  // the installed colour map's bg1 while each shape was read
+  std::vector<Oa12CharProps> runs;
   int done = 0;
 
  private:
@@ -239,7 +246,7 @@ TEST_F(HostDriver, StyleReferencesResolveAgainstTheSlideTheme) {
                 "</p:spPr><p:style><a:lnRef idx=\"1\"><a:schemeClr val=\"accent2\"/></a:lnRef>"
                 "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent2\"><a:lumMod val=\"50000\"/></a:schemeClr>"
                 "</a:fillRef><a:effectRef idx=\"0\"/><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/>"
-                "</a:fontRef></p:style></p:sp>"));
+                "</a:fontRef></p:style><p:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody></p:sp>"));
   zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId1", "slideLayout", "../slideLayouts/l.xml"}});
   zip.add("ppt/slideLayouts/l.xml", std::string("<p:sldLayout ") + kNs + "/>");
   zip.rels("ppt/slideLayouts/_rels/l.xml.rels", {{"rId1", "slideMaster", "../slideMasters/m.xml"}});
@@ -277,6 +284,11 @@ TEST_F(HostDriver, StyleReferencesResolveAgainstTheSlideTheme) {
   const auto fonts = host.callsOf(HOST_SLOT(HostDefineFont));
   ASSERT_EQ(fonts.size(), 2u);
   EXPECT_EQ(fonts[1].text(), u"Body");
+  // The text takes the reference's font and colour.
+  ASSERT_EQ(seen.runs.size(), 1u);
+  EXPECT_EQ(seen.runs[0].fonts.latinFont, fonts[1].arg(0));
+  EXPECT_EQ(seen.runs[0].textFill.fillColor.colorValue, OA12_COLOR_SCHEME | OA12_SLOT_LT1);
+  EXPECT_TRUE(seen.runs[0].charFlags & OA12_CHAR_FILL);
 }
 
 // The cNvPr ids of a slide's tree as a reader sees them without the library:
