@@ -6,6 +6,7 @@
 #include "host_driver_text.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
+#include "oa12_frame.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
@@ -302,7 +303,21 @@ class TreeWalker {
         const int32_t status = Guarded(first, [&] { return Oa12ParseCNVSPPR(reader_, shape, context_); });
         return status != 0 ? status : kOa12SkipChild;
       }
+      if (IsHost(tag, kNvPr)) return Media(shape, first);
       return kOa12SkipChild;
+    });
+  }
+
+  // p:nvPr: a:videoFile names the shape's media.
+  int32_t Media(Oa12Shape *shape, int16_t *first) {
+    return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (!Oa12IsMain(tag, kOa12TagVideoFile) || (shape->shapeFlags & OA12_SHAPE_MEDIA)) return kOa12SkipChild;
+      const int32_t status = Guarded(first, [&] {
+        const int16_t read = Oa12ParseVIDEOFILE(reader_, &shape->video, context_);
+        if (read == 0) shape->shapeFlags |= OA12_SHAPE_MEDIA;
+        return read;
+      });
+      return status != 0 ? status : kOa12SkipChild;
     });
   }
 
@@ -321,6 +336,9 @@ class TreeWalker {
     // The text of a shape takes its defaults from the shape's font reference.
     Oa12SetCurrentShape(&shape, context_);
     const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (Oa12IsMain(tag, kOa12TagGraphic)) {
+        return Guarded(&info.status, [&] { return Oa12ParseGRAPHIC(reader_, &shape, context_); });
+      }
       if (tag.namespaceGroup != kOa12GroupHost) return kOa12SkipChild;
       switch (tag.elementId) {
         case kNvSpPr:

@@ -106,6 +106,8 @@ std::string Presentation() {
                                       "r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
   zip.rels("ppt/_rels/presentation.xml.rels",
            {{"rId2", "slide", "slides/slide1.xml"}, {"rId3", "slide", "slides/slide2.xml"}});
+  zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rIdVideo", "video", "../media/v.mp4"}});
+  zip.add("ppt/media/v.mp4", "0123456789");
   zip.add("ppt/slides/slide2.xml", Slide(Sp(2, "First", kRect) +
                                           "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"3\" name=\"Group\"/><p:cNvGrpSpPr/>"
                                           "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm rot=\"60000\"/></p:grpSpPr>" +
@@ -120,11 +122,14 @@ std::string Presentation() {
   // A shape whose properties are malformed is still listed, and so is the next one.
   zip.add("ppt/slides/slide1.xml",
           Slide(Sp(10, "Broken", "<a:effectLst><a:effectLst/></a:effectLst>") +
-                "<p:pic><p:nvPicPr><p:cNvPr id=\"11\" name=\"Picture\" descr=\"d\"/></p:nvPicPr>"
+                "<p:pic><p:nvPicPr><p:cNvPr id=\"11\" name=\"Picture\" descr=\"d\"/><p:cNvPicPr/>"
+                "<p:nvPr><a:videoFile r:link=\"rIdVideo\"/></p:nvPr></p:nvPicPr>"
                 "<p:blipFill><a:stretch/></p:blipFill><p:spPr>" +
                 kRect +
                 "</p:spPr></p:pic><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"12\" name=\"Frame\"/>"
-                "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1\" y=\"2\"/></p:xfrm><a:graphic/></p:graphicFrame>"));
+                "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1\" y=\"2\"/></p:xfrm><a:graphic>"
+                "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblGrid/>"
+                "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>"));
   return zip.finish();
 }
 
@@ -156,7 +161,7 @@ TEST_F(HostDriver, SlidesInOrderAndEveryShapeOfTheTree) {
       {2, "First", "sp", 0, 143, 0},      {3, "Group", "grpSp", 0, 0, 0},  {4, "Inner", "sp", 1, 64, 0},
       {5, "Deep", "grpSp", 1, 0, 0},      {6, "Deepest", "sp", 2, 0, 0},   {7, "Fallback", "sp", 0, 0, 0},
       {8, "Line", "cxnSp", 0, 121, 0},    {10, "Broken", "sp", 0, 0, 9},   {11, "Picture", "pic", 0, 143, 0},
-      {12, "Frame", "graphicFrame", 0, 0, 0},
+      {12, "Frame", "graphicFrame", 0, OA12_KIND_TABLE, 0},
   };
   ASSERT_EQ(seen.shapes.size(), sizeof want / sizeof want[0]);
   for (size_t i = 0; i < seen.shapes.size(); ++i) {
@@ -172,6 +177,7 @@ TEST_F(HostDriver, SlidesInOrderAndEveryShapeOfTheTree) {
   EXPECT_EQ(seen.done, static_cast<int>(seen.shapes.size()));
   EXPECT_NE(seen.shapes[8].flags & OA12_SHAPE_PICTURE, 0u);  // p:blipFill is the picture's fill
   EXPECT_EQ(seen.shapes[8].flags & OA12_SHAPE_FILL, 0u);
+  EXPECT_NE(seen.shapes[8].flags & OA12_SHAPE_MEDIA, 0u);  // its a:videoFile
   // The rectangle went to the host as its primitive record, from the box in twips.
   const auto records = host.callsOf(HOST_SLOT(HostPutDrawingRecord));
   ASSERT_FALSE(records.empty());
