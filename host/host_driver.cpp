@@ -7,6 +7,7 @@
 #include "host_text_styles.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
+#include "oa12_frame.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
@@ -370,7 +371,21 @@ class TreeWalker {
         const int32_t status = Guarded(first, [&] { return Oa12ParseCNVSPPR(reader_, shape, context_); });
         return status != 0 ? status : kOa12SkipChild;
       }
+      if (IsHost(tag, kNvPr)) return Media(shape, first);
       return kOa12SkipChild;
+    });
+  }
+
+  // p:nvPr: a:videoFile names the shape's media.
+  int32_t Media(Oa12Shape *shape, int16_t *first) {
+    return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (!Oa12IsMain(tag, kOa12TagVideoFile) || (shape->shapeFlags & OA12_SHAPE_MEDIA)) return kOa12SkipChild;
+      const int32_t status = Guarded(first, [&] {
+        const int16_t read = Oa12ParseVIDEOFILE(reader_, &shape->video, context_);
+        if (read == 0) shape->shapeFlags |= OA12_SHAPE_MEDIA;
+        return read;
+      });
+      return status != 0 ? status : kOa12SkipChild;
     });
   }
 
@@ -387,7 +402,12 @@ class TreeWalker {
     HostShapeInfo info{part_, element, depth, 0};
     Oa12Shape shape{};
     HostTextStyle textStyle = HostTextStyle::Other;
+    // The text of a shape takes its defaults from the shape's font reference.
+    Oa12SetCurrentShape(&shape, context_);
     const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (Oa12IsMain(tag, kOa12TagGraphic)) {
+        return Guarded(&info.status, [&] { return Oa12ParseGRAPHIC(reader_, &shape, context_); });
+      }
       if (tag.namespaceGroup != kOa12GroupHost) return kOa12SkipChild;
       switch (tag.elementId) {
         case kNvSpPr:
@@ -427,6 +447,7 @@ class TreeWalker {
           return kOa12SkipChild;
       }
     });
+    Oa12SetCurrentShape(nullptr, context_);
     // What was read is output even when the shape could not be read to its end.
     if (info.status == 0) info.status = status;
     observer_->shapeRead(info, shape);

@@ -6,6 +6,7 @@
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
+#include "oa12_path.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ int32_t ReadChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Shape *shape
       return ReadOnce(shape, OA12_SHAPE_XFRM, [&] { return Oa12ParseXFRM(reader, &shape->xfrm, context); });
     case kOa12TagPrstGeom:
       return shape->shapeKind == 0 ? Oa12ParsePRSTGEOM(reader, shape, context) : kOa12SkipChild;
+    case kOa12TagCustGeom:
+      return shape->shapeKind == 0 ? Oa12ParseCUSTGEOM(reader, shape, context) : kOa12SkipChild;
     case kOa12TagEffectLst:
       return ReadOnce(shape, OA12_SHAPE_EFFECTS, [&] { return ReadEffectList(reader, shape, &context->tagStack); });
     default:
