@@ -347,23 +347,8 @@ class TreeWalker {
     });
   }
 
-  // The master text style that a placeholder's p:ph names: title for the
-  // title placeholders, body for every other one.
-  int32_t Placeholder(HostTextStyle *textStyle) {
-    return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
-      if (!IsHost(tag, kPh) || textStyle == nullptr) return kOa12SkipChild;
-      const uint16_t *value = nullptr;
-      uint32_t length = 0;
-      const bool typed = UTXMLGetAttribute(reader_, kOa12GroupHost, "type", &value, &length) == UTXML_OK;
-      const std::u16string type = typed ? std::u16string(reinterpret_cast<const char16_t *>(value)) : u"";
-      *textStyle = type == u"title" || type == u"ctrTitle" ? HostTextStyle::Title : HostTextStyle::Body;
-      return kOa12SkipChild;
-    });
-  }
-
   int32_t NonVisual(Oa12Shape *shape, int16_t *first, HostTextStyle *textStyle) {
     return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
-      if (IsHost(tag, kNvPr)) return Placeholder(textStyle);
       if (tag.elementId == kCNvPr) {
         return Guarded(first, [&] { return Oa12ParseCNVPR(reader_, shape, context_); });
       }
@@ -371,14 +356,23 @@ class TreeWalker {
         const int32_t status = Guarded(first, [&] { return Oa12ParseCNVSPPR(reader_, shape, context_); });
         return status != 0 ? status : kOa12SkipChild;
       }
-      if (IsHost(tag, kNvPr)) return Media(shape, first);
+      if (IsHost(tag, kNvPr)) return Media(shape, first, textStyle);
       return kOa12SkipChild;
     });
   }
 
-  // p:nvPr: a:videoFile names the shape's media.
-  int32_t Media(Oa12Shape *shape, int16_t *first) {
+  // p:nvPr: a:videoFile names the shape's media; p:ph the master text style
+  // of a placeholder (title for the title placeholders, body for the others).
+  int32_t Media(Oa12Shape *shape, int16_t *first, HostTextStyle *textStyle) {
     return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (IsHost(tag, kPh) && textStyle != nullptr) {
+        const uint16_t *value = nullptr;
+        uint32_t length = 0;
+        const bool typed = UTXMLGetAttribute(reader_, kOa12GroupHost, "type", &value, &length) == UTXML_OK;
+        const std::u16string type = typed ? std::u16string(reinterpret_cast<const char16_t *>(value)) : u"";
+        *textStyle = type == u"title" || type == u"ctrTitle" ? HostTextStyle::Title : HostTextStyle::Body;
+        return kOa12SkipChild;
+      }
       if (!Oa12IsMain(tag, kOa12TagVideoFile) || (shape->shapeFlags & OA12_SHAPE_MEDIA)) return kOa12SkipChild;
       const int32_t status = Guarded(first, [&] {
         const int16_t read = Oa12ParseVIDEOFILE(reader_, &shape->video, context_);
