@@ -298,10 +298,19 @@ TEST(TableStyle, TheTableTakesItsOwnCopyOfTheStyle) {
     EXPECT_EQ(table.tableStyle.styleParts[OA12_TSP_BAND1H].present, c.index == 0) << c.tblPr;
     EXPECT_EQ(table.tableStyle.styleId[0], 0) << c.tblPr;
     t.output();
-    // A background with a fill kind goes out as a rectangle before the frame.
-    bool rectangle = false;
-    for (const HostCall &call : t.host().callsOf(kDrawingRecord)) rectangle |= call.arg(0) == OA12_DR_RECT;
-    EXPECT_EQ(rectangle, c.background == OA12_FILL_SOLID) << c.tblPr;
+    // A background with a fill kind goes out as a rectangle before the frame,
+    // after its brush: none for the table that says it has no fill.
+    const std::vector<HostCall> calls = t.host().calls();
+    size_t rectangle = 0;
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].is(kDrawingRecord) && calls[i].arg(0) == OA12_DR_RECT) rectangle = i;
+    EXPECT_EQ(rectangle != 0, c.background != OA12_FILL_UNSET) << c.tblPr;
+    if (rectangle != 0) {
+      const HostCall &brush = calls[rectangle - 1];
+      EXPECT_TRUE(brush.is(kProperty) && brush.arg(0) == 275) << c.tblPr;
+      EXPECT_EQ(brush.as<Oa12Brush>().brushStyle, c.background == OA12_FILL_NONE ? 1u : 0u) << c.tblPr;
+      EXPECT_EQ(brush.as<Oa12Brush>().brushColor, c.colour) << c.tblPr;
+    }
   }
 }
 
