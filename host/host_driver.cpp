@@ -6,6 +6,7 @@
 #include "host_driver_text.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
+#include "oa12_frame.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
@@ -51,10 +52,13 @@ enum : uint32_t {
   kStyle = 0x100A8,
   kTxBody = 0x100C3,
   kXfrm = 0x100C8,
+  kAnchor = 22,  // xdr:twoCellAnchor, xdr:oneCellAnchor, xdr:absoluteAnchor
+  kWsDr,
 };
 
 // Sorted by name in byte order, as the reader requires.
 const XmlTagMapEntry kPresentationTags[] = {
+    {kAnchor, 0, "absoluteAnchor"},
     {kBlipFill, 0, "blipFill"},
     {kCNvCxnSpPr, 0, "cNvCxnSpPr"},
     {kCNvGraphicFramePr, 0, "cNvGraphicFramePr"},
@@ -75,6 +79,7 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kNvPicPr, 0, "nvPicPr"},
     {kNvPr, 0, "nvPr"},
     {kNvSpPr, 0, "nvSpPr"},
+    {kAnchor, 0, "oneCellAnchor"},
     {kPic, 0, "pic"},
     {kPresentation, 0, "presentation"},
     {kSld, 0, "sld"},
@@ -85,10 +90,14 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kSpTree, 0, "spTree"},
     {kStyle, 0, "style"},
     {kTxBody, 0, "txBody"},
+    {kAnchor, 0, "twoCellAnchor"},
+    {kWsDr, 0, "wsDr"},
     {kXfrm, 0, "xfrm"},
 };
 
 constexpr char kPresentationNs[] = "http://schemas.openxmlformats.org/presentationml/2006/main";
+// Spreadsheet drawings name their shape elements as presentations do.
+constexpr char kSpreadsheetDrawingNs[] = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 constexpr char kOfficeDocumentRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 constexpr char kSlideLayoutRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout";
 constexpr char kSlideMasterRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster";
@@ -118,6 +127,7 @@ class PartReader {
     status_ = UTXMLInit(&reader_, PKGGetHIOFILE(part));
     if (status_ == 0) status_ = Oa12AddTagMaps(&reader_);
     if (status_ == 0) status_ = HostAddPresentationTagMaps(&reader_);
+    if (status_ == 0) status_ = HostAddSpreadsheetDrawingTagMaps(&reader_);
   }
   ~PartReader() { UTXMLDeInit(&reader_); }
   PartReader(const PartReader &) = delete;
@@ -242,7 +252,7 @@ class TreeWalker {
       if (event != UTXML_TAG) return event;
       const int16_t status = Oa12IsEndTag(tag) ? O12TagStackPop(&tag, stack()) : O12TagStackPush(&tag, stack());
       if (status != 0) return status;
-      if (!Oa12IsEndTag(tag) && IsHost(tag, kSpTree)) return Container(0);
+      if (!Oa12IsEndTag(tag) && (IsHost(tag, kSpTree) || IsHost(tag, kWsDr))) return Container(0);
     }
   }
 
@@ -275,6 +285,7 @@ class TreeWalker {
     if (IsHost(tag, kPic)) return Shape(depth, "pic");
     if (IsHost(tag, kGraphicFrame)) return Shape(depth, "graphicFrame");
     if (IsHost(tag, kGrpSp)) return Group(depth);
+    if (IsHost(tag, kAnchor)) return Container(depth);
     if (tag.namespaceGroup == kMarkupGroup && tag.elementId == kAlternateContent) return Alternate(depth);
     return kOa12SkipChild;
   }
@@ -302,6 +313,13 @@ class TreeWalker {
         const int32_t status = Guarded(first, [&] { return Oa12ParseCNVSPPR(reader_, shape, context_); });
         return status != 0 ? status : kOa12SkipChild;
       }
+      if (IsHost(tag, kNvPr)) return NonVisual(shape, first);
+      if (Oa12IsMain(tag, kOa12TagVideoFile) && (shape->shapeFlags & OA12_SHAPE_MEDIA) == 0) {
+        // A host that reads a media reference marks the shape as carrying media.
+        const int32_t status = Guarded(first, [&] { return Oa12ParseVIDEOFILE(reader_, &shape->video, context_); });
+        shape->shapeFlags |= OA12_SHAPE_MEDIA;
+        return status != 0 ? status : kOa12SkipChild;
+      }
       return kOa12SkipChild;
     });
   }
@@ -319,6 +337,9 @@ class TreeWalker {
     HostShapeInfo info{part_, element, depth, 0};
     Oa12Shape shape{};
     const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (Oa12IsMain(tag, kOa12TagGraphic)) {
+        return Guarded(&info.status, [&] { return Oa12ParseGRAPHIC(reader_, &shape, context_); });
+      }
       if (tag.namespaceGroup != kOa12GroupHost) return kOa12SkipChild;
       switch (tag.elementId) {
         case kNvSpPr:
@@ -355,12 +376,7 @@ class TreeWalker {
     });
     // What was read is output even when the shape could not be read to its end.
     if (info.status == 0) info.status = status;
-    observer_->shapeRead(info, shape);
-    uint16_t done = 0;
-    for (int call = 0; call < kMaxOutputCalls && done == 0; ++call) Oa12OutputShape(&done, &shape, context_);
-    if (done == 0) observer_->problem(part_, "shape output never finished", 0);
-    observer_->shapeDone(info, shape);
-    Oa12DestroyShape(&shape);
+    HostOutputShape(info, &shape, context_, observer_);
     return status;
   }
 
@@ -402,6 +418,38 @@ class TreeWalker {
 int16_t HostAddPresentationTagMaps(UTXMLReader *reader) {
   return UTXMLAddTagMap(reader, kPresentationNs, kOa12GroupHost, kOa12GroupHost, kPresentationTags,
                         sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
+}
+
+int16_t HostAddSpreadsheetDrawingTagMaps(UTXMLReader *reader) {
+  return UTXMLAddTagMap(reader, kSpreadsheetDrawingNs, kOa12GroupHost + 1, kOa12GroupHost, kPresentationTags,
+                        sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
+}
+
+void HostOutputShape(const HostShapeInfo &info, Oa12Shape *shape, Oa12Context *context, HostDriverObserver *observer) {
+  observer->shapeRead(info, *shape);
+  uint16_t done = 0;
+  for (int call = 0; call < kMaxOutputCalls && done == 0; ++call) Oa12OutputShape(&done, shape, context);
+  if (done == 0) observer->problem(info.part, "shape output never finished", 0);
+  observer->shapeDone(info, *shape);
+  Oa12DestroyShape(shape);
+}
+
+std::string HostPartName(PKGPart *part) { return PartName(part); }
+
+int16_t HostUseTheme(PKGPart *owner, Oa12Context *context) { return UseTheme(owner, context); }
+
+void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer) {
+  const std::string name = PartName(part);
+  observer->part(name);
+  Oa12SetPkgFile(part, context);
+  {
+    PartReader reader(part);
+    const int16_t walked =
+        reader.status() != 0 ? reader.status() : TreeWalker(reader.reader(), context, observer, name).Walk();
+    if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
+  }
+  Oa12SetPkgFile(nullptr, context);
+  O12TagStackReset(&context->tagStack);
 }
 
 int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
