@@ -43,6 +43,12 @@ class Recording : public HostDriverObserver {
       SYSNativeUnlock(shape.nameHandle);
     }
     shapes.push_back({info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0, shape.shapeFlags});
+    // The character properties of every run, as values (their blocks stay the shape's).
+    const auto *paras = static_cast<const Oa12Para *>(shape.textBody.paragraphs.items);
+    for (uint32_t p = 0; paras != nullptr && p < shape.textBody.paragraphs.count; ++p) {
+      const auto *items = static_cast<const Oa12Run *>(paras[p].runs.items);
+      for (uint32_t r = 0; items != nullptr && r < paras[p].runs.count; ++r) runs.push_back(items[r].charProps);
+    }
     if (context_ != nullptr) {
       bg1.push_back(context_->colorMap ? context_->colorMap->colors[OA12_SLOT_BG1].colorValue : OA12_COLOR_INVALID);
     }
@@ -62,6 +68,7 @@ class Recording : public HostDriverObserver {
   std::vector<std::string> parts, problems;
   std::vector<Seen> shapes;
   std::vector<uint32_t> bg1;  // the installed colour map's bg1 while each shape was read
+  std::vector<Oa12CharProps> runs;
   int done = 0;
 
  private:
@@ -99,6 +106,8 @@ std::string Presentation() {
                                       "r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
   zip.rels("ppt/_rels/presentation.xml.rels",
            {{"rId2", "slide", "slides/slide1.xml"}, {"rId3", "slide", "slides/slide2.xml"}});
+  zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rIdVideo", "video", "../media/v.mp4"}});
+  zip.add("ppt/media/v.mp4", "0123456789");
   zip.add("ppt/slides/slide2.xml", Slide(Sp(2, "First", kRect) +
                                           "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"3\" name=\"Group\"/><p:cNvGrpSpPr/>"
                                           "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm rot=\"60000\"/></p:grpSpPr>" +
@@ -113,11 +122,14 @@ std::string Presentation() {
   // A shape whose properties are malformed is still listed, and so is the next one.
   zip.add("ppt/slides/slide1.xml",
           Slide(Sp(10, "Broken", "<a:effectLst><a:effectLst/></a:effectLst>") +
-                "<p:pic><p:nvPicPr><p:cNvPr id=\"11\" name=\"Picture\" descr=\"d\"/></p:nvPicPr>"
+                "<p:pic><p:nvPicPr><p:cNvPr id=\"11\" name=\"Picture\" descr=\"d\"/><p:cNvPicPr/>"
+                "<p:nvPr><a:videoFile r:link=\"rIdVideo\"/></p:nvPr></p:nvPicPr>"
                 "<p:blipFill><a:stretch/></p:blipFill><p:spPr>" +
                 kRect +
                 "</p:spPr></p:pic><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"12\" name=\"Frame\"/>"
-                "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1\" y=\"2\"/></p:xfrm><a:graphic/></p:graphicFrame>"));
+                "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1\" y=\"2\"/></p:xfrm><a:graphic>"
+                "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblGrid/>"
+                "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>"));
   return zip.finish();
 }
 
@@ -149,7 +161,7 @@ TEST_F(HostDriver, SlidesInOrderAndEveryShapeOfTheTree) {
       {2, "First", "sp", 0, 143, 0},      {3, "Group", "grpSp", 0, 0, 0},  {4, "Inner", "sp", 1, 64, 0},
       {5, "Deep", "grpSp", 1, 0, 0},      {6, "Deepest", "sp", 2, 0, 0},   {7, "Fallback", "sp", 0, 0, 0},
       {8, "Line", "cxnSp", 0, 121, 0},    {10, "Broken", "sp", 0, 0, 9},   {11, "Picture", "pic", 0, 143, 0},
-      {12, "Frame", "graphicFrame", 0, 0, 0},
+      {12, "Frame", "graphicFrame", 0, OA12_KIND_TABLE, 0},
   };
   ASSERT_EQ(seen.shapes.size(), sizeof want / sizeof want[0]);
   for (size_t i = 0; i < seen.shapes.size(); ++i) {
@@ -165,6 +177,7 @@ TEST_F(HostDriver, SlidesInOrderAndEveryShapeOfTheTree) {
   EXPECT_EQ(seen.done, static_cast<int>(seen.shapes.size()));
   EXPECT_NE(seen.shapes[8].flags & OA12_SHAPE_PICTURE, 0u);  // p:blipFill is the picture's fill
   EXPECT_EQ(seen.shapes[8].flags & OA12_SHAPE_FILL, 0u);
+  EXPECT_NE(seen.shapes[8].flags & OA12_SHAPE_MEDIA, 0u);  // its a:videoFile
   // The rectangle went to the host as its primitive record, from the box in twips.
   const auto records = host.callsOf(HOST_SLOT(HostPutDrawingRecord));
   ASSERT_FALSE(records.empty());
@@ -233,7 +246,7 @@ TEST_F(HostDriver, StyleReferencesResolveAgainstTheSlideTheme) {
                 "</p:spPr><p:style><a:lnRef idx=\"1\"><a:schemeClr val=\"accent2\"/></a:lnRef>"
                 "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent2\"><a:lumMod val=\"50000\"/></a:schemeClr>"
                 "</a:fillRef><a:effectRef idx=\"0\"/><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/>"
-                "</a:fontRef></p:style></p:sp>"));
+                "</a:fontRef></p:style><p:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody></p:sp>"));
   zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId1", "slideLayout", "../slideLayouts/l.xml"}});
   zip.add("ppt/slideLayouts/l.xml", std::string("<p:sldLayout ") + kNs + "/>");
   zip.rels("ppt/slideLayouts/_rels/l.xml.rels", {{"rId1", "slideMaster", "../slideMasters/m.xml"}});
@@ -271,6 +284,11 @@ TEST_F(HostDriver, StyleReferencesResolveAgainstTheSlideTheme) {
   const auto fonts = host.callsOf(HOST_SLOT(HostDefineFont));
   ASSERT_EQ(fonts.size(), 2u);
   EXPECT_EQ(fonts[1].text(), u"Body");
+  // The text takes the reference's font and colour.
+  ASSERT_EQ(seen.runs.size(), 1u);
+  EXPECT_EQ(seen.runs[0].fonts.latinFont, fonts[1].arg(0));
+  EXPECT_EQ(seen.runs[0].textFill.fillColor.colorValue, OA12_COLOR_SCHEME | OA12_SLOT_LT1);
+  EXPECT_TRUE(seen.runs[0].charFlags & OA12_CHAR_FILL);
 }
 
 // The cNvPr ids of a slide's tree as a reader sees them without the library:

@@ -52,8 +52,6 @@ inline auto oa12MainElement(uint32_t id) {
 }
 // An unprefixed attribute of the tag just read, as a number; false when absent.
 bool oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value);
-// Whether an unprefixed attribute of the tag just read is exactly "1".
-bool oa12AttrIsOne(UTXMLReader *reader, const char *name);
 // The l, t, r and b attributes into rect[0..3]; an absent one keeps its value.
 void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]);
 

@@ -43,7 +43,7 @@ void ReadLinear(UTXMLReader *reader, Oa12GradFill *gradient) {
   gradient->gradKind = OA12_GRAD_LINEAR;
   int32_t angle = 0;
   if (oa12AttrNumber(reader, "ang", &angle)) gradient->linAngle = NormaliseAngle(angle);
-  if (oa12AttrIsOne(reader, "scaled")) gradient->gradFlags |= OA12_GRADF_SCALED;
+  if (Oa12AttrIsTrue(reader, kOa12GroupMain, "scaled")) gradient->gradFlags |= OA12_GRADF_SCALED;
 }
 
 int32_t ReadPath(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *context) {
@@ -84,11 +84,6 @@ bool oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value) {
   if (!Oa12GetAttr(reader, kOa12GroupMain, name, &text)) return false;
   *value = Oa12TextNumber(text);
   return true;
-}
-
-bool oa12AttrIsOne(UTXMLReader *reader, const char *name) {
-  Oa12Text text;
-  return Oa12GetAttr(reader, kOa12GroupMain, name, &text) && Oa12TextEquals(text, "1");
 }
 
 void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]) {
@@ -155,7 +150,7 @@ int16_t Oa12ParseGRADFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *cont
   if (reader == nullptr || fill == nullptr || context == nullptr) return 15;
   void *detail = nullptr;
   const int16_t started = oa12StartDetailFill(fill, OA12_FILL_GRADIENT, sizeof(Oa12GradFill), &detail);
-  if (oa12AttrIsOne(reader, "rotWithShape")) fill->fillFlags |= OA12_FILLF_ROT_WITH_SHAPE;
+  if (Oa12AttrIsTrue(reader, kOa12GroupMain, "rotWithShape")) fill->fillFlags |= OA12_FILLF_ROT_WITH_SHAPE;
   if (started != 0) return started;
   auto *gradient = static_cast<Oa12GradFill *>(detail);
   const int16_t status =
