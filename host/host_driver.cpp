@@ -522,9 +522,11 @@ void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *ob
   observer->part(name);
   Oa12SetPkgFile(part, context);
   {
+    // Drawings of other packages have no master text styles.
+    const HostMasterTextStyles none;
     PartReader reader(part);
     const int16_t walked =
-        reader.status() != 0 ? reader.status() : TreeWalker(reader.reader(), context, observer, name).Walk();
+        reader.status() != 0 ? reader.status() : TreeWalker(reader.reader(), context, observer, name, &none).Walk();
     if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
   }
   Oa12SetPkgFile(nullptr, context);
