@@ -13,6 +13,7 @@
 #include "host_driver.h"
 #include "host_files.h"
 #include "oa12_shape.h"
+#include "support_paths.h"
 #include "support_recorder.h"
 #include "support_zip.h"
 
@@ -181,6 +182,29 @@ TEST_F(DriverFrames, CorpusRangesAreTheEntriesData) {
     }
   }
   EXPECT_GT(ranges, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// qvdump --json lists a shape's media and picture locations, the media's
+// with its part name.
+TEST(QvdumpImages, MediaAndPictureOfAVideo) {
+  const std::string file = corpusPath("EmbeddedVideo.pptx");
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus";
+  FILE *p = popen((std::string(QVDUMP_PATH) + " --json " + file).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> images;
+  char buf[8192];
+  while (fgets(buf, sizeof buf, p)) {
+    if (std::string(buf).find("{\"type\":\"image\"") == 0) images.emplace_back(buf);
+  }
+  ASSERT_EQ(pclose(p), 0);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_NE(images[0].find("\"target\":\"ppt/media/media1.mp4\""), std::string::npos) << images[0];
+  EXPECT_NE(images[1].find("\"target\":null"), std::string::npos) << images[1];
+  EXPECT_NE(images[1].find("\"link\":null"), std::string::npos) << images[1];
 }
 
 }  // namespace
