@@ -425,6 +425,12 @@ int16_t HostAddPresentationTagMaps(UTXMLReader *reader) {
                         sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
 }
 
+int16_t HostWalkShapeTree(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer,
+                          const std::string &part) {
+  if (reader == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
+  return TreeWalker(reader, context, observer, part).Walk();
+}
+
 int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
   if (root == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
   PKGPart *presentation = nullptr;
@@ -447,7 +453,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     Oa12SetPkgFile(slide, context);
     {
       PartReader part(slide);
-      const int16_t walked = part.status() != 0 ? part.status() : TreeWalker(part.reader(), context, observer, name).Walk();
+      const int16_t walked = part.status() != 0 ? part.status() : HostWalkShapeTree(part.reader(), context, observer, name);
       if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
     }
     Oa12SetPkgFile(nullptr, context);

@@ -36,6 +36,12 @@ class HostDriverObserver {
 // library's shared ids, the others ids of the host's own.
 int16_t HostAddPresentationTagMaps(UTXMLReader *reader);
 
+// Walks the shape tree (p:spTree) of the slide XML that `reader` reads, with
+// the library's and the host's tag maps registered, as the part `part`.
+// 0, or the reader status that stopped the walk.
+int16_t HostWalkShapeTree(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer,
+                          const std::string &part);
+
 // Walks the presentation of `root`: its slides in order, each slide's shape
 // tree with its groups. `context` is initialised by the caller (Oa12InitFunc).
 // 0, or the status that stopped the walk (a package without a presentation
