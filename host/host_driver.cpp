@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host_driver_text.h"
+#include "host_text_styles.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
 #include "oa12_frame.h"
@@ -49,6 +50,11 @@ enum : uint32_t {
   kSp,
   kSpPr = 0x100A0,
   kSpTree = 21,
+  kBodyStyle,
+  kOtherStyle,
+  kPh,
+  kTitleStyle,
+  kTxStyles,
   kStyle = 0x100A8,
   kTxBody = 0x100C3,
   kXfrm = 0x100C8,
@@ -57,6 +63,7 @@ enum : uint32_t {
 // Sorted by name in byte order, as the reader requires.
 const XmlTagMapEntry kPresentationTags[] = {
     {kBlipFill, 0, "blipFill"},
+    {kBodyStyle, 0, "bodyStyle"},
     {kCNvCxnSpPr, 0, "cNvCxnSpPr"},
     {kCNvGraphicFramePr, 0, "cNvGraphicFramePr"},
     {kCNvGrpSpPr, 0, "cNvGrpSpPr"},
@@ -76,6 +83,8 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kNvPicPr, 0, "nvPicPr"},
     {kNvPr, 0, "nvPr"},
     {kNvSpPr, 0, "nvSpPr"},
+    {kOtherStyle, 0, "otherStyle"},
+    {kPh, 0, "ph"},
     {kPic, 0, "pic"},
     {kPresentation, 0, "presentation"},
     {kSld, 0, "sld"},
@@ -85,7 +94,9 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kSpPr, 0, "spPr"},
     {kSpTree, 0, "spTree"},
     {kStyle, 0, "style"},
+    {kTitleStyle, 0, "titleStyle"},
     {kTxBody, 0, "txBody"},
+    {kTxStyles, 0, "txStyles"},
     {kXfrm, 0, "xfrm"},
 };
 
@@ -226,12 +237,54 @@ bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, Oa12ColorMap 
   return ready;
 }
 
+// Reads the three text styles of a master's p:txStyles, each through the
+// library's list-style reader on the context's tag stack.
+void ReadTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, Oa12Context *context) {
+  O12TagStack *stack = &context->tagStack;
+  O12TagStackReset(stack);
+  for (;;) {
+    XmlTagRecord tag{};
+    const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
+    if (event == UTXML_TEXT) continue;
+    if (event != UTXML_TAG) break;
+    if (Oa12IsEndTag(tag)) {
+      if (O12TagStackPop(&tag, stack) != 0 || IsHost(tag, kTxStyles)) break;
+      continue;
+    }
+    if (O12TagStackPush(&tag, stack) != 0) break;
+    Oa12StyleList *list = IsHost(tag, kTitleStyle)   ? &styles->title
+                          : IsHost(tag, kBodyStyle)  ? &styles->body
+                          : IsHost(tag, kOtherStyle) ? &styles->other
+                                                     : nullptr;
+    if (list != nullptr && Oa12ParseStyleList(reader, list, context) != 0) break;
+  }
+  O12TagStackReset(stack);
+}
+
+// The p:titleStyle, p:bodyStyle and p:otherStyle of the slide's master.
+// Like the colours, these are read from parts opened afresh.
+void ReadMasterTextStyles(PKGPart *presentation, const uint16_t *slideId, HostMasterTextStyles *styles,
+                          Oa12Context *context) {
+  PKGPart *slide = nullptr;
+  if (PKGOpenFileByRelId(&slide, slideId, presentation) != 0) return;
+  {
+    RelatedPart layout(slide, kSlideLayoutRel);
+    RelatedPart master(layout.get(), kSlideMasterRel);
+    if (master.get() != nullptr) {
+      PartReader part(master.get());
+      if (part.status() == 0) ReadTextStyles(part.reader(), styles, context);
+    }
+  }
+  PKGCloseFile(slide);
+}
+
 // Walks one slide's shape tree on the context's tag stack, parsing each shape
 // with the library and outputting it.
 class TreeWalker {
  public:
-  TreeWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part)
-      : reader_(reader), context_(context), observer_(observer), part_(std::move(part)) {}
+  TreeWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part,
+             const HostMasterTextStyles *masterStyles)
+      : reader_(reader), context_(context), observer_(observer), part_(std::move(part)), masterStyles_(masterStyles) {}
 
   int16_t Walk() {
     O12TagStackReset(stack());
@@ -294,7 +347,7 @@ class TreeWalker {
     });
   }
 
-  int32_t NonVisual(Oa12Shape *shape, int16_t *first) {
+  int32_t NonVisual(Oa12Shape *shape, int16_t *first, HostTextStyle *textStyle) {
     return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
       if (tag.elementId == kCNvPr) {
         return Guarded(first, [&] { return Oa12ParseCNVPR(reader_, shape, context_); });
@@ -303,14 +356,23 @@ class TreeWalker {
         const int32_t status = Guarded(first, [&] { return Oa12ParseCNVSPPR(reader_, shape, context_); });
         return status != 0 ? status : kOa12SkipChild;
       }
-      if (IsHost(tag, kNvPr)) return Media(shape, first);
+      if (IsHost(tag, kNvPr)) return Media(shape, first, textStyle);
       return kOa12SkipChild;
     });
   }
 
-  // p:nvPr: a:videoFile names the shape's media.
-  int32_t Media(Oa12Shape *shape, int16_t *first) {
+  // p:nvPr: a:videoFile names the shape's media; p:ph the master text style
+  // of a placeholder (title for the title placeholders, body for the others).
+  int32_t Media(Oa12Shape *shape, int16_t *first, HostTextStyle *textStyle) {
     return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (IsHost(tag, kPh) && textStyle != nullptr) {
+        const uint16_t *value = nullptr;
+        uint32_t length = 0;
+        const bool typed = UTXMLGetAttribute(reader_, kOa12GroupHost, "type", &value, &length) == UTXML_OK;
+        const std::u16string type = typed ? std::u16string(reinterpret_cast<const char16_t *>(value)) : u"";
+        *textStyle = type == u"title" || type == u"ctrTitle" ? HostTextStyle::Title : HostTextStyle::Body;
+        return kOa12SkipChild;
+      }
       if (!Oa12IsMain(tag, kOa12TagVideoFile) || (shape->shapeFlags & OA12_SHAPE_MEDIA)) return kOa12SkipChild;
       const int32_t status = Guarded(first, [&] {
         const int16_t read = Oa12ParseVIDEOFILE(reader_, &shape->video, context_);
@@ -333,6 +395,7 @@ class TreeWalker {
   int32_t Shape(int depth, const char *element) {
     HostShapeInfo info{part_, element, depth, 0};
     Oa12Shape shape{};
+    HostTextStyle textStyle = HostTextStyle::Other;
     // The text of a shape takes its defaults from the shape's font reference.
     Oa12SetCurrentShape(&shape, context_);
     const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
@@ -345,7 +408,7 @@ class TreeWalker {
         case kNvPicPr:
         case kNvCxnSpPr:
         case kNvGraphicFramePr:
-          return NonVisual(&shape, &info.status);
+          return NonVisual(&shape, &info.status, &textStyle);
         case kSpPr:
           return Guarded(&info.status, [&] { return Oa12ParseSPPR(reader_, &shape, context_); });
         case kBlipFill:
@@ -366,7 +429,12 @@ class TreeWalker {
           if (shape.shapeFlags & OA12_SHAPE_TEXT) return kOa12SkipChild;
           return Guarded(&info.status, [&] {
             const int16_t read = Oa12ParseTXBODY(reader_, &shape.textBody, 1, context_);
-            if (read == 0) shape.shapeFlags |= OA12_SHAPE_TEXT;
+            if (read != 0) return read;
+            shape.shapeFlags |= OA12_SHAPE_TEXT;
+            const Oa12TextData &text = shape.textBody;
+            const Oa12StyleList *styles[2] = {(text.textFlags & OA12_TEXT_LSTSTYLE) != 0 ? &text.listStyle : nullptr,
+                                              masterStyles_ != nullptr ? masterStyles_->style(textStyle) : nullptr};
+            HostApplyListStyles(&shape.textBody, styles, 2);
             return read;
           });
         default:
@@ -398,7 +466,7 @@ class TreeWalker {
       observer_->shapeRead(info, group);
     };
     const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
-      if (IsHost(tag, kNvGrpSpPr)) return NonVisual(&group, &groupStatus_);
+      if (IsHost(tag, kNvGrpSpPr)) return NonVisual(&group, &groupStatus_, nullptr);
       if (IsHost(tag, kGrpSpPr)) return GroupProps(&group);
       announce();
       return Child(tag, depth + 1);
@@ -415,6 +483,7 @@ class TreeWalker {
   Oa12Context *context_;
   HostDriverObserver *observer_;
   std::string part_;
+  const HostMasterTextStyles *masterStyles_;
   int16_t groupStatus_ = 0;
 };
 
@@ -428,7 +497,8 @@ int16_t HostAddPresentationTagMaps(UTXMLReader *reader) {
 int16_t HostWalkShapeTree(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer,
                           const std::string &part) {
   if (reader == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
-  return TreeWalker(reader, context, observer, part).Walk();
+  // A slide read on its own has no master whose text styles it could take.
+  return TreeWalker(reader, context, observer, part, nullptr).Walk();
 }
 
 int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
@@ -450,10 +520,13 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     observer->part(name);
     Oa12ColorMap map{};
     if (PrepareColors(presentation, id, &map, context)) Oa12SetColorMap(&map, context);
+    HostMasterTextStyles styles;
+    ReadMasterTextStyles(presentation, id, &styles, context);
     Oa12SetPkgFile(slide, context);
     {
       PartReader part(slide);
-      const int16_t walked = part.status() != 0 ? part.status() : HostWalkShapeTree(part.reader(), context, observer, name);
+      const int16_t walked =
+          part.status() != 0 ? part.status() : TreeWalker(part.reader(), context, observer, name, &styles).Walk();
       if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
     }
     Oa12SetPkgFile(nullptr, context);

@@ -1,7 +1,6 @@
 // The context's font table and the font schemes: typeface names become font
 // ids, each announced to the host the first time it is met.
 #include <algorithm>
-#include <cstring>
 
 #include "oa12_attr.h"
 #include "oa12_context_access.h"

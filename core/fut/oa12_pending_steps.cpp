@@ -22,15 +22,3 @@ QV_PENDING void Oa12DestroyAVList(Oa12Array *list) {
 }
 
 }  // extern "C"
-
-QV_PENDING void oa12OutputTable(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
-QV_PENDING void oa12DestroyTableContent(void *) {}
-
-QV_PENDING int16_t oa12ParseTableBlock(UTXMLReader *reader, Oa12Shape *, Oa12Context *c) {
-  return O12SkipTag(reader, &c->tagStack);
-}
-
-QV_PENDING void oa12DestroyTableStyles(Oa12Context *c) {
-  FUTFreeImp(&c->tableStylesHandle, reinterpret_cast<void **>(&c->tableStyles));
-  c->tableStyleCount = 0;
-}
