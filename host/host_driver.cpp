@@ -13,6 +13,7 @@
 #include "oa12_parse_loop.h"
 #include "oa12_shape.h"
 #include "oa12_style.h"
+#include "oa12_table.h"
 #include "oa12_tagmaps.h"
 #include "oa12_text.h"
 #include "oa12_theme.h"
@@ -101,10 +102,12 @@ const XmlTagMapEntry kPresentationTags[] = {
 };
 
 constexpr char kPresentationNs[] = "http://schemas.openxmlformats.org/presentationml/2006/main";
-constexpr char kOfficeDocumentRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+constexpr char kOfficeDocumentRel[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 constexpr char kSlideLayoutRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout";
 constexpr char kSlideMasterRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster";
 constexpr char kThemeRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
+constexpr char kTableStylesRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/tableStyles";
 
 constexpr uint32_t kMarkupGroup = 0x170000;
 enum : uint32_t { kAlternateContent = 1, kChoice = 2, kFallback = 3 };
@@ -489,6 +492,22 @@ class TreeWalker {
 
 }  // namespace
 
+namespace {
+
+// The presentation's table styles, read before the first table: once the
+// first slide's theme is current, so that a built-in default style is built
+// from it.
+void ReadTableStyles(PKGPart *presentation, Oa12Context *context, HostDriverObserver *observer) {
+  RelatedPart styles(presentation, kTableStylesRel);
+  if (styles.get() == nullptr) return;
+  PartReader part(styles.get());
+  const int16_t status = part.status() != 0 ? part.status() : Oa12ParseTableStyles(part.reader(), context);
+  O12TagStackReset(&context->tagStack);
+  if (status != 0) observer->problem(PartName(styles.get()), "the table styles cannot be read", status);
+}
+
+}  // namespace
+
 int16_t HostAddPresentationTagMaps(UTXMLReader *reader) {
   return UTXMLAddTagMap(reader, kPresentationNs, kOa12GroupHost, kOa12GroupHost, kPresentationTags,
                         sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
@@ -508,6 +527,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
   if (status != 0) return status;
   std::vector<std::u16string> ids;
   status = SlideIds(presentation, &ids);
+  bool tableStylesRead = false;
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *slide = nullptr;
     const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
@@ -520,6 +540,8 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     observer->part(name);
     Oa12ColorMap map{};
     if (PrepareColors(presentation, id, &map, context)) Oa12SetColorMap(&map, context);
+    if (!tableStylesRead) ReadTableStyles(presentation, context, observer);
+    tableStylesRead = true;
     HostMasterTextStyles styles;
     ReadMasterTextStyles(presentation, id, &styles, context);
     Oa12SetPkgFile(slide, context);
