@@ -1,10 +1,13 @@
 #include "dump_shapes.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "host_driver.h"
 #include "host_driver_text.h"
 #include "oa12_fill_internal.h"
+#include "oa12_table.h"
 #include "oa12guides/oa12_preset_tables.h"
 
 namespace {
@@ -39,7 +42,9 @@ const char *presetName(const Oa12Shape &shape) {
   return kind >= OA12_KIND_PRESET_FIRST && kind <= OA12_KIND_PRESET_LAST ? kOa12PresetShapes[kind - 1].name : nullptr;
 }
 
-int32_t twips(int64_t emu, bool already) { return already ? static_cast<int32_t>(emu) : static_cast<int32_t>((emu + 318) / 635); }
+int32_t twips(int64_t emu, bool already) {
+  return already ? static_cast<int32_t>(emu) : static_cast<int32_t>((emu + 318) / 635);
+}
 
 std::string shapeName(const Oa12Shape &shape) {
   if (shape.nameHandle == 0) return "";
@@ -93,6 +98,7 @@ class Dumper : public HostDriverObserver {
 
   void shapeDone(const HostShapeInfo &info, const Oa12Shape &shape) override {
     if (info.element != "grpSp") print(info, shape);
+    if (info.element != "grpSp") printImages(info, shape);
   }
 
   void problem(const std::string &part, const std::string &what, int16_t status) override {
@@ -105,6 +111,50 @@ class Dumper : public HostDriverObserver {
   }
 
  private:
+  // Every image or media location the host received for the shape: a byte
+  // range of the package, or a link (target, and the part after '#').
+  void printImages(const HostShapeInfo &info, const Oa12Shape &shape) {
+    std::map<uint32_t, std::string> strings;
+    std::string target, fragment;
+    int64_t start = -1, length = 0;
+    for (size_t i = mark_; i < host_.calls().size(); ++i) {
+      const HostCall &call = host_.calls()[i];
+      if (call.is(HOST_SLOT(HostAddString)) && call.result) {
+        const std::u16string text = call.text();
+        strings[*call.result] = hostUtf8(reinterpret_cast<const uint16_t *>(text.data()), text.size());
+      }
+      if (!call.is(HOST_SLOT(HostPutReference))) continue;
+      const uint32_t flags = call.arg(1);
+      if (call.arg(0) == 193 && (flags == 8 || flags == 256)) start = call.arg(2), length = call.arg(3);
+      if (call.arg(0) == 193 && flags == 128) target = strings[call.arg(2)];
+      if (call.arg(0) == 193 && flags == 512) fragment = strings[call.arg(2)];
+      if (call.arg(0) != 194) continue;
+      if (start >= 0 || !target.empty() || !fragment.empty()) printImage(info, shape, start, length, target, fragment);
+      start = -1, length = 0, target.clear(), fragment.clear();
+    }
+  }
+
+  void printImage(const HostShapeInfo &info, const Oa12Shape &shape, int64_t start, int64_t length,
+                  const std::string &target, const std::string &fragment) {
+    const bool linked = start < 0;
+    if (json_) {
+      std::fprintf(out_, "{\"type\":\"image\",\"part\":%s,\"shape\":%u,\"target\":%s,\"start\":%lld,"
+                   "\"length\":%lld,\"link\":%s}\n",
+                   hostJsonQuoted(info.part).c_str(), shape.shapeId, linked ? hostJsonQuoted(target).c_str() : "null",
+                   static_cast<long long>(linked ? 0 : start), static_cast<long long>(length),
+                   linked ? hostJsonQuoted(fragment).c_str() : "null");
+      return;
+    }
+    const std::string indent(2 * (info.depth + 2), ' ');
+    if (linked) {
+      std::fprintf(out_, "%simage link %s %s\n", indent.c_str(), hostJsonQuoted(target).c_str(),
+                   hostJsonQuoted(fragment).c_str());
+    } else {
+      std::fprintf(out_, "%simage bytes %lld+%lld\n", indent.c_str(), static_cast<long long>(start),
+                   static_cast<long long>(length));
+    }
+  }
+
   // The typefaces defined to the host since the last look: those of the
   // part's theme and of the text read so far.
   void printFonts() {
@@ -202,6 +252,7 @@ class Dumper : public HostDriverObserver {
       }
       std::fprintf(out_, "}\n");
       if (info.element != "grpSp") printParagraphs(info, shape, "");
+      if (info.element != "grpSp") printTable(info, shape, "");
       return;
     }
     const std::string indent(2 * (info.depth + 1), ' ');
@@ -227,6 +278,60 @@ class Dumper : public HostDriverObserver {
       printBrushObjects(indent, shape);
     }
     printParagraphs(info, shape, indent + "  ");
+    printTable(info, shape, indent + "  ");
+  }
+
+  // A table's rows of cells with their text, spans and merges, and the fill
+  // that the host received in each cell's record.
+  void printTable(const HostShapeInfo &info, const Oa12Shape &shape, const std::string &indent) {
+    if (shape.shapeKind != OA12_KIND_TABLE || shape.kindBlock == 0) return;
+    const auto *table = static_cast<const Oa12Table *>(SYSNativeLock(shape.kindBlock));
+    if (table == nullptr) return;
+    std::vector<Oa12TableCellRecord> records;
+    for (size_t i = mark_; i < host_.calls().size(); ++i)
+      if (host_.calls()[i].is(HOST_SLOT(HostBeginTableCell)))
+        records.push_back(host_.calls()[i].as<Oa12TableCellRecord>());
+    const auto *rows = static_cast<const Oa12TableRow *>(table->rows.items);
+    std::string json;
+    size_t at = 0;
+    for (uint32_t r = 0; rows != nullptr && r < table->rows.count; ++r) {
+      const auto *cells = static_cast<const Oa12TableCell *>(rows[r].cells.items);
+      const uint32_t count = cells != nullptr ? rows[r].cells.count : 0;
+      json += r == 0 ? "[" : ",[";
+      if (!json_) std::fprintf(out_, "%srow %u\n", indent.c_str(), r + 1);
+      for (uint32_t c = 0; c < count; ++c, ++at) {
+        const std::string text = bodyText(cells[c].cellText);
+        json += (c == 0 ? "" : ",") + hostJsonQuoted(text);
+        if (json_) continue;
+        const Oa12TableCell &cell = cells[c];
+        std::fprintf(out_, "%s  cell %s", indent.c_str(), hostJsonQuoted(text).c_str());
+        if (cell.gridSpan > 1) std::fprintf(out_, " gridSpan %d", cell.gridSpan);
+        if (cell.rowSpan > 1) std::fprintf(out_, " rowSpan %d", cell.rowSpan);
+        if (cell.cellFlags & OA12_CELL_HMERGE) std::fprintf(out_, " hMerge");
+        if (cell.cellFlags & OA12_CELL_VMERGE) std::fprintf(out_, " vMerge");
+        if (at < records.size() && records[at].opaqueFill)
+          std::fprintf(out_, " fill %s", hex(records[at].fillColor).c_str());
+        std::fprintf(out_, "\n");
+      }
+      json += "]";
+    }
+    SYSNativeUnlock(shape.kindBlock);
+    if (json_) {
+      std::fprintf(out_, "{\"type\":\"table\",\"part\":%s,\"shape\":%u,\"rows\":[%s]}\n",
+                   hostJsonQuoted(info.part).c_str(), shape.shapeId, json.c_str());
+    }
+  }
+
+  // The text of a body: its paragraphs joined by line feeds.
+  static std::string bodyText(const Oa12TextData &body) {
+    const auto *para = static_cast<const Oa12Para *>(body.paragraphs.items);
+    std::string text;
+    for (uint32_t i = 0; para != nullptr && i < body.paragraphs.count; ++i) {
+      if (i > 0) text += "\n";
+      const auto *runs = static_cast<const Oa12Run *>(para[i].runs.items);
+      for (uint32_t r = 0; runs != nullptr && r < para[i].runs.count; ++r) text += runText(runs[r]);
+    }
+    return text;
   }
 
   // One line per a:p of the text body with its text (a break as a line feed,
@@ -294,6 +399,8 @@ int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
   if (status != 0) return status;
   Dumper dumper(host, json, out);
   status = HostDrivePresentation(root, &context, &dumper);
+  if (status == PKG_E_NOT_FOUND) status = HostDriveWorkbook(root, &context, &dumper);
+  if (status == PKG_E_NOT_FOUND) status = HostDriveDocument(root, &context, &dumper);
   Oa12DeInit(&context);
   return status;
 }
