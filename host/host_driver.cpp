@@ -518,6 +518,14 @@ int16_t HostAddPresentationTagMaps(UTXMLReader *reader) {
                         sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
 }
 
+int16_t HostWalkShapeTree(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer,
+                          const std::string &part) {
+  if (reader == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
+  // A slide read on its own has no master whose text styles it could take.
+  const HostMasterTextStyles none;
+  return TreeWalker(reader, context, observer, part, &none).Walk();
+}
+
 int16_t HostAddSpreadsheetDrawingTagMaps(UTXMLReader *reader) {
   return UTXMLAddTagMap(reader, kSpreadsheetDrawingNs, kOa12GroupHost + 1, kOa12GroupHost, kPresentationTags,
                         sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));

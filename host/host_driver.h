@@ -36,6 +36,12 @@ class HostDriverObserver {
 // library's shared ids, the others ids of the host's own.
 int16_t HostAddPresentationTagMaps(UTXMLReader *reader);
 
+// Walks the shape tree (p:spTree) of the slide XML that `reader` reads, with
+// the library's and the host's tag maps registered, as the part `part`.
+// 0, or the reader status that stopped the walk.
+int16_t HostWalkShapeTree(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer,
+                          const std::string &part);
+
 // The same map for the spreadsheet-drawing namespace, whose shape elements
 // carry the names of the presentation ones; its anchors and xdr:wsDr too.
 int16_t HostAddSpreadsheetDrawingTagMaps(UTXMLReader *reader);
