@@ -56,6 +56,8 @@ enum : uint32_t {
   kPh,
   kTitleStyle,
   kTxStyles,
+  kAnchor,  // xdr:twoCellAnchor, xdr:oneCellAnchor, xdr:absoluteAnchor
+  kWsDr,
   kStyle = 0x100A8,
   kTxBody = 0x100C3,
   kXfrm = 0x100C8,
@@ -63,6 +65,7 @@ enum : uint32_t {
 
 // Sorted by name in byte order, as the reader requires.
 const XmlTagMapEntry kPresentationTags[] = {
+    {kAnchor, 0, "absoluteAnchor"},
     {kBlipFill, 0, "blipFill"},
     {kBodyStyle, 0, "bodyStyle"},
     {kCNvCxnSpPr, 0, "cNvCxnSpPr"},
@@ -84,6 +87,7 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kNvPicPr, 0, "nvPicPr"},
     {kNvPr, 0, "nvPr"},
     {kNvSpPr, 0, "nvSpPr"},
+    {kAnchor, 0, "oneCellAnchor"},
     {kOtherStyle, 0, "otherStyle"},
     {kPh, 0, "ph"},
     {kPic, 0, "pic"},
@@ -96,12 +100,16 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kSpTree, 0, "spTree"},
     {kStyle, 0, "style"},
     {kTitleStyle, 0, "titleStyle"},
+    {kAnchor, 0, "twoCellAnchor"},
     {kTxBody, 0, "txBody"},
     {kTxStyles, 0, "txStyles"},
+    {kWsDr, 0, "wsDr"},
     {kXfrm, 0, "xfrm"},
 };
 
 constexpr char kPresentationNs[] = "http://schemas.openxmlformats.org/presentationml/2006/main";
+// Spreadsheet drawings name their shape elements as presentations do.
+constexpr char kSpreadsheetDrawingNs[] = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 constexpr char kOfficeDocumentRel[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 constexpr char kSlideLayoutRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout";
@@ -133,6 +141,7 @@ class PartReader {
     status_ = UTXMLInit(&reader_, PKGGetHIOFILE(part));
     if (status_ == 0) status_ = Oa12AddTagMaps(&reader_);
     if (status_ == 0) status_ = HostAddPresentationTagMaps(&reader_);
+    if (status_ == 0) status_ = HostAddSpreadsheetDrawingTagMaps(&reader_);
   }
   ~PartReader() { UTXMLDeInit(&reader_); }
   PartReader(const PartReader &) = delete;
@@ -299,7 +308,7 @@ class TreeWalker {
       if (event != UTXML_TAG) return event;
       const int16_t status = Oa12IsEndTag(tag) ? O12TagStackPop(&tag, stack()) : O12TagStackPush(&tag, stack());
       if (status != 0) return status;
-      if (!Oa12IsEndTag(tag) && IsHost(tag, kSpTree)) return Container(0);
+      if (!Oa12IsEndTag(tag) && (IsHost(tag, kSpTree) || IsHost(tag, kWsDr))) return Container(0);
     }
   }
 
@@ -332,6 +341,7 @@ class TreeWalker {
     if (IsHost(tag, kPic)) return Shape(depth, "pic");
     if (IsHost(tag, kGraphicFrame)) return Shape(depth, "graphicFrame");
     if (IsHost(tag, kGrpSp)) return Group(depth);
+    if (IsHost(tag, kAnchor)) return Container(depth);
     if (tag.namespaceGroup == kMarkupGroup && tag.elementId == kAlternateContent) return Alternate(depth);
     return kOa12SkipChild;
   }
@@ -447,12 +457,7 @@ class TreeWalker {
     Oa12SetCurrentShape(nullptr, context_);
     // What was read is output even when the shape could not be read to its end.
     if (info.status == 0) info.status = status;
-    observer_->shapeRead(info, shape);
-    uint16_t done = 0;
-    for (int call = 0; call < kMaxOutputCalls && done == 0; ++call) Oa12OutputShape(&done, &shape, context_);
-    if (done == 0) observer_->problem(part_, "shape output never finished", 0);
-    observer_->shapeDone(info, shape);
-    Oa12DestroyShape(&shape);
+    HostOutputShape(info, &shape, context_, observer_);
     return status;
   }
 
@@ -511,6 +516,48 @@ void ReadTableStyles(PKGPart *presentation, Oa12Context *context, HostDriverObse
 int16_t HostAddPresentationTagMaps(UTXMLReader *reader) {
   return UTXMLAddTagMap(reader, kPresentationNs, kOa12GroupHost, kOa12GroupHost, kPresentationTags,
                         sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
+}
+
+int16_t HostWalkShapeTree(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer,
+                          const std::string &part) {
+  if (reader == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
+  // A slide read on its own has no master whose text styles it could take.
+  const HostMasterTextStyles none;
+  return TreeWalker(reader, context, observer, part, &none).Walk();
+}
+
+int16_t HostAddSpreadsheetDrawingTagMaps(UTXMLReader *reader) {
+  return UTXMLAddTagMap(reader, kSpreadsheetDrawingNs, kOa12GroupHost + 1, kOa12GroupHost, kPresentationTags,
+                        sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
+}
+
+void HostOutputShape(const HostShapeInfo &info, Oa12Shape *shape, Oa12Context *context, HostDriverObserver *observer) {
+  observer->shapeRead(info, *shape);
+  uint16_t done = 0;
+  for (int call = 0; call < kMaxOutputCalls && done == 0; ++call) Oa12OutputShape(&done, shape, context);
+  if (done == 0) observer->problem(info.part, "shape output never finished", 0);
+  observer->shapeDone(info, *shape);
+  Oa12DestroyShape(shape);
+}
+
+std::string HostPartName(PKGPart *part) { return PartName(part); }
+
+int16_t HostUseTheme(PKGPart *owner, Oa12Context *context) { return UseTheme(owner, context); }
+
+void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer) {
+  const std::string name = PartName(part);
+  observer->part(name);
+  Oa12SetPkgFile(part, context);
+  {
+    // Drawings of other packages have no master text styles.
+    const HostMasterTextStyles none;
+    PartReader reader(part);
+    const int16_t walked =
+        reader.status() != 0 ? reader.status() : TreeWalker(reader.reader(), context, observer, name, &none).Walk();
+    if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
+  }
+  Oa12SetPkgFile(nullptr, context);
+  O12TagStackReset(&context->tagStack);
 }
 
 int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
