@@ -21,15 +21,16 @@ TEST(HostListStyles, NearestListFirstThenRunsFromTheirParagraph) {
       "<a:p><a:pPr algn=\"r\"/><a:r><a:rPr b=\"1\"/><a:t>x</a:t></a:r></a:p>"
       "<a:p><a:pPr lvl=\"2\"/><a:r><a:rPr sz=\"1000\"/><a:t>y</a:t></a:r></a:p></a:txBody>");
   ASSERT_EQ(own.parse(), 0);
-  TextBodyDoc master("<a:txBody><a:lstStyle><a:lvl1pPr algn=\"just\" marL=\"914400\"><a:defRPr sz=\"3200\"/>"
-                     "</a:lvl1pPr><a:lvl3pPr><a:defRPr sz=\"2000\" i=\"1\"/></a:lvl3pPr></a:lstStyle></a:txBody>");
+  TextBodyDoc master(
+      "<a:txBody><a:lstStyle><a:lvl1pPr algn=\"just\" marL=\"914400\"><a:defRPr sz=\"3200\"/>"
+      "</a:lvl1pPr><a:lvl3pPr><a:defRPr sz=\"2000\" i=\"1\"/></a:lvl3pPr></a:lstStyle></a:txBody>");
   ASSERT_EQ(master.parse(), 0);
   const Oa12StyleList *styles[] = {&own.text.listStyle, nullptr, &master.text.listStyle};
   HostApplyListStyles(&own.text, styles, 3);
 
   const Oa12ListLevel &first = own.para(0).paraLevel;
-  EXPECT_EQ(first.paraProps.alignment, 2u);     // stated
-  EXPECT_EQ(first.paraProps.leftMargin, 720);   // the body's own list style
+  EXPECT_EQ(first.paraProps.alignment, 2u);    // stated
+  EXPECT_EQ(first.paraProps.leftMargin, 720);  // the body's own list style
   EXPECT_EQ(first.paraProps.bullet.bulletKind, 3u);
   EXPECT_EQ(first.levelNumber, 0u);
   EXPECT_EQ(own.run(0, 0).charProps.fontSize, 640);  // the master's, through the paragraph
@@ -58,20 +59,22 @@ std::string Presentation() {
   zip.add("ppt/presentation.xml", std::string("<p:presentation ") + kNs +
                                       "><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
   zip.rels("ppt/_rels/presentation.xml.rels", {{"rId2", "slide", "slides/slide1.xml"}});
-  zip.add("ppt/slides/slide1.xml",
-          std::string("<p:sld ") + kNs + "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>"
-          "</p:nvGrpSpPr><p:grpSpPr/>" + TextShape(2, "<p:ph type=\"ctrTitle\"/>") +
-          TextShape(3, "<p:ph idx=\"1\"/>") + TextShape(4, "") + "</p:spTree></p:cSld></p:sld>");
+  zip.add("ppt/slides/slide1.xml", std::string("<p:sld ") + kNs +
+                                       "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>"
+                                       "</p:nvGrpSpPr><p:grpSpPr/>" +
+                                       TextShape(2, "<p:ph type=\"ctrTitle\"/>") + TextShape(3, "<p:ph idx=\"1\"/>") +
+                                       TextShape(4, "") + "</p:spTree></p:cSld></p:sld>");
   zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}});
   zip.add("ppt/slideLayouts/slideLayout1.xml", std::string("<p:sldLayout ") + kNs + "/>");
   zip.rels("ppt/slideLayouts/_rels/slideLayout1.xml.rels",
            {{"rId1", "slideMaster", "../slideMasters/slideMaster1.xml"}});
   zip.add("ppt/slideMasters/slideMaster1.xml",
-          std::string("<p:sldMaster ") + kNs + "><p:txStyles>"
-          "<p:titleStyle><a:lvl1pPr><a:defRPr sz=\"4400\"/></a:lvl1pPr></p:titleStyle>"
-          "<p:bodyStyle><a:lvl1pPr><a:defRPr sz=\"3200\"/></a:lvl1pPr></p:bodyStyle>"
-          "<p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1000\"/></a:lvl1pPr></p:otherStyle>"
-          "</p:txStyles></p:sldMaster>");
+          std::string("<p:sldMaster ") + kNs +
+              "><p:txStyles>"
+              "<p:titleStyle><a:lvl1pPr><a:defRPr sz=\"4400\"/></a:lvl1pPr></p:titleStyle>"
+              "<p:bodyStyle><a:lvl1pPr><a:defRPr sz=\"3200\"/></a:lvl1pPr></p:bodyStyle>"
+              "<p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1000\"/></a:lvl1pPr></p:otherStyle>"
+              "</p:txStyles></p:sldMaster>");
   return zip.finish();
 }
 
