@@ -85,9 +85,10 @@ bool IsCommand(const XmlTagRecord &tag) {
          tag.elementId == kOa12TagCubicBezTo;
 }
 
+// Null also when a failed growth could not lock the list again.
 Oa12PathCommand *LastCommand(Oa12Path *path) {
-  return path->commands.count == 0 ? nullptr
-                                   : static_cast<Oa12PathCommand *>(path->commands.items) + (path->commands.count - 1);
+  if (path->commands.count == 0 || path->commands.items == nullptr) return nullptr;
+  return static_cast<Oa12PathCommand *>(path->commands.items) + (path->commands.count - 1);
 }
 
 int16_t AppendPoint(Oa12Path *path, int32_t x, int32_t y) {
@@ -148,6 +149,8 @@ uint16_t RequiredPoints(uint16_t kind) {
 uint16_t IsValid(const Oa12Path &path) {
   if (path.w < 0 || path.h < 0) return 0;
   const auto *commands = static_cast<const Oa12PathCommand *>(path.commands.items);
+  if (commands == nullptr && path.commands.count != 0) return 0;
+  if (path.points.points == nullptr && path.points.count != 0) return 0;
   uint64_t owned = 0;
   for (uint32_t i = 0; i < path.commands.count; ++i) {
     const Oa12PathCommand &c = commands[i];
@@ -159,7 +162,7 @@ uint16_t IsValid(const Oa12Path &path) {
 }
 
 int32_t AddCommand(Oa12Path *path, uint16_t kind) {
-  if (Oa12AddPathCommand(&path->commands) != 0) return kNoMemory;
+  if (Oa12AddPathCommand(&path->commands) != 0 || LastCommand(path) == nullptr) return kNoMemory;
   LastCommand(path)->kind = kind;
   return 0;
 }
