@@ -379,6 +379,43 @@ TEST(TableOutput, GivenMarginsAreSentEvenWhenZero) {
   EXPECT_EQ(cell.anchor, 0x10000u);
 }
 
+TEST(TableOutput, FillAndRotationOfTheCellRecord) {
+  TableShape t(
+      Table(Grid(5) + Row(Cell("", "<a:tcPr vert=\"vert\">" + Solid("102030") + "</a:tcPr>" + Text(Para("a"))) +
+                          Cell("",
+                               "<a:tcPr vert=\"vert270\"><a:solidFill><a:srgbClr val=\"102030\">"
+                               "<a:alpha val=\"50000\"/></a:srgbClr></a:solidFill></a:tcPr>" +
+                                   Text(Para("b"))) +
+                          Cell("", "<a:tcPr vert=\"vert\"><a:noFill/></a:tcPr>") +
+                          Cell("",
+                               "<a:tcPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/>"
+                               "</a:gs></a:gsLst></a:gradFill></a:tcPr>") +
+                          Cell())));
+  ASSERT_EQ(t.status, 0);
+  t.output();
+  const std::vector<Oa12TableCellRecord> cells = t.cellRecords();
+  ASSERT_EQ(cells.size(), 5u);
+  const uint32_t look = OA12_CELLR_OPAQUE | OA12_CELLR_TRANSPARENT | OA12_CELLR_ROTATION;
+  struct Expected {
+    uint32_t flags, opaque, colour;
+    int32_t rotation;
+  } expected[] = {
+      {OA12_CELLR_OPAQUE | OA12_CELLR_ROTATION, 1, Rgb(0x102030), 90},
+      {OA12_CELLR_TRANSPARENT | OA12_CELLR_ROTATION, 0, 0, 270},
+      {OA12_CELLR_OPAQUE, 0, 0, 0},  // no text body: no rotation
+      {OA12_CELLR_OPAQUE, 1, 0xFFFFFF, 0},
+      {0, 0, 0, 0},
+  };
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(cells[i].recordFlags & look, expected[i].flags) << i;
+    EXPECT_EQ(cells[i].opaqueFill, expected[i].opaque) << i;
+    EXPECT_EQ(cells[i].fillColor, expected[i].colour) << i;
+    EXPECT_EQ(cells[i].rotation, expected[i].rotation) << i;
+  }
+  EXPECT_EQ(cells[0].brush.brushColor, Rgb(0x102030));
+  EXPECT_NE(cells[1].brush.transparency, 0u);
+}
+
 TEST(TableOutput, RowHeightIsClampedToSixteenBits) {
   TableShape t(Table(Grid(1) + Row(Cell(), "2147483647") + Row(Cell(), "41615360")));
   t.output();
@@ -532,6 +569,14 @@ TEST(TableOutput, NumberedParagraphsContinueWithinACell) {
       if (p.paraLevel.paraProps.bullet.bulletKind == 1) starts.push_back(p.paraLevel.paraProps.bullet.startAt);
     }
     EXPECT_EQ(starts, c.startAt);
+    // The cell ends by resetting the numbered level, after a last break.
+    const std::vector<HostCall> calls = t.host().calls();
+    size_t end = calls.size();
+    while (end > 0 && !(calls[end - 1].is(kBreak) && calls[end - 1].arg(0) == HOST_BREAK_CELL)) --end;
+    ASSERT_GE(end, 3u);
+    EXPECT_TRUE(calls[end - 2].is(HOST_SLOT(HostSetAttribute))) << HostRecorder::format(calls[end - 2]);
+    EXPECT_EQ(calls[end - 2].args, (std::vector<uint64_t>{93, 10, 1, 0}));
+    EXPECT_TRUE(calls[end - 3].is(kBreak) && calls[end - 3].arg(0) == HOST_BREAK_PARAGRAPH);
   }
 }
 
