@@ -107,7 +107,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "qvdump: %s: cannot open the package: %s\n", path, why.c_str());
     return 1;
   }
-  if (!json) std::printf("%s\n%s: %zu bytes\n", version, path, bytes.size());
   HostRecorder host;
   dumpDocProps(package.root, host.table(), host.word1(), host.word2(), json, stdout);
   // Packages without a presentation have no shapes to list yet.
