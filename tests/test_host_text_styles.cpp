@@ -53,6 +53,12 @@ std::string TextShape(int id, const std::string &nvPr) {
          "</p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody></p:sp>";
 }
 
+std::string Placeholder(const std::string &ph, const std::string &levels) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"ph\"/><p:cNvSpPr/><p:nvPr>" + ph +
+         "</p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:lstStyle>" + levels +
+         "</a:lstStyle><a:p/></p:txBody></p:sp>";
+}
+
 std::string Presentation() {
   qvtest::ZipBuilder zip;
   zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
@@ -65,12 +71,19 @@ std::string Presentation() {
                                        TextShape(2, "<p:ph type=\"ctrTitle\"/>") + TextShape(3, "<p:ph idx=\"1\"/>") +
                                        TextShape(4, "") + "</p:spTree></p:cSld></p:sld>");
   zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}});
-  zip.add("ppt/slideLayouts/slideLayout1.xml", std::string("<p:sldLayout ") + kNs + "/>");
+  // The layout's body placeholder (idx 1) sets the margin and size; its title has no list style.
+  zip.add("ppt/slideLayouts/slideLayout1.xml",
+          std::string("<p:sldLayout ") + kNs + "><p:cSld><p:spTree>" + Placeholder("<p:ph type=\"title\"/>", "") +
+              Placeholder("<p:ph type=\"body\" idx=\"1\"/>",
+                          "<a:lvl1pPr marL=\"457200\"><a:defRPr sz=\"2800\"/></a:lvl1pPr>") +
+              "</p:spTree></p:cSld></p:sldLayout>");
   zip.rels("ppt/slideLayouts/_rels/slideLayout1.xml.rels",
            {{"rId1", "slideMaster", "../slideMasters/slideMaster1.xml"}});
   zip.add("ppt/slideMasters/slideMaster1.xml",
-          std::string("<p:sldMaster ") + kNs +
-              "><p:txStyles>"
+          std::string("<p:sldMaster ") + kNs + "><p:cSld><p:spTree>" +
+              Placeholder("<p:ph type=\"title\"/>", "<a:lvl1pPr algn=\"ctr\"/>") +
+              Placeholder("<p:ph type=\"body\" idx=\"1\"/>", "<a:lvl1pPr algn=\"r\" marL=\"914400\"/>") +
+              "</p:spTree></p:cSld><p:txStyles>"
               "<p:titleStyle><a:lvl1pPr><a:defRPr sz=\"4400\"/></a:lvl1pPr></p:titleStyle>"
               "<p:bodyStyle><a:lvl1pPr><a:defRPr sz=\"3200\"/></a:lvl1pPr></p:bodyStyle>"
               "<p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1000\"/></a:lvl1pPr></p:otherStyle>"
@@ -84,21 +97,29 @@ class RunSizes : public HostDriverObserver {
     const auto *paras = static_cast<const Oa12Para *>(shape.textBody.paragraphs.items);
     if (paras == nullptr || paras[0].runs.count == 0) return;
     sizes.push_back(static_cast<const Oa12Run *>(paras[0].runs.items)[0].charProps.fontSize);
+    const Oa12ParaProps &p = paras[0].paraLevel.paraProps;
+    alignments.push_back(p.alignment);
+    margins.push_back(p.leftMargin);
   }
   void problem(const std::string &part, const std::string &what, int16_t status) override {
     ADD_FAILURE() << part << ": " << what << " " << status;
   }
-  std::vector<int32_t> sizes;
+  std::vector<int32_t> sizes, margins;
+  std::vector<uint32_t> alignments;
 };
 
 class HostMasterStyles : public RecordingContextTest {};
 
-TEST_F(HostMasterStyles, PlaceholdersTakeTheMastersTextStyles) {
+// The title, the body placeholder (found in the layout by its idx, in the
+// master by its kind) and a shape that is no placeholder.
+TEST_F(HostMasterStyles, PlaceholdersTakeTheLayoutsAndMastersStyles) {
   qvtest::OpenedPackage package(Presentation());
   ASSERT_EQ(package.status, 0);
   RunSizes seen;
   ASSERT_EQ(HostDrivePresentation(package.root, &context, &seen), 0);
-  EXPECT_EQ(seen.sizes, (std::vector<int32_t>{880, 640, 200}));
+  EXPECT_EQ(seen.sizes, (std::vector<int32_t>{880, 560, 200}));
+  EXPECT_EQ(seen.margins, (std::vector<int32_t>{0, 720, 0}));
+  EXPECT_EQ(seen.alignments, (std::vector<uint32_t>{3, 2, 1}));
 }
 
 }  // namespace

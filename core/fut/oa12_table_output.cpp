@@ -413,9 +413,8 @@ void oa12OutputTable(Oa12Shape *s, Oa12Context *c, HostFunctionTable *t) {
   frame.right = toTwips(*s, static_cast<int64_t>(x.offX) + x.extCx);
   frame.bottom = toTwips(*s, static_cast<int64_t>(x.offY) + x.extCy);
   frame.frameFlags = kFrameFlags;
-  // A table that states no fill has no background to draw.
   const Oa12Fill &background = table->tableStyle.tblBgFill;
-  if (background.fillKind != OA12_FILL_UNSET && background.fillKind != OA12_FILL_NONE) {
+  if (background.fillKind != OA12_FILL_UNSET) {
     Oa12OutputFill(&background, c, t);
     t->HostPutDrawingRecord(OA12_DR_RECT, 16, &frame, w1, w2);
   }
