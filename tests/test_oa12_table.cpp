@@ -13,6 +13,7 @@
 #include "oa12_parse_ids.h"
 #include "oa12_shape.h"
 #include "oa12_table.h"
+#include "oa12_text.h"
 #include "oa12_theme.h"
 #include "support_drawingml.h"
 #include "ut_mem.h"
@@ -111,9 +112,9 @@ class TableShape {
     std::vector<HostCall> calls;
     bool in = false;
     for (const HostCall &c : host().calls()) {
-      if (c.is(kDrawingRecord) && c.arg(0) == OA12_DR_TABLE_FRAME) in = true;
+      if (c.is(kDrawingRecord) && c.arg(0) == OA12_TEXT_FRAME_RECORD) in = true;
       if (in) calls.push_back(c);
-      if (c.is(kDrawingRecord) && c.arg(0) == OA12_DR_TABLE_FRAME_END) in = false;
+      if (c.is(kDrawingRecord) && c.arg(0) == OA12_TEXT_FRAME_END) in = false;
     }
     return calls;
   }

@@ -116,8 +116,8 @@ int16_t ReadPoints(UTXMLReader *reader, Oa12Path *path, Oa12Context *context, Gu
 
 int32_t ReadArc(UTXMLReader *reader, Oa12Path *path, Guides *guides) {
   int32_t wR = 0, hR = 0, stAng = 0, swAng = 0;
-  const bool all = ReadCoordinate(reader, "wR", guides, &wR) & ReadCoordinate(reader, "hR", guides, &hR) &
-                   ReadCoordinate(reader, "stAng", guides, &stAng) & ReadCoordinate(reader, "swAng", guides, &swAng);
+  const bool all = ReadCoordinate(reader, "wR", guides, &wR) && ReadCoordinate(reader, "hR", guides, &hR) &&
+                   ReadCoordinate(reader, "stAng", guides, &stAng) && ReadCoordinate(reader, "swAng", guides, &swAng);
   if (all) {
     const int32_t a = stAng / 6000, b = swAng / 6000;
     if (AppendPoint(path, wR, hR) != 0) return kNoMemory;

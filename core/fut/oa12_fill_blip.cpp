@@ -3,6 +3,7 @@
 #include "oa12_color.h"
 #include "oa12_context_access.h"
 #include "oa12_fill_internal.h"
+#include "oa12_frame.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 #include "pkg.h"
@@ -38,11 +39,7 @@ void ReadEmbed(const Oa12Text &id, Oa12BlipFill *blip, Oa12Context *context) {
   if (id.length == 0 || context->pkgFile == nullptr) return;
   IOBYTERANGE range{};
   if (PKGGetFileRange(&range, id.units, context->pkgFile) != 0) return;
-  if (range.start < 0 || range.end < range.start) return;  // end is inclusive: one byte has end == start
-  const uint64_t length = static_cast<uint64_t>(range.end - range.start) + 1;
-  if (static_cast<uint64_t>(range.start) > UINT32_MAX || length > UINT32_MAX) return;
-  blip->rangeStart = static_cast<uint32_t>(range.start);
-  blip->rangeLength = static_cast<uint32_t>(length);
+  if (!oa12TakeRange(range, &blip->rangeStart, &blip->rangeLength)) return;
   if (range.rangeWord != 0) blip->blipFlags |= OA12_BLIP_RANGE_WORD;
 }
 
