@@ -121,6 +121,17 @@ extern "C" int16_t Oa12ParseColorType(UTXMLReader *reader, uint32_t elementId, O
                          [&](const XmlTagRecord &tag) { return ReadTransform(reader, tag, colour); });
 }
 
+int16_t Oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB, Oa12Color *colour,
+                            bool *colourRead) {
+  auto own = [&](const XmlTagRecord &tag) { return Oa12IsMain(tag, ownA) || Oa12IsMain(tag, ownB); };
+  return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
+    if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
+    const int16_t status = Oa12ParseColorType(reader, tag.elementId, colour, context);
+    if (status == 0 && colourRead != nullptr) *colourRead = true;
+    return status;
+  });
+}
+
 extern "C" int16_t Oa12ParseColorMap(UTXMLReader *reader, Oa12Color *map, Oa12Context *context) {
   if (reader == nullptr || map == nullptr) return 0;
   uint32_t group = 0, nameLength = 0, valueLength = 0;

@@ -75,10 +75,10 @@ int32_t ReadColorChange(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *co
       Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagClrChange), [&](const XmlTagRecord &tag) {
         if (Oa12IsMain(tag, kOa12TagClrFrom)) {
           return static_cast<int32_t>(
-              oa12ReadColorHolder(reader, context, kOa12TagClrFrom, kOa12TagClrFrom, &from, nullptr));
+              Oa12ReadColorHolder(reader, context, kOa12TagClrFrom, kOa12TagClrFrom, &from, nullptr));
         }
         if (Oa12IsMain(tag, kOa12TagClrTo)) {
-          return static_cast<int32_t>(oa12ReadColorHolder(reader, context, kOa12TagClrTo, kOa12TagClrTo, &to, nullptr));
+          return static_cast<int32_t>(Oa12ReadColorHolder(reader, context, kOa12TagClrTo, kOa12TagClrTo, &to, nullptr));
         }
         return kOa12SkipChild;
       });

@@ -30,7 +30,7 @@ int32_t ReadStop(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *conte
   int32_t position = 0;
   if (oa12AttrNumber(reader, "pos", &position))
     stop.position = static_cast<uint32_t>(oa12Clamp(position, 0, kFullPercent));
-  return oa12ReadColorHolder(reader, context, kOa12TagGs, kOa12TagGs, &stop.color, nullptr);
+  return Oa12ReadColorHolder(reader, context, kOa12TagGs, kOa12TagGs, &stop.color, nullptr);
 }
 
 int32_t ReadStopList(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *context) {
@@ -91,17 +91,6 @@ void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]) {
   for (int side = 0; side < 4; ++side) oa12AttrNumber(reader, kSides[side], &rect[side]);
 }
 
-int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB, Oa12Color *colour,
-                            bool *colourRead) {
-  auto own = [&](const XmlTagRecord &tag) { return Oa12IsMain(tag, ownA) || Oa12IsMain(tag, ownB); };
-  return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
-    if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
-    const int16_t status = Oa12ParseColorType(reader, tag.elementId, colour, context);
-    if (status == 0 && colourRead != nullptr) *colourRead = true;
-    return status;
-  });
-}
-
 bool Oa12IsFillElement(const XmlTagRecord &tag) {
   if (tag.namespaceGroup != kOa12GroupMain) return false;
   switch (tag.elementId) {
@@ -141,7 +130,7 @@ int16_t Oa12ParseSOLIDFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *con
   fill->fillKind = OA12_FILL_SOLID;
   bool colourRead = false;
   const int16_t status =
-      oa12ReadColorHolder(reader, context, kOa12TagSolidFill, kOa12TagSolidFill, &fill->fillColor, &colourRead);
+      Oa12ReadColorHolder(reader, context, kOa12TagSolidFill, kOa12TagSolidFill, &fill->fillColor, &colourRead);
   if (colourRead) fill->fillFlags |= OA12_FILLF_COLOR;
   return status;
 }
@@ -175,7 +164,7 @@ int16_t Oa12ParsePATTFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *cont
         if (Oa12IsMain(tag, kOa12TagFgClr) || Oa12IsMain(tag, kOa12TagBgClr)) {
           Oa12Color *colour = tag.elementId == kOa12TagFgClr ? &pattern->fgColor : &pattern->bgColor;
           return static_cast<int32_t>(
-              oa12ReadColorHolder(reader, context, kOa12TagFgClr, kOa12TagBgClr, colour, nullptr));
+              Oa12ReadColorHolder(reader, context, kOa12TagFgClr, kOa12TagBgClr, colour, nullptr));
         }
         return kOa12SkipChild;
       });

@@ -50,14 +50,10 @@ const T *styleEntry(const Oa12Context *c, Oa12Array Oa12Theme::*list, int64_t n)
 // bit is set in *flags once it is read.
 int16_t readReferenceColor(UTXMLReader *reader, uint32_t ownId, Oa12Color *colour, uint32_t *flags, uint32_t bit,
                            Oa12Context *c) {
-  return Oa12ReadElement(
-      reader, &c->tagStack, [ownId](const XmlTagRecord &tag) { return Oa12IsMain(tag, ownId); },
-      [&](const XmlTagRecord &tag) -> int32_t {
-        if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
-        const int16_t status = Oa12ParseColorType(reader, tag.elementId, colour, c);
-        if (status == 0) *flags |= bit;
-        return status;
-      });
+  bool read = false;
+  const int16_t status = Oa12ReadColorHolder(reader, c, ownId, ownId, colour, &read);
+  if (read) *flags |= bit;
+  return status;
 }
 
 // A pattern taken from a style entry paints its placeholder colours in the
