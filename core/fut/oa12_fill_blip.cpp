@@ -91,11 +91,11 @@ int32_t ReadColorChange(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *co
 
 void ReadLuminance(UTXMLReader *reader, Oa12BlipFill *blip) {
   int32_t value = 0;
-  if (oa12AttrNumber(reader, "bright", &value)) {
+  if (Oa12AttrNumber(reader, "bright", &value)) {
     blip->brightness = oa12Clamp(value / 1000, -100, 100);
     blip->blipFlags |= OA12_BLIP_BRIGHTNESS;
   }
-  if (oa12AttrNumber(reader, "contrast", &value)) {
+  if (Oa12AttrNumber(reader, "contrast", &value)) {
     blip->contrast = oa12Clamp(value / 1000, -100, 100);
     blip->blipFlags |= OA12_BLIP_CONTRAST;
   }
@@ -106,13 +106,13 @@ int32_t ReadBlipChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12BlipFill
   int32_t value = 0;
   switch (tag.elementId) {
     case kOa12TagAlphaModFix:
-      if (oa12AttrNumber(reader, "amt", &value)) {
+      if (Oa12AttrNumber(reader, "amt", &value)) {
         blip->alphaModAmount = oa12Clamp(value, 0, kFullPercent);
         blip->blipFlags |= OA12_BLIP_ALPHAMOD;
       }
       return kOa12SkipChild;
     case kOa12TagBiLevel:
-      if (oa12AttrNumber(reader, "thresh", &value) && value >= 0) {
+      if (Oa12AttrNumber(reader, "thresh", &value) && value >= 0) {
         blip->biLevelThreshold = oa12Clamp(value, 0, kFullPercent) / 100;
         blip->blipFlags |= OA12_BLIP_BILEVEL;
       }
@@ -198,8 +198,8 @@ int16_t Oa12ParseTILE(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *) {
   if (reader == nullptr || blip == nullptr) return 15;
   blip->blipFlags |= OA12_BLIP_TILE;
   int32_t emu = 0;
-  if (oa12AttrNumber(reader, "tx", &emu)) blip->tileOffsetX = oa12EmuToTwips(emu);
-  if (oa12AttrNumber(reader, "ty", &emu)) blip->tileOffsetY = oa12EmuToTwips(emu);
+  if (Oa12AttrNumber(reader, "tx", &emu)) blip->tileOffsetX = oa12EmuToTwips(emu);
+  if (Oa12AttrNumber(reader, "ty", &emu)) blip->tileOffsetY = oa12EmuToTwips(emu);
   return 0;
 }
 

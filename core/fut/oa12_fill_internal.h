@@ -50,8 +50,6 @@ inline int32_t oa12Clamp(int32_t v, int32_t lo, int32_t hi) {
 inline auto oa12MainElement(uint32_t id) {
   return [id](const XmlTagRecord &tag) { return Oa12IsMain(tag, id); };
 }
-// An unprefixed attribute of the tag just read, as a number; false when absent.
-bool oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value);
 // The l, t, r and b attributes into rect[0..3]; an absent one keeps its value.
 void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]);
 

@@ -28,7 +28,7 @@ int32_t ReadStop(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *conte
   }
   Oa12GradStop &stop = gradient->stops[gradient->stopCount++];
   int32_t position = 0;
-  if (oa12AttrNumber(reader, "pos", &position))
+  if (Oa12AttrNumber(reader, "pos", &position))
     stop.position = static_cast<uint32_t>(oa12Clamp(position, 0, kFullPercent));
   return Oa12ReadColorHolder(reader, context, kOa12TagGs, kOa12TagGs, &stop.color, nullptr);
 }
@@ -42,7 +42,7 @@ int32_t ReadStopList(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *c
 void ReadLinear(UTXMLReader *reader, Oa12GradFill *gradient) {
   gradient->gradKind = OA12_GRAD_LINEAR;
   int32_t angle = 0;
-  if (oa12AttrNumber(reader, "ang", &angle)) gradient->linAngle = NormaliseAngle(angle);
+  if (Oa12AttrNumber(reader, "ang", &angle)) gradient->linAngle = NormaliseAngle(angle);
   if (Oa12AttrIsTrue(reader, kOa12GroupMain, "scaled")) gradient->gradFlags |= OA12_GRADF_SCALED;
 }
 
@@ -79,16 +79,9 @@ int32_t ReadGradientChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Grad
 
 }  // namespace
 
-bool oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value) {
-  Oa12Text text;
-  if (!Oa12GetAttr(reader, kOa12GroupMain, name, &text)) return false;
-  *value = Oa12TextNumber(text);
-  return true;
-}
-
 void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]) {
   static const char *const kSides[4] = {"l", "t", "r", "b"};
-  for (int side = 0; side < 4; ++side) oa12AttrNumber(reader, kSides[side], &rect[side]);
+  for (int side = 0; side < 4; ++side) Oa12AttrNumber(reader, kSides[side], &rect[side]);
 }
 
 bool Oa12IsFillElement(const XmlTagRecord &tag) {

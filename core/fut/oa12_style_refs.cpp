@@ -28,9 +28,9 @@ bool isStyle(const XmlTagRecord &tag) {
 
 // The idx attribute, wide enough that idx - 1 and idx - 1001 cannot overflow.
 bool readIndex(UTXMLReader *reader, int64_t *index) {
-  Oa12Text text;
-  if (!Oa12GetAttr(reader, kOa12GroupMain, "idx", &text)) return false;
-  *index = Oa12TextNumber(text);
+  int32_t value = 0;
+  if (!Oa12AttrNumber(reader, "idx", &value)) return false;
+  *index = value;
   return true;
 }
 
