@@ -75,10 +75,10 @@ int32_t ReadColorChange(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *co
       Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagClrChange), [&](const XmlTagRecord &tag) {
         if (Oa12IsMain(tag, kOa12TagClrFrom)) {
           return static_cast<int32_t>(
-              oa12ReadColorHolder(reader, context, kOa12TagClrFrom, kOa12TagClrFrom, &from, nullptr));
+              Oa12ReadColorHolder(reader, context, kOa12TagClrFrom, kOa12TagClrFrom, &from, nullptr));
         }
         if (Oa12IsMain(tag, kOa12TagClrTo)) {
-          return static_cast<int32_t>(oa12ReadColorHolder(reader, context, kOa12TagClrTo, kOa12TagClrTo, &to, nullptr));
+          return static_cast<int32_t>(Oa12ReadColorHolder(reader, context, kOa12TagClrTo, kOa12TagClrTo, &to, nullptr));
         }
         return kOa12SkipChild;
       });
@@ -91,11 +91,11 @@ int32_t ReadColorChange(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *co
 
 void ReadLuminance(UTXMLReader *reader, Oa12BlipFill *blip) {
   int32_t value = 0;
-  if (oa12AttrNumber(reader, "bright", &value)) {
+  if (Oa12AttrNumber(reader, "bright", &value)) {
     blip->brightness = oa12Clamp(value / 1000, -100, 100);
     blip->blipFlags |= OA12_BLIP_BRIGHTNESS;
   }
-  if (oa12AttrNumber(reader, "contrast", &value)) {
+  if (Oa12AttrNumber(reader, "contrast", &value)) {
     blip->contrast = oa12Clamp(value / 1000, -100, 100);
     blip->blipFlags |= OA12_BLIP_CONTRAST;
   }
@@ -106,13 +106,13 @@ int32_t ReadBlipChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12BlipFill
   int32_t value = 0;
   switch (tag.elementId) {
     case kOa12TagAlphaModFix:
-      if (oa12AttrNumber(reader, "amt", &value)) {
+      if (Oa12AttrNumber(reader, "amt", &value)) {
         blip->alphaModAmount = oa12Clamp(value, 0, kFullPercent);
         blip->blipFlags |= OA12_BLIP_ALPHAMOD;
       }
       return kOa12SkipChild;
     case kOa12TagBiLevel:
-      if (oa12AttrNumber(reader, "thresh", &value) && value >= 0) {
+      if (Oa12AttrNumber(reader, "thresh", &value) && value >= 0) {
         blip->biLevelThreshold = oa12Clamp(value, 0, kFullPercent) / 100;
         blip->blipFlags |= OA12_BLIP_BILEVEL;
       }
@@ -198,8 +198,8 @@ int16_t Oa12ParseTILE(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *) {
   if (reader == nullptr || blip == nullptr) return 15;
   blip->blipFlags |= OA12_BLIP_TILE;
   int32_t emu = 0;
-  if (oa12AttrNumber(reader, "tx", &emu)) blip->tileOffsetX = oa12EmuToTwips(emu);
-  if (oa12AttrNumber(reader, "ty", &emu)) blip->tileOffsetY = oa12EmuToTwips(emu);
+  if (Oa12AttrNumber(reader, "tx", &emu)) blip->tileOffsetX = oa12EmuToTwips(emu);
+  if (Oa12AttrNumber(reader, "ty", &emu)) blip->tileOffsetY = oa12EmuToTwips(emu);
   return 0;
 }
 

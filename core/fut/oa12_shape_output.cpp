@@ -43,20 +43,15 @@ Box boxOf(const Oa12ShapeFrame &f) {
           f.frameWidth, f.frameHeight};
 }
 
-int32_t toTwips(int64_t v, bool twips) {
-  return twips ? static_cast<int32_t>(v) : oa12EmuToTwips(v);
-}
-
 void fillFrame(const Oa12Shape &s, Oa12ShapeFrame &f) {
-  const bool twips = s.twipsFlag != 0;
   f.frameKind = s.shapeKind;
   f.frameFlags = s.shapeFlags;
   f.frameXfrmFlags = s.xfrm.xfrmFlags;
   f.frameRotation = s.xfrm.rot;
-  f.frameX = toTwips(s.xfrm.offX, twips);
-  f.frameY = toTwips(s.xfrm.offY, twips);
-  f.frameWidth = toTwips(s.xfrm.extCx, twips);
-  f.frameHeight = toTwips(s.xfrm.extCy, twips);
+  f.frameX = oa12ShapeTwips(s, s.xfrm.offX);
+  f.frameY = oa12ShapeTwips(s, s.xfrm.offY);
+  f.frameWidth = oa12ShapeTwips(s, s.xfrm.extCx);
+  f.frameHeight = oa12ShapeTwips(s, s.xfrm.extCy);
   f.frameChildX = s.xfrm.chOffX;
   f.frameChildY = s.xfrm.chOffY;
   f.frameChildWidth = static_cast<int32_t>(s.xfrm.chExtCx);
