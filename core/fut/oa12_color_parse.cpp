@@ -1,4 +1,5 @@
 // Reading colour elements and colour mappings.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -26,8 +27,6 @@ bool Oa12IsColorElement(const XmlTagRecord &tag) {
 
 namespace {
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 int32_t NumberAttr(UTXMLReader *reader, const char *name, int32_t absent) {
   int32_t value = absent;
   Oa12AttrNumber(reader, name, &value);
@@ -35,9 +34,9 @@ int32_t NumberAttr(UTXMLReader *reader, const char *name, int32_t absent) {
 }
 
 void ReadHsl(UTXMLReader *reader, Oa12Color *colour) {
-  const int32_t hue = Clamp(NumberAttr(reader, "hue", 0) / 6000, 0, 3600);
-  const int32_t sat = Clamp(NumberAttr(reader, "sat", 0) / 100, 0, 1000);
-  const int32_t lum = Clamp(NumberAttr(reader, "lum", 100000) / 100, 0, 1000);
+  const int32_t hue = std::clamp(NumberAttr(reader, "hue", 0) / 6000, 0, 3600);
+  const int32_t sat = std::clamp(NumberAttr(reader, "sat", 0) / 100, 0, 1000);
+  const int32_t lum = std::clamp(NumberAttr(reader, "lum", 100000) / 100, 0, 1000);
   colour->colorValue = Oa12ConvertHSLtoRGB(hue, sat, lum);
 }
 
@@ -101,7 +100,7 @@ int32_t ReadTransform(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Color *c
     int32_t v = 0;
     if (Oa12AttrNumber(reader, "val", &v)) {
       v /= rule.divisor;
-      if (rule.clampShare) v = Clamp(v, 0, 100000);
+      if (rule.clampShare) v = std::clamp(v, 0, 100000);
       if (rule.nonNegative && v < 0) v = 0;
       colour->*rule.field = v;
       colour->colorFlags |= rule.flags;

@@ -1,5 +1,7 @@
 // Reading picture fills: the blip's location in the package or its external
 // link, its crop, stretch and tile, and its picture effects.
+#include <algorithm>
+
 #include "oa12_color.h"
 #include "oa12_context_access.h"
 #include "oa12_fill_internal.h"
@@ -92,11 +94,11 @@ int32_t ReadColorChange(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *co
 void ReadLuminance(UTXMLReader *reader, Oa12BlipFill *blip) {
   int32_t value = 0;
   if (Oa12AttrNumber(reader, "bright", &value)) {
-    blip->brightness = oa12Clamp(value / 1000, -100, 100);
+    blip->brightness = std::clamp(value / 1000, -100, 100);
     blip->blipFlags |= OA12_BLIP_BRIGHTNESS;
   }
   if (Oa12AttrNumber(reader, "contrast", &value)) {
-    blip->contrast = oa12Clamp(value / 1000, -100, 100);
+    blip->contrast = std::clamp(value / 1000, -100, 100);
     blip->blipFlags |= OA12_BLIP_CONTRAST;
   }
 }
@@ -107,13 +109,13 @@ int32_t ReadBlipChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12BlipFill
   switch (tag.elementId) {
     case kOa12TagAlphaModFix:
       if (Oa12AttrNumber(reader, "amt", &value)) {
-        blip->alphaModAmount = oa12Clamp(value, 0, kFullPercent);
+        blip->alphaModAmount = std::clamp(value, 0, kFullPercent);
         blip->blipFlags |= OA12_BLIP_ALPHAMOD;
       }
       return kOa12SkipChild;
     case kOa12TagBiLevel:
       if (Oa12AttrNumber(reader, "thresh", &value) && value >= 0) {
-        blip->biLevelThreshold = oa12Clamp(value, 0, kFullPercent) / 100;
+        blip->biLevelThreshold = std::clamp(value, 0, kFullPercent) / 100;
         blip->blipFlags |= OA12_BLIP_BILEVEL;
       }
       return kOa12SkipChild;

@@ -42,10 +42,6 @@ inline void oa12EndDetail(const Oa12Fill &fill) {
   SYSNativeUnlock(fill.fillDetail);
 }
 
-inline int32_t oa12Clamp(int32_t v, int32_t lo, int32_t hi) {
-  return v < lo ? lo : (v > hi ? hi : v);
-}
-
 // The own-element test of a reader of one DrawingML main element.
 inline auto oa12MainElement(uint32_t id) {
   return [id](const XmlTagRecord &tag) { return Oa12IsMain(tag, id); };

@@ -1,4 +1,6 @@
 // Reading solid, gradient and pattern fills.
+#include <algorithm>
+
 #include "oa12_color.h"
 #include "oa12_fill_internal.h"
 #include "oa12_parse_ids.h"
@@ -29,7 +31,7 @@ int32_t ReadStop(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *conte
   Oa12GradStop &stop = gradient->stops[gradient->stopCount++];
   int32_t position = 0;
   if (Oa12AttrNumber(reader, "pos", &position))
-    stop.position = static_cast<uint32_t>(oa12Clamp(position, 0, kFullPercent));
+    stop.position = static_cast<uint32_t>(std::clamp(position, 0, kFullPercent));
   return Oa12ReadColorHolder(reader, context, kOa12TagGs, kOa12TagGs, &stop.color, nullptr);
 }
 
