@@ -3,9 +3,11 @@
 // document and its headers, and the byte ranges of every picture of the
 // corpus, checked against the package's own entries.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <unzip.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -140,6 +142,9 @@ TEST_F(DriverFrames, DocumentDrawingsOfTheBodyAndHeaders) {
   const auto ranges = Ranges(host);
   ASSERT_EQ(ranges.size(), 2u);
   for (const auto &r : ranges) EXPECT_EQ(bytes.substr(r.first, r.second), "PICTURE");
+  // The host names the part whose data each range covers.
+  const auto parts = HostPartsByDataStart(package.source, package.root);
+  for (const auto &r : ranges) EXPECT_EQ(parts.count(r.first) ? parts.at(r.first) : "", "/word/media/image1.png");
   // A workbook driver finds no workbook here, and the other way round.
   EXPECT_EQ(HostDriveWorkbook(package.root, &context, &seen), PKG_E_NOT_FOUND);
 }
@@ -203,8 +208,63 @@ TEST(QvdumpImages, MediaAndPictureOfAVideo) {
   ASSERT_EQ(pclose(p), 0);
   ASSERT_EQ(images.size(), 2u);
   EXPECT_NE(images[0].find("\"target\":\"ppt/media/media1.mp4\""), std::string::npos) << images[0];
-  EXPECT_NE(images[1].find("\"target\":null"), std::string::npos) << images[1];
+  EXPECT_NE(images[1].find("\"target\":\"/ppt/media/image1.png\""), std::string::npos) << images[1];
   EXPECT_NE(images[1].find("\"link\":null"), std::string::npos) << images[1];
+}
+
+// qvdump's image lines name the part of each picture, stored or compressed,
+// in both listings.
+TEST(QvdumpImages, PicturesNamedByTheirParts) {
+  const std::string ns =
+      std::string(kDrawingMLNs) + " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+  auto pic = [](int id, const char *rel) {
+    return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) +
+           "\" name=\"P\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+           "<p:blipFill><a:blip r:embed=\"" +
+           rel + "\"/><a:stretch/></p:blipFill><p:spPr/></p:pic>";
+  };
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", qvtest::relType("officeDocument"), "ppt/presentation.xml"}});
+  zip.add("ppt/presentation.xml", "<p:presentation" + ns +
+                                      "><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId1\"/>"
+                                      "</p:sldIdLst></p:presentation>");
+  zip.rels("ppt/_rels/presentation.xml.rels", {{"rId1", qvtest::relType("slide"), "slides/slide1.xml"}});
+  zip.add("ppt/slides/slide1.xml", "<p:sld" + ns +
+                                       "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>"
+                                       "<p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+                                       pic(2, "rIdA") + pic(3, "rIdB") + "</p:spTree></p:cSld></p:sld>");
+  zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rIdA", qvtest::relType("image"), "../media/image1.png"},
+                                                {"rIdB", qvtest::relType("image"), "../media/image2.jpeg"}});
+  zip.stored("ppt/media/image1.png", "STORED PICTURE");
+  zip.add("ppt/media/image2.jpeg", std::string(300, 'J'));
+  const std::string bytes = zip.finish();
+  char path[] = "/tmp/qvdump-images-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::vector<std::string> json, text;
+  for (const char *option : {" --json ", " "}) {
+    FILE *p = popen((std::string(QVDUMP_PATH) + option + path).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[8192];
+    while (fgets(buf, sizeof buf, p)) {
+      const std::string line(buf);
+      if (line.find("{\"type\":\"image\"") == 0) json.push_back(line);
+      if (line.find("image bytes ") != std::string::npos) text.push_back(line);
+    }
+    EXPECT_EQ(pclose(p), 0);
+  }
+  unlink(path);
+  ASSERT_EQ(json.size(), 2u);
+  EXPECT_NE(json[0].find("\"shape\":2,\"target\":\"/ppt/media/image1.png\",\"start\":" +
+                         std::to_string(bytes.find("STORED PICTURE")) + ",\"length\":14,\"link\":null}"),
+            std::string::npos)
+      << json[0];
+  EXPECT_NE(json[1].find("\"shape\":3,\"target\":\"/ppt/media/image2.jpeg\""), std::string::npos) << json[1];
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_NE(text[0].find("+14 /ppt/media/image1.png\n"), std::string::npos) << text[0];
+  EXPECT_NE(text[1].find(" /ppt/media/image2.jpeg\n"), std::string::npos) << text[1];
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_driver.h"
@@ -79,7 +80,8 @@ std::string penStyle(uint32_t style) {
 
 class Dumper : public HostDriverObserver {
  public:
-  Dumper(HostRecorder &host, bool json, FILE *out) : host_(host), json_(json), out_(out) {}
+  Dumper(HostRecorder &host, std::map<int64_t, std::string> parts, bool json, FILE *out)
+      : host_(host), parts_(std::move(parts)), json_(json), out_(out) {}
 
   void part(const std::string &name) override {
     part_ = name;
@@ -136,7 +138,8 @@ class Dumper : public HostDriverObserver {
   }
 
   // Every image or media location the host received for the shape: a byte
-  // range of the package, or a link (target, and the part after '#').
+  // range of the package, or a link (target, and the part after '#'). A
+  // picture's range is named by the part whose data it covers.
   void printImages(const HostShapeInfo &info, const Oa12Shape &shape) {
     std::map<uint32_t, std::string> strings;
     std::string target, fragment;
@@ -158,13 +161,19 @@ class Dumper : public HostDriverObserver {
       // The media location, sent before the picture's, names its part.
       if (start >= 0 && media) target = hostUtf8(shape.video.target, shape.video.targetLength);
       media = false;
-      if (start >= 0 || !target.empty() || !fragment.empty()) printImage(info, shape, start, length, target, fragment);
+      std::string picture;
+      if (start >= 0 && target.empty()) {
+        const auto part = parts_.find(start);
+        if (part != parts_.end()) picture = part->second;
+      }
+      if (start >= 0 || !target.empty() || !fragment.empty())
+        printImage(info, shape, start, length, target.empty() ? picture : target, fragment, picture);
       start = -1, length = 0, target.clear(), fragment.clear();
     }
   }
 
   void printImage(const HostShapeInfo &info, const Oa12Shape &shape, int64_t start, int64_t length,
-                  const std::string &target, const std::string &fragment) {
+                  const std::string &target, const std::string &fragment, const std::string &picture) {
     const bool linked = start < 0;
     if (json_) {
       std::fprintf(out_, "{\"type\":\"image\",\"part\":%s,\"shape\":%u,\"target\":%s,\"start\":%lld,"
@@ -179,8 +188,8 @@ class Dumper : public HostDriverObserver {
       std::fprintf(out_, "%simage link %s %s\n", indent.c_str(), hostJsonQuoted(target).c_str(),
                    hostJsonQuoted(fragment).c_str());
     } else {
-      std::fprintf(out_, "%simage bytes %lld+%lld\n", indent.c_str(), static_cast<long long>(start),
-                   static_cast<long long>(length));
+      std::fprintf(out_, "%simage bytes %lld+%lld%s%s\n", indent.c_str(), static_cast<long long>(start),
+                   static_cast<long long>(length), picture.empty() ? "" : " ", picture.c_str());
     }
   }
 
@@ -411,6 +420,7 @@ class Dumper : public HostDriverObserver {
   }
 
   HostRecorder &host_;
+  const std::map<int64_t, std::string> parts_;
   bool json_;
   FILE *out_;
   std::string part_;
@@ -422,11 +432,11 @@ class Dumper : public HostDriverObserver {
 
 }  // namespace
 
-int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
+int dumpShapes(PKGPart *root, HIOFILE source, HostRecorder &host, bool json, FILE *out) {
   Oa12Context context{};
   int16_t status = Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2());
   if (status != 0) return status;
-  Dumper dumper(host, json, out);
+  Dumper dumper(host, HostPartsByDataStart(source, root), json, out);
   status = HostDrivePresentation(root, &context, &dumper);
   if (status == PKG_E_NOT_FOUND) status = HostDriveWorkbook(root, &context, &dumper);
   if (status == PKG_E_NOT_FOUND) status = HostDriveDocument(root, &context, &dumper);
