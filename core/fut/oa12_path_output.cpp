@@ -175,8 +175,8 @@ extern "C" void Oa12OutputPath(Oa12Shape *shape, Oa12Path *path, HostFunctionTab
   if (path->w < 0 || path->h < 0 || (path->points.count != 0 && path->points.points == nullptr)) return;
   const Host host(table);
   const Oa12Xfrm &x = shape->xfrm;
-  auto box = [&](int64_t v) { return shape->twipsFlag ? ClampToInt(v) : oa12EmuToTwips(v); };
-  const int32_t left = box(x.offX), top = box(x.offY), width = box(x.extCx), height = box(x.extCy);
+  const int32_t left = oa12ShapeTwips(*shape, x.offX), top = oa12ShapeTwips(*shape, x.offY);
+  const int32_t width = oa12ShapeTwips(*shape, x.extCx), height = oa12ShapeTwips(*shape, x.extCy);
   // Without a coordinate space of its own the path is in the units the box
   // is held in, EMU unless the shape holds twips.
   const int32_t W = path->w != 0 ? path->w : ClampToInt(x.extCx);

@@ -74,11 +74,6 @@ void PutLink(const Host &h, uint32_t *referenceWord, const uint16_t *text, uint3
   h.endReference();
 }
 
-int32_t ToTwips(const Oa12Shape &s, int64_t v) {
-  if (!s.twipsFlag) return oa12EmuToTwips(v);
-  return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
-}
-
 int32_t Truncate(double v) {
   if (!(v == v)) return 0;
   if (v >= 2147483647.0) return INT32_MAX;
@@ -138,8 +133,8 @@ void OutputPicture(const Host &h, Oa12Shape &s, const Oa12BlipFill &blip) {
   record.referenceWord = 0xFFFFFFFFu;
   record.minusOne = -1;  // the name id, without a name
 
-  const int32_t left = ToTwips(s, s.xfrm.offX), top = ToTwips(s, s.xfrm.offY);
-  const int32_t width = ToTwips(s, s.xfrm.extCx), height = ToTwips(s, s.xfrm.extCy);
+  const int32_t left = oa12ShapeTwips(s, s.xfrm.offX), top = oa12ShapeTwips(s, s.xfrm.offY);
+  const int32_t width = oa12ShapeTwips(s, s.xfrm.extCx), height = oa12ShapeTwips(s, s.xfrm.extCy);
   placement.one = 1;
   placement.two = 2;
   placement.twentyFour = 24;
