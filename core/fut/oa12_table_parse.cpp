@@ -25,13 +25,6 @@ bool attrIsOne(UTXMLReader *reader, const char *name) {
   return Oa12GetAttr(reader, kOa12GroupMain, name, &value) && Oa12TextEquals(value, "1");
 }
 
-bool attrNumber(UTXMLReader *reader, const char *name, int32_t *number) {
-  Oa12Text value;
-  if (!Oa12GetAttr(reader, kOa12GroupMain, name, &value)) return false;
-  *number = Oa12TextNumber(value);
-  return true;
-}
-
 template <class T>
 int16_t append(Oa12Array *array, T **element) {
   void *added = nullptr;
@@ -109,7 +102,7 @@ int32_t readGrid(UTXMLReader *reader, Oa12Table *table, Oa12Context *c) {
         int32_t *width = nullptr;
         if (append(&table->grid, &width) != 0) return kNoRoom;
         int32_t w = 0;
-        if (attrNumber(reader, "w", &w) && w > 0) *width = w;
+        if (Oa12AttrNumber(reader, "w", &w) && w > 0) *width = w;
         return 0;
       });
 }
@@ -149,7 +142,7 @@ void readCellAttributes(UTXMLReader *reader, Oa12TableCell *cell) {
   }
   for (const Margin &margin : kMargins) {
     int32_t emu = 0;
-    if (!attrNumber(reader, margin.name, &emu)) continue;
+    if (!Oa12AttrNumber(reader, margin.name, &emu)) continue;
     props.*margin.value = oa12EmuToTwips(emu);
     props.cellPropFlags |= margin.flag;
   }
@@ -188,7 +181,7 @@ int32_t readCellPr(UTXMLReader *reader, Oa12TableCell *cell, Oa12Context *c) {
 
 void readSpan(UTXMLReader *reader, const char *name, uint32_t flag, int32_t *span, uint32_t *flags) {
   int32_t n = 0;
-  if (!attrNumber(reader, name, &n)) return;
+  if (!Oa12AttrNumber(reader, name, &n)) return;
   *span = n >= 1 ? n : 0;
   if (n >= 1) *flags |= flag;
 }
@@ -254,7 +247,7 @@ int16_t Oa12ParseTableRow(UTXMLReader *reader, Oa12TableRow *row, uint32_t gridC
   if (reader == nullptr || row == nullptr || c == nullptr) return 15;
   int32_t height = 0;
   // A negative height is no height; it must not spoil the table's sum.
-  if (attrNumber(reader, "h", &height) && height > 0) row->rowHeight = height;
+  if (Oa12AttrNumber(reader, "h", &height) && height > 0) row->rowHeight = height;
   uint32_t budget = gridColumns;
   return Oa12ReadElement(
       reader, &c->tagStack, [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagTr); },
