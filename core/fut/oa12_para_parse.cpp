@@ -72,13 +72,11 @@ void parseBuSzPct(UTXMLReader *reader, Oa12BulletProps *b) {
 }
 
 int16_t parseBuClr(UTXMLReader *reader, Oa12BulletProps *b, Oa12Context *context) {
-  auto own = [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagBuClr); };
-  return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
-    if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
-    const int16_t status = Oa12ParseColorType(reader, tag.elementId, &b->bulletColor, context);
-    if (status == 0) b->bulletFlags |= OA12_BULLET_COLOR;
-    return status;
-  });
+  bool colourRead = false;
+  const int16_t status =
+      Oa12ReadColorHolder(reader, context, kOa12TagBuClr, kOa12TagBuClr, &b->bulletColor, &colourRead);
+  if (colourRead) b->bulletFlags |= OA12_BULLET_COLOR;
+  return status;
 }
 
 bool isSpacingTag(const XmlTagRecord &tag) {
