@@ -1,5 +1,7 @@
 // Paragraph readers: a:p with its runs, line breaks and fields, paragraph and
 // list-level properties, bullets, spacing and tab stops.
+#include <algorithm>
+
 #include "oa12_color.h"
 #include "oa12_context_access.h"
 #include "oa12_fill.h"
@@ -67,7 +69,7 @@ void parseBuSzPts(UTXMLReader *reader, Oa12BulletProps *b) {
 void parseBuSzPct(UTXMLReader *reader, Oa12BulletProps *b) {
   int32_t v;
   if (!Oa12AttrNumber(reader, "val", &v)) return;
-  b->bulletSize = static_cast<int32_t>(OA12_SPACING_LINES | static_cast<uint32_t>(oa12Clamp(v, 25000, 400000)));
+  b->bulletSize = static_cast<int32_t>(OA12_SPACING_LINES | static_cast<uint32_t>(std::clamp(v, 25000, 400000)));
   b->bulletFlags |= OA12_BULLET_SIZE;
 }
 
@@ -92,7 +94,7 @@ int16_t parseSpacing(UTXMLReader *reader, int32_t *spacing, Oa12Context *context
       *spacing = !Oa12AttrNumber(reader, "val", &v) ? 240 : (v < 0 ? 0 : (v > 158400 ? 31680 : v / 5));
     } else if (tag.elementId == kOa12TagSpcPct) {
       const uint32_t share =
-          !Oa12AttrNumber(reader, "val", &v) ? 240u : static_cast<uint32_t>(oa12Clamp(v, 0, 13200000)) * 3 / 1250;
+          !Oa12AttrNumber(reader, "val", &v) ? 240u : static_cast<uint32_t>(std::clamp(v, 0, 13200000)) * 3 / 1250;
       *spacing = static_cast<int32_t>(OA12_SPACING_LINES | share);
     }
     return kOa12SkipChild;
@@ -161,15 +163,15 @@ int16_t readPPr(UTXMLReader *reader, Oa12ListLevel *level, Oa12Context *context)
 void oa12ReadLevelAttributes(UTXMLReader *reader, Oa12ParaProps *p) {
   int32_t v;
   if (Oa12AttrNumber(reader, "marL", &v)) {
-    p->leftMargin = oa12Clamp(oa12EmuToTwips(v), 0, kMaxMargin);
+    p->leftMargin = std::clamp(oa12EmuToTwips(v), 0, kMaxMargin);
     p->paraFlags |= OA12_PARA_MARL;
   }
   if (Oa12AttrNumber(reader, "marR", &v)) {
-    p->rightMargin = oa12Clamp(oa12EmuToTwips(v), 0, kMaxMargin);
+    p->rightMargin = std::clamp(oa12EmuToTwips(v), 0, kMaxMargin);
     p->paraFlags |= OA12_PARA_MARR;
   }
   if (Oa12AttrNumber(reader, "indent", &v)) {
-    p->firstIndent = oa12Clamp(oa12EmuToTwips(v), -kMaxMargin, kMaxMargin);
+    p->firstIndent = std::clamp(oa12EmuToTwips(v), -kMaxMargin, kMaxMargin);
     p->paraFlags |= OA12_PARA_INDENT;
   }
   Oa12Text value;

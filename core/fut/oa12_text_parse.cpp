@@ -1,5 +1,7 @@
 // Text body readers: the body, its body properties, its list style and the
 // text of a shape's a:txSp.
+#include <algorithm>
+
 #include "oa12_parse.h"
 #include "oa12_text_internal.h"
 
@@ -85,11 +87,11 @@ void readBodyAttributes(UTXMLReader *reader, Oa12TextData *text) {
 void readAutofit(UTXMLReader *reader, Oa12TextData *text) {
   int32_t v;
   if (Oa12AttrNumber(reader, "fontScale", &v)) {
-    text->fontScale = oa12Clamp(v, 1000, 100000);
+    text->fontScale = std::clamp(v, 1000, 100000);
     text->textFlags |= OA12_TEXT_FONTSCALE;
   }
   if (Oa12AttrNumber(reader, "lnSpcReduction", &v)) {
-    text->lineSpaceReduction = oa12Clamp(v, 0, 13200000) * 3 / 1250;
+    text->lineSpaceReduction = std::clamp(v, 0, 13200000) * 3 / 1250;
     text->textFlags |= OA12_TEXT_LNSPCRED;
   }
 }

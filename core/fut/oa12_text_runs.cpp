@@ -1,4 +1,5 @@
 // Run readers: a:r and a:br, run properties and text content.
+#include <algorithm>
 #include <cstring>
 
 #include "oa12_fill.h"
@@ -53,7 +54,7 @@ void readRunAttributes(UTXMLReader *reader, Oa12CharProps *p) {
     if (const Oa12Keyword *k = Oa12FindKeyword(kLanguages, value)) p->language = k->value;
   }
   if (Oa12AttrNumber(reader, "spc", &v)) {
-    p->charSpacing = oa12Clamp(v / 5, -80000, 80000);
+    p->charSpacing = std::clamp(v / 5, -80000, 80000);
     p->charFlags |= OA12_CHAR_SPACING;
   }
   if (Oa12AttrNumber(reader, "sz", &v)) {
