@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "host_driver_text.h"
+#include "host_text_styles.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
+#include "oa12_frame.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 #include "oa12_shape.h"
+#include "oa12_style.h"
+#include "oa12_table.h"
 #include "oa12_tagmaps.h"
+#include "oa12_text.h"
 #include "oa12_theme.h"
 
 namespace {
@@ -46,6 +51,13 @@ enum : uint32_t {
   kSp,
   kSpPr = 0x100A0,
   kSpTree = 21,
+  kBodyStyle,
+  kOtherStyle,
+  kPh,
+  kTitleStyle,
+  kTxStyles,
+  kAnchor,  // xdr:twoCellAnchor, xdr:oneCellAnchor, xdr:absoluteAnchor
+  kWsDr,
   kStyle = 0x100A8,
   kTxBody = 0x100C3,
   kXfrm = 0x100C8,
@@ -53,7 +65,9 @@ enum : uint32_t {
 
 // Sorted by name in byte order, as the reader requires.
 const XmlTagMapEntry kPresentationTags[] = {
+    {kAnchor, 0, "absoluteAnchor"},
     {kBlipFill, 0, "blipFill"},
+    {kBodyStyle, 0, "bodyStyle"},
     {kCNvCxnSpPr, 0, "cNvCxnSpPr"},
     {kCNvGraphicFramePr, 0, "cNvGraphicFramePr"},
     {kCNvGrpSpPr, 0, "cNvGrpSpPr"},
@@ -73,6 +87,9 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kNvPicPr, 0, "nvPicPr"},
     {kNvPr, 0, "nvPr"},
     {kNvSpPr, 0, "nvSpPr"},
+    {kAnchor, 0, "oneCellAnchor"},
+    {kOtherStyle, 0, "otherStyle"},
+    {kPh, 0, "ph"},
     {kPic, 0, "pic"},
     {kPresentation, 0, "presentation"},
     {kSld, 0, "sld"},
@@ -82,15 +99,23 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kSpPr, 0, "spPr"},
     {kSpTree, 0, "spTree"},
     {kStyle, 0, "style"},
+    {kTitleStyle, 0, "titleStyle"},
+    {kAnchor, 0, "twoCellAnchor"},
     {kTxBody, 0, "txBody"},
+    {kTxStyles, 0, "txStyles"},
+    {kWsDr, 0, "wsDr"},
     {kXfrm, 0, "xfrm"},
 };
 
 constexpr char kPresentationNs[] = "http://schemas.openxmlformats.org/presentationml/2006/main";
-constexpr char kOfficeDocumentRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+// Spreadsheet drawings name their shape elements as presentations do.
+constexpr char kSpreadsheetDrawingNs[] = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+constexpr char kOfficeDocumentRel[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 constexpr char kSlideLayoutRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout";
 constexpr char kSlideMasterRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster";
 constexpr char kThemeRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
+constexpr char kTableStylesRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/tableStyles";
 
 constexpr uint32_t kMarkupGroup = 0x170000;
 enum : uint32_t { kAlternateContent = 1, kChoice = 2, kFallback = 3 };
@@ -116,6 +141,7 @@ class PartReader {
     status_ = UTXMLInit(&reader_, PKGGetHIOFILE(part));
     if (status_ == 0) status_ = Oa12AddTagMaps(&reader_);
     if (status_ == 0) status_ = HostAddPresentationTagMaps(&reader_);
+    if (status_ == 0) status_ = HostAddSpreadsheetDrawingTagMaps(&reader_);
   }
   ~PartReader() { UTXMLDeInit(&reader_); }
   PartReader(const PartReader &) = delete;
@@ -223,12 +249,54 @@ bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, Oa12ColorMap 
   return ready;
 }
 
+// Reads the three text styles of a master's p:txStyles, each through the
+// library's list-style reader on the context's tag stack.
+void ReadTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, Oa12Context *context) {
+  O12TagStack *stack = &context->tagStack;
+  O12TagStackReset(stack);
+  for (;;) {
+    XmlTagRecord tag{};
+    const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
+    if (event == UTXML_TEXT) continue;
+    if (event != UTXML_TAG) break;
+    if (Oa12IsEndTag(tag)) {
+      if (O12TagStackPop(&tag, stack) != 0 || IsHost(tag, kTxStyles)) break;
+      continue;
+    }
+    if (O12TagStackPush(&tag, stack) != 0) break;
+    Oa12StyleList *list = IsHost(tag, kTitleStyle)   ? &styles->title
+                          : IsHost(tag, kBodyStyle)  ? &styles->body
+                          : IsHost(tag, kOtherStyle) ? &styles->other
+                                                     : nullptr;
+    if (list != nullptr && Oa12ParseStyleList(reader, list, context) != 0) break;
+  }
+  O12TagStackReset(stack);
+}
+
+// The p:titleStyle, p:bodyStyle and p:otherStyle of the slide's master.
+// Like the colours, these are read from parts opened afresh.
+void ReadMasterTextStyles(PKGPart *presentation, const uint16_t *slideId, HostMasterTextStyles *styles,
+                          Oa12Context *context) {
+  PKGPart *slide = nullptr;
+  if (PKGOpenFileByRelId(&slide, slideId, presentation) != 0) return;
+  {
+    RelatedPart layout(slide, kSlideLayoutRel);
+    RelatedPart master(layout.get(), kSlideMasterRel);
+    if (master.get() != nullptr) {
+      PartReader part(master.get());
+      if (part.status() == 0) ReadTextStyles(part.reader(), styles, context);
+    }
+  }
+  PKGCloseFile(slide);
+}
+
 // Walks one slide's shape tree on the context's tag stack, parsing each shape
 // with the library and outputting it.
 class TreeWalker {
  public:
-  TreeWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part)
-      : reader_(reader), context_(context), observer_(observer), part_(std::move(part)) {}
+  TreeWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part,
+             const HostMasterTextStyles *masterStyles)
+      : reader_(reader), context_(context), observer_(observer), part_(std::move(part)), masterStyles_(masterStyles) {}
 
   int16_t Walk() {
     O12TagStackReset(stack());
@@ -240,7 +308,7 @@ class TreeWalker {
       if (event != UTXML_TAG) return event;
       const int16_t status = Oa12IsEndTag(tag) ? O12TagStackPop(&tag, stack()) : O12TagStackPush(&tag, stack());
       if (status != 0) return status;
-      if (!Oa12IsEndTag(tag) && IsHost(tag, kSpTree)) return Container(0);
+      if (!Oa12IsEndTag(tag) && (IsHost(tag, kSpTree) || IsHost(tag, kWsDr))) return Container(0);
     }
   }
 
@@ -273,6 +341,7 @@ class TreeWalker {
     if (IsHost(tag, kPic)) return Shape(depth, "pic");
     if (IsHost(tag, kGraphicFrame)) return Shape(depth, "graphicFrame");
     if (IsHost(tag, kGrpSp)) return Group(depth);
+    if (IsHost(tag, kAnchor)) return Container(depth);
     if (tag.namespaceGroup == kMarkupGroup && tag.elementId == kAlternateContent) return Alternate(depth);
     return kOa12SkipChild;
   }
@@ -291,7 +360,7 @@ class TreeWalker {
     });
   }
 
-  int32_t NonVisual(Oa12Shape *shape, int16_t *first) {
+  int32_t NonVisual(Oa12Shape *shape, int16_t *first, HostTextStyle *textStyle) {
     return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
       if (tag.elementId == kCNvPr) {
         return Guarded(first, [&] { return Oa12ParseCNVPR(reader_, shape, context_); });
@@ -300,7 +369,30 @@ class TreeWalker {
         const int32_t status = Guarded(first, [&] { return Oa12ParseCNVSPPR(reader_, shape, context_); });
         return status != 0 ? status : kOa12SkipChild;
       }
+      if (IsHost(tag, kNvPr)) return Media(shape, first, textStyle);
       return kOa12SkipChild;
+    });
+  }
+
+  // p:nvPr: a:videoFile names the shape's media; p:ph the master text style
+  // of a placeholder (title for the title placeholders, body for the others).
+  int32_t Media(Oa12Shape *shape, int16_t *first, HostTextStyle *textStyle) {
+    return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (IsHost(tag, kPh) && textStyle != nullptr) {
+        const uint16_t *value = nullptr;
+        uint32_t length = 0;
+        const bool typed = UTXMLGetAttribute(reader_, kOa12GroupHost, "type", &value, &length) == UTXML_OK;
+        const std::u16string type = typed ? std::u16string(reinterpret_cast<const char16_t *>(value)) : u"";
+        *textStyle = type == u"title" || type == u"ctrTitle" ? HostTextStyle::Title : HostTextStyle::Body;
+        return kOa12SkipChild;
+      }
+      if (!Oa12IsMain(tag, kOa12TagVideoFile) || (shape->shapeFlags & OA12_SHAPE_MEDIA)) return kOa12SkipChild;
+      const int32_t status = Guarded(first, [&] {
+        const int16_t read = Oa12ParseVIDEOFILE(reader_, &shape->video, context_);
+        if (read == 0) shape->shapeFlags |= OA12_SHAPE_MEDIA;
+        return read;
+      });
+      return status != 0 ? status : kOa12SkipChild;
     });
   }
 
@@ -316,14 +408,20 @@ class TreeWalker {
   int32_t Shape(int depth, const char *element) {
     HostShapeInfo info{part_, element, depth, 0};
     Oa12Shape shape{};
+    HostTextStyle textStyle = HostTextStyle::Other;
+    // The text of a shape takes its defaults from the shape's font reference.
+    Oa12SetCurrentShape(&shape, context_);
     const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (Oa12IsMain(tag, kOa12TagGraphic)) {
+        return Guarded(&info.status, [&] { return Oa12ParseGRAPHIC(reader_, &shape, context_); });
+      }
       if (tag.namespaceGroup != kOa12GroupHost) return kOa12SkipChild;
       switch (tag.elementId) {
         case kNvSpPr:
         case kNvPicPr:
         case kNvCxnSpPr:
         case kNvGraphicFramePr:
-          return NonVisual(&shape, &info.status);
+          return NonVisual(&shape, &info.status, &textStyle);
         case kSpPr:
           return Guarded(&info.status, [&] { return Oa12ParseSPPR(reader_, &shape, context_); });
         case kBlipFill:
@@ -337,18 +435,29 @@ class TreeWalker {
           if (shape.shapeFlags & OA12_SHAPE_XFRM) return kOa12SkipChild;
           shape.shapeFlags |= OA12_SHAPE_XFRM;
           return Guarded(&info.status, [&] { return Oa12ParseXFRM(reader_, &shape.xfrm, context_); });
+        case kStyle:
+          return Guarded(&info.status, [&] { return Oa12ParseSTYLE(reader_, &shape, context_); });
+        case kTxBody:
+          // A host reading a text body itself marks the shape as carrying text.
+          if (shape.shapeFlags & OA12_SHAPE_TEXT) return kOa12SkipChild;
+          return Guarded(&info.status, [&] {
+            const int16_t read = Oa12ParseTXBODY(reader_, &shape.textBody, 1, context_);
+            if (read != 0) return read;
+            shape.shapeFlags |= OA12_SHAPE_TEXT;
+            const Oa12TextData &text = shape.textBody;
+            const Oa12StyleList *styles[2] = {(text.textFlags & OA12_TEXT_LSTSTYLE) != 0 ? &text.listStyle : nullptr,
+                                              masterStyles_->style(textStyle)};
+            HostApplyListStyles(&shape.textBody, styles, 2);
+            return read;
+          });
         default:
           return kOa12SkipChild;
       }
     });
+    Oa12SetCurrentShape(nullptr, context_);
     // What was read is output even when the shape could not be read to its end.
     if (info.status == 0) info.status = status;
-    observer_->shapeRead(info, shape);
-    uint16_t done = 0;
-    for (int call = 0; call < kMaxOutputCalls && done == 0; ++call) Oa12OutputShape(&done, &shape, context_);
-    if (done == 0) observer_->problem(part_, "shape output never finished", 0);
-    observer_->shapeDone(info, shape);
-    Oa12DestroyShape(&shape);
+    HostOutputShape(info, &shape, context_, observer_);
     return status;
   }
 
@@ -365,7 +474,7 @@ class TreeWalker {
       observer_->shapeRead(info, group);
     };
     const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
-      if (IsHost(tag, kNvGrpSpPr)) return NonVisual(&group, &groupStatus_);
+      if (IsHost(tag, kNvGrpSpPr)) return NonVisual(&group, &groupStatus_, nullptr);
       if (IsHost(tag, kGrpSpPr)) return GroupProps(&group);
       announce();
       return Child(tag, depth + 1);
@@ -382,14 +491,65 @@ class TreeWalker {
   Oa12Context *context_;
   HostDriverObserver *observer_;
   std::string part_;
+  const HostMasterTextStyles *masterStyles_;
   int16_t groupStatus_ = 0;
 };
+
+}  // namespace
+
+namespace {
+
+// The presentation's table styles, read before the first table: once the
+// first slide's theme is current, so that a built-in default style is built
+// from it.
+void ReadTableStyles(PKGPart *presentation, Oa12Context *context, HostDriverObserver *observer) {
+  RelatedPart styles(presentation, kTableStylesRel);
+  if (styles.get() == nullptr) return;
+  PartReader part(styles.get());
+  const int16_t status = part.status() != 0 ? part.status() : Oa12ParseTableStyles(part.reader(), context);
+  O12TagStackReset(&context->tagStack);
+  if (status != 0) observer->problem(PartName(styles.get()), "the table styles cannot be read", status);
+}
 
 }  // namespace
 
 int16_t HostAddPresentationTagMaps(UTXMLReader *reader) {
   return UTXMLAddTagMap(reader, kPresentationNs, kOa12GroupHost, kOa12GroupHost, kPresentationTags,
                         sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
+}
+
+int16_t HostAddSpreadsheetDrawingTagMaps(UTXMLReader *reader) {
+  return UTXMLAddTagMap(reader, kSpreadsheetDrawingNs, kOa12GroupHost + 1, kOa12GroupHost, kPresentationTags,
+                        sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
+}
+
+void HostOutputShape(const HostShapeInfo &info, Oa12Shape *shape, Oa12Context *context, HostDriverObserver *observer) {
+  observer->shapeRead(info, *shape);
+  uint16_t done = 0;
+  for (int call = 0; call < kMaxOutputCalls && done == 0; ++call) Oa12OutputShape(&done, shape, context);
+  if (done == 0) observer->problem(info.part, "shape output never finished", 0);
+  observer->shapeDone(info, *shape);
+  Oa12DestroyShape(shape);
+}
+
+std::string HostPartName(PKGPart *part) { return PartName(part); }
+
+int16_t HostUseTheme(PKGPart *owner, Oa12Context *context) { return UseTheme(owner, context); }
+
+void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer) {
+  const std::string name = PartName(part);
+  observer->part(name);
+  Oa12SetPkgFile(part, context);
+  {
+    // Drawings of other packages have no master text styles.
+    const HostMasterTextStyles none;
+    PartReader reader(part);
+    const int16_t walked =
+        reader.status() != 0 ? reader.status() : TreeWalker(reader.reader(), context, observer, name, &none).Walk();
+    if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
+  }
+  Oa12SetPkgFile(nullptr, context);
+  O12TagStackReset(&context->tagStack);
 }
 
 int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
@@ -399,6 +559,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
   if (status != 0) return status;
   std::vector<std::u16string> ids;
   status = SlideIds(presentation, &ids);
+  bool tableStylesRead = false;
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *slide = nullptr;
     const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
@@ -411,10 +572,15 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     observer->part(name);
     Oa12ColorMap map{};
     if (PrepareColors(presentation, id, &map, context)) Oa12SetColorMap(&map, context);
+    if (!tableStylesRead) ReadTableStyles(presentation, context, observer);
+    tableStylesRead = true;
+    HostMasterTextStyles styles;
+    ReadMasterTextStyles(presentation, id, &styles, context);
     Oa12SetPkgFile(slide, context);
     {
       PartReader part(slide);
-      const int16_t walked = part.status() != 0 ? part.status() : TreeWalker(part.reader(), context, observer, name).Walk();
+      const int16_t walked =
+          part.status() != 0 ? part.status() : TreeWalker(part.reader(), context, observer, name, &styles).Walk();
       if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
     }
     Oa12SetPkgFile(nullptr, context);

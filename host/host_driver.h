@@ -36,10 +36,37 @@ class HostDriverObserver {
 // library's shared ids, the others ids of the host's own.
 int16_t HostAddPresentationTagMaps(UTXMLReader *reader);
 
+// The same map for the spreadsheet-drawing namespace, whose shape elements
+// carry the names of the presentation ones; its anchors and xdr:wsDr too.
+int16_t HostAddSpreadsheetDrawingTagMaps(UTXMLReader *reader);
+
+// Tells the observer of a shape that has been read, outputs it until done and
+// destroys it.
+void HostOutputShape(const HostShapeInfo &info, Oa12Shape *shape, Oa12Context *context, HostDriverObserver *observer);
+
+// "/" and the part's name in the package, "?" when it cannot be told.
+std::string HostPartName(PKGPart *part);
+
+// Makes the theme that `owner` relates to current, reading it the first time.
+int16_t HostUseTheme(PKGPart *owner, Oa12Context *context);
+
+// Walks the shape tree (p:spTree or xdr:wsDr) of one drawing part with the
+// package part named on the context, telling the observer of the part first.
+void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer);
+
 // Walks the presentation of `root`: its slides in order, each slide's shape
 // tree with its groups. `context` is initialised by the caller (Oa12InitFunc).
 // 0, or the status that stopped the walk (a package without a presentation
 // part gives PKG_E_NOT_FOUND).
 int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer);
+
+// Walks the drawings of every sheet and chart sheet of the workbook of `root`
+// (host_driver_xlsx.cpp); PKG_E_NOT_FOUND without a workbook.
+int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserver *observer);
+
+// Walks the drawings (wp:inline, wp:anchor) of the document of `root` and of
+// its headers, footers, footnotes and endnotes (host_driver_docx.cpp);
+// PKG_E_NOT_FOUND without a document.
+int16_t HostDriveDocument(PKGPart *root, Oa12Context *context, HostDriverObserver *observer);
 
 #endif

@@ -32,6 +32,9 @@ typedef struct Oa12DiagramRecord {
   Oa12Array drawingShapes; /* of Oa12Shape */
 } Oa12DiagramRecord;
 
+/* Reads the parts that dgm:relIds (just pushed) names into a locked, newly
+ * allocated record, through the element's end tag. */
+int16_t Oa12ParseDiagram(UTXMLReader *reader, Oa12DiagramRecord *diagram, Oa12Context *context);
 /* Outputs a parsed diagram; called with the locked kind block. */
 int16_t Oa12OutputDiagram(Oa12DiagramRecord *diagram, Oa12Context *context, HostFunctionTable *table);
 /* Frees everything the record owns. */

@@ -28,12 +28,14 @@ typedef struct Oa12Context Oa12Context;
 #define OA12_PICTURE_OBJECT 0xA0150000u
 #define OA12_EFFECTS_OBJECT 0xA0410000u
 
-/* The record of a picture brush's picture object; every other byte is 0. */
+/* The record of a picture brush's picture object, and of the image object
+ * that a picture shape places; every other byte is 0. */
 typedef struct Oa12PictureRecord {
   uint32_t recordSize; /* 196 */
-  uint32_t reserved4;
-  uint32_t one; /* 1 */
-  uint32_t reserved12[2];
+  uint32_t pictureFlags; /* placed pictures only */
+  uint32_t one;          /* 1; 5 for a placed picture that carries media */
+  int32_t rotation;      /* placed pictures only: tenths of a degree */
+  uint32_t reserved16;
   int32_t height; /* twips; 0 when tiled */
   int32_t width;
   uint32_t reserved28[2];
@@ -44,13 +46,15 @@ typedef struct Oa12PictureRecord {
   int32_t visibleHeight;
   int32_t visibleWidth;
   uint32_t reserved60[20];
-  uint32_t twentyFour; /* 24 */
+  uint32_t twentyFour; /* 24; 72 for a placed picture */
   uint32_t reserved144[4];
   uint32_t referenceWord;
-  uint32_t reserved164[2];
+  uint32_t mediaReference; /* placed pictures only */
+  uint32_t altTextId;      /* placed pictures only */
   uint32_t effectsId; /* 0 when there are no effects */
-  uint32_t reserved176[4];
-  int32_t minusOne; /* -1 */
+  uint32_t transparentColor; /* placed pictures only */
+  uint32_t reserved180[3];
+  int32_t minusOne; /* -1; a placed picture's name string id */
 } Oa12PictureRecord;
 
 /* Sets fill kind 3 after freeing the fill; always 0. */
@@ -83,6 +87,12 @@ void Oa12OutputFill(const Oa12Fill *fill, Oa12Context *context, HostFunctionTabl
 
 #ifdef __cplusplus
 }
+
+/* Whether a start tag is one of the five DrawingML fill elements (a:noFill,
+ * a:solidFill, a:gradFill, a:blipFill, a:pattFill), and the reading of one
+ * with its parser, for the readers that take any fill. */
+bool Oa12IsFillElement(const XmlTagRecord &tag);
+int16_t Oa12ParseFillElement(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Fill *fill, Oa12Context *context);
 
 static_assert(sizeof(Oa12PictureRecord) == 196, "picture record");
 static_assert(offsetof(Oa12PictureRecord, height) == 20, "picture record height");

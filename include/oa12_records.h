@@ -591,6 +591,8 @@ typedef struct Oa12TextData {
 #define OA12_CELLP_RIGHT 0x8u
 #define OA12_CELLP_TOP 0x10u
 #define OA12_CELLP_BOTTOM 0x20u
+#define OA12_CELLP_BOLD_OFF 0x40u   /* bold stated off */
+#define OA12_CELLP_ITALIC_OFF 0x80u /* italic stated off */
 #define OA12_CELLP_INSIDE_H 0x100u
 #define OA12_CELLP_INSIDE_V 0x200u
 #define OA12_CELLP_FILL 0x400u

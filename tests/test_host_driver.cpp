@@ -3,13 +3,16 @@
 // document order, parsed by the library and output until done.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host_driver.h"
 #include "host_driver_text.h"
 #include "host_files.h"
+#include "oa12_color.h"
 #include "oa12_shape.h"
 #include "support_paths.h"
 #include "support_recorder.h"
@@ -40,6 +43,12 @@ class Recording : public HostDriverObserver {
       SYSNativeUnlock(shape.nameHandle);
     }
     shapes.push_back({info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0, shape.shapeFlags});
+    // The character properties of every run, as values (their blocks stay the shape's).
+    const auto *paras = static_cast<const Oa12Para *>(shape.textBody.paragraphs.items);
+    for (uint32_t p = 0; paras != nullptr && p < shape.textBody.paragraphs.count; ++p) {
+      const auto *items = static_cast<const Oa12Run *>(paras[p].runs.items);
+      for (uint32_t r = 0; items != nullptr && r < paras[p].runs.count; ++r) runs.push_back(items[r].charProps);
+    }
     if (context_ != nullptr) {
       bg1.push_back(context_->colorMap ? context_->colorMap->colors[OA12_SLOT_BG1].colorValue : OA12_COLOR_INVALID);
     }
@@ -59,6 +68,7 @@ class Recording : public HostDriverObserver {
   std::vector<std::string> parts, problems;
   std::vector<Seen> shapes;
   std::vector<uint32_t> bg1;  // the installed colour map's bg1 while each shape was read
+  std::vector<Oa12CharProps> runs;
   int done = 0;
 
  private:
@@ -96,6 +106,8 @@ std::string Presentation() {
                                       "r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
   zip.rels("ppt/_rels/presentation.xml.rels",
            {{"rId2", "slide", "slides/slide1.xml"}, {"rId3", "slide", "slides/slide2.xml"}});
+  zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rIdVideo", "video", "../media/v.mp4"}});
+  zip.add("ppt/media/v.mp4", "0123456789");
   zip.add("ppt/slides/slide2.xml", Slide(Sp(2, "First", kRect) +
                                           "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"3\" name=\"Group\"/><p:cNvGrpSpPr/>"
                                           "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm rot=\"60000\"/></p:grpSpPr>" +
@@ -110,11 +122,14 @@ std::string Presentation() {
   // A shape whose properties are malformed is still listed, and so is the next one.
   zip.add("ppt/slides/slide1.xml",
           Slide(Sp(10, "Broken", "<a:effectLst><a:effectLst/></a:effectLst>") +
-                "<p:pic><p:nvPicPr><p:cNvPr id=\"11\" name=\"Picture\" descr=\"d\"/></p:nvPicPr>"
+                "<p:pic><p:nvPicPr><p:cNvPr id=\"11\" name=\"Picture\" descr=\"d\"/><p:cNvPicPr/>"
+                "<p:nvPr><a:videoFile r:link=\"rIdVideo\"/></p:nvPr></p:nvPicPr>"
                 "<p:blipFill><a:stretch/></p:blipFill><p:spPr>" +
                 kRect +
                 "</p:spPr></p:pic><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"12\" name=\"Frame\"/>"
-                "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1\" y=\"2\"/></p:xfrm><a:graphic/></p:graphicFrame>"));
+                "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1\" y=\"2\"/></p:xfrm><a:graphic>"
+                "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblGrid/>"
+                "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>"));
   return zip.finish();
 }
 
@@ -146,7 +161,7 @@ TEST_F(HostDriver, SlidesInOrderAndEveryShapeOfTheTree) {
       {2, "First", "sp", 0, 143, 0},      {3, "Group", "grpSp", 0, 0, 0},  {4, "Inner", "sp", 1, 64, 0},
       {5, "Deep", "grpSp", 1, 0, 0},      {6, "Deepest", "sp", 2, 0, 0},   {7, "Fallback", "sp", 0, 0, 0},
       {8, "Line", "cxnSp", 0, 121, 0},    {10, "Broken", "sp", 0, 0, 9},   {11, "Picture", "pic", 0, 143, 0},
-      {12, "Frame", "graphicFrame", 0, 0, 0},
+      {12, "Frame", "graphicFrame", 0, OA12_KIND_TABLE, 0},
   };
   ASSERT_EQ(seen.shapes.size(), sizeof want / sizeof want[0]);
   for (size_t i = 0; i < seen.shapes.size(); ++i) {
@@ -162,6 +177,7 @@ TEST_F(HostDriver, SlidesInOrderAndEveryShapeOfTheTree) {
   EXPECT_EQ(seen.done, static_cast<int>(seen.shapes.size()));
   EXPECT_NE(seen.shapes[8].flags & OA12_SHAPE_PICTURE, 0u);  // p:blipFill is the picture's fill
   EXPECT_EQ(seen.shapes[8].flags & OA12_SHAPE_FILL, 0u);
+  EXPECT_NE(seen.shapes[8].flags & OA12_SHAPE_MEDIA, 0u);  // its a:videoFile
   // The rectangle went to the host as its primitive record, from the box in twips.
   const auto records = host.callsOf(HOST_SLOT(HostPutDrawingRecord));
   ASSERT_FALSE(records.empty());
@@ -215,6 +231,66 @@ TEST_F(HostDriver, ThemeAndColourMapOfEachSlide) {
   EXPECT_EQ(context.colorMap, nullptr);
 }
 
+// A shape that takes its fill, line and font from its p:style shows the
+// theme's entries in the reference colour, resolved through the colour map.
+TEST_F(HostDriver, StyleReferencesResolveAgainstTheSlideTheme) {
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
+  zip.add("ppt/presentation.xml", std::string("<p:presentation ") + kNs +
+                                      "><p:sldIdLst><p:sldId r:id=\"rId1\"/></p:sldIdLst></p:presentation>");
+  zip.rels("ppt/_rels/presentation.xml.rels", {{"rId1", "slide", "slides/slide1.xml"}});
+  zip.add("ppt/slides/slide1.xml",
+          Slide(std::string("<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"S\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+                            "<p:spPr>") +
+                kRect +
+                "</p:spPr><p:style><a:lnRef idx=\"1\"><a:schemeClr val=\"accent2\"/></a:lnRef>"
+                "<a:fillRef idx=\"1\"><a:schemeClr val=\"accent2\"><a:lumMod val=\"50000\"/></a:schemeClr>"
+                "</a:fillRef><a:effectRef idx=\"0\"/><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/>"
+                "</a:fontRef></p:style><p:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody></p:sp>"));
+  zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId1", "slideLayout", "../slideLayouts/l.xml"}});
+  zip.add("ppt/slideLayouts/l.xml", std::string("<p:sldLayout ") + kNs + "/>");
+  zip.rels("ppt/slideLayouts/_rels/l.xml.rels", {{"rId1", "slideMaster", "../slideMasters/m.xml"}});
+  zip.add("ppt/slideMasters/m.xml", std::string("<p:sldMaster ") + kNs +
+                                        "><p:clrMap bg1=\"lt1\" tx1=\"dk1\" accent2=\"accent2\"/></p:sldMaster>");
+  zip.rels("ppt/slideMasters/_rels/m.xml.rels", {{"rId1", "theme", "../theme/theme1.xml"}});
+  zip.add("ppt/theme/theme1.xml",
+          std::string("<a:theme ") + kNs +
+              "><a:themeElements><a:clrScheme name=\"C\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1>"
+              "<a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2>"
+              "</a:clrScheme><a:fontScheme name=\"F\"><a:majorFont><a:latin typeface=\"Head\"/></a:majorFont>"
+              "<a:minorFont><a:latin typeface=\"Body\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"M\">"
+              "<a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:fillStyleLst>"
+              "<a:lnStyleLst><a:ln w=\"12700\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+              "</a:lnStyleLst></a:fmtScheme></a:themeElements></a:theme>");
+  qvtest::OpenedPackage package(zip.finish());
+  ASSERT_EQ(package.status, 0);
+  Recording seen(host);
+  ASSERT_EQ(HostDrivePresentation(package.root, &context, &seen), 0);
+  EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
+  ASSERT_EQ(seen.shapes.size(), 1u);
+  EXPECT_EQ(seen.shapes[0].status, 0);
+  EXPECT_TRUE(seen.shapes[0].flags & OA12_SHAPE_FONTREF);
+  uint32_t brush = 0, pen = 0;
+  for (const HostCall &call : host.callsOf(HOST_SLOT(HostPutProperty))) {
+    if (call.arg(0) == 275) brush = call.as<Oa12Brush>().brushColor;
+    if (call.arg(0) == 257) pen = call.as<Oa12Pen>().penColor;
+  }
+  EXPECT_EQ(pen, 0x4D50C0u);
+  Oa12Color darker{};
+  darker.colorFlags = OA12_CLR_LUMMOD | OA12_CLR_HSL;
+  darker.colorValue = 0x4D50C0u;
+  darker.lumMod = 500;  // the reference colour's own transform stays with it
+  EXPECT_EQ(brush, Oa12CalculateColor(&darker));
+  const auto fonts = host.callsOf(HOST_SLOT(HostDefineFont));
+  ASSERT_EQ(fonts.size(), 2u);
+  EXPECT_EQ(fonts[1].text(), u"Body");
+  // The text takes the reference's font and colour.
+  ASSERT_EQ(seen.runs.size(), 1u);
+  EXPECT_EQ(seen.runs[0].fonts.latinFont, fonts[1].arg(0));
+  EXPECT_EQ(seen.runs[0].textFill.fillColor.colorValue, OA12_COLOR_SCHEME | OA12_SLOT_LT1);
+  EXPECT_TRUE(seen.runs[0].charFlags & OA12_CHAR_FILL);
+}
+
 // The cNvPr ids of a slide's tree as a reader sees them without the library:
 // those of tree shapes (their non-visual properties' first child), outside
 // mc:Choice and graphic frame content, in document order.
@@ -258,6 +334,9 @@ std::vector<uint32_t> TreeIds(PKGPart *slide) {
 TEST_F(HostDriver, CorpusPresentationsListEveryShape) {
   if (!std::filesystem::is_directory(QV_CORPUS)) GTEST_SKIP() << "no corpus";
   int presentations = 0;
+  // One context reads them all: each typeface reaches the host once, under an id of its own.
+  std::set<std::u16string> fontNames;
+  std::set<uint32_t> fontIds;
   for (const auto &entry : std::filesystem::directory_iterator(QV_CORPUS)) {
     if (entry.path().extension() != ".pptx") continue;
     std::string bytes;
@@ -280,9 +359,42 @@ TEST_F(HostDriver, CorpusPresentationsListEveryShape) {
       EXPECT_EQ(listed, TreeIds(slide)) << file << " " << part;
       PKGCloseFile(slide);
     }
+    for (const HostCall &call : host.callsOf(HOST_SLOT(HostDefineFont))) {
+      EXPECT_TRUE(fontNames.insert(call.text()).second) << file << ": a typeface defined twice";
+      EXPECT_TRUE(fontIds.insert(call.arg(0)).second) << file << ": a font id given twice";
+    }
     host.clear();
   }
   EXPECT_GT(presentations, 0);
+}
+
+// qvdump --json: one object per line, each with its type; a part's line
+// before its shapes, groups before the shapes they hold.
+TEST(QvdumpShapes, JsonLinesOfTheSample) {
+  FILE *p = popen((std::string(QVDUMP_PATH) + " --json " + QV_SOURCE_DIR + "/samples/hello.pptx").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> lines;
+  char buf[4096];
+  while (fgets(buf, sizeof buf, p)) lines.emplace_back(buf);
+  ASSERT_EQ(pclose(p), 0);
+  std::vector<std::string> shapes;
+  bool partSeen = false;
+  for (const std::string &line : lines) {
+    ASSERT_EQ(line.rfind("{\"type\":\"", 0), 0u) << line;
+    ASSERT_EQ(line.substr(line.size() - 2), "}\n") << line;
+    if (line.rfind("{\"type\":\"part\",\"part\":\"/ppt/slides/slide1.xml\"}", 0) == 0) partSeen = true;
+    if (line.rfind("{\"type\":\"shape\"", 0) == 0) {
+      EXPECT_TRUE(partSeen) << line;
+      shapes.push_back(line);
+    }
+  }
+  ASSERT_EQ(shapes.size(), 5u);
+  EXPECT_NE(shapes[2].find("\"id\":4,\"name\":\"Group 3\",\"element\":\"grpSp\",\"depth\":0,\"kind\":\"group\""),
+            std::string::npos);
+  EXPECT_NE(shapes[3].find("\"id\":5,\"name\":\"Oval 4\",\"element\":\"sp\",\"depth\":1,\"kind\":\"preset\","
+                           "\"preset\":\"ellipse\",\"box\":[0,0,2160,2160]"),
+            std::string::npos);
+  EXPECT_NE(shapes[4].find("\"flipH\":false,\"flipV\":true"), std::string::npos);
 }
 
 }  // namespace

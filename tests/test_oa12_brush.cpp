@@ -18,7 +18,9 @@
 
 namespace {
 
-uint32_t Rgb(uint32_t rrggbb) { return (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16; }
+uint32_t Rgb(uint32_t rrggbb) {
+  return (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
+}
 
 constexpr unsigned kSlot105 = HOST_SLOT(HostSlot105);
 constexpr unsigned kSlot106 = HOST_SLOT(HostSlot106);
@@ -109,8 +111,9 @@ TEST_F(Brushes, NoFillAndUnsetFillGiveTheNoneBrush) {
 }
 
 TEST_F(Brushes, LinearGradientStopsInDocumentOrder) {
-  read("<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>"
-       "<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>");
+  read(
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>"
+      "<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>");
   ExpectBrush(brush(), 6, 0, 0x9000, 0);
   EXPECT_EQ(slots(), (std::vector<unsigned>{kSlot106, kPutReference, kPutReference, kPutReference}));
   const HostCall header = calls(kSlot106)[0];
@@ -146,15 +149,17 @@ TEST_F(Brushes, PathGradientsRunFromTheLastStop) {
     EXPECT_EQ(refs[1].args, (std::vector<uint64_t>{179, 100, Rgb(0x0000FF), 0})) << c.path;
     EXPECT_EQ(refs[2].args, (std::vector<uint64_t>{179, 0, Rgb(0xFF0000), 0})) << c.path;
   }
-  read("<a:gradFill><a:gsLst><a:gs/></a:gsLst><a:path path=\"circle\"><a:fillToRect l=\"49500\"/></a:path>"
-       "</a:gradFill>");
+  read(
+      "<a:gradFill><a:gsLst><a:gs/></a:gsLst><a:path path=\"circle\"><a:fillToRect l=\"49500\"/></a:path>"
+      "</a:gradFill>");
   brush();
   EXPECT_EQ(calls(kSlot106)[0].as<Oa12GradientHeader>().focusX, 50);
 }
 
 TEST_F(Brushes, PlaceholderStopsTakeTheFillColourAndKeepTheirTransforms) {
-  read("<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:lumMod val=\"75000\"/></a:schemeClr>"
-       "</a:gs><a:gs pos=\"100000\"><a:schemeClr val=\"accent1\"/></a:gs></a:gsLst></a:gradFill>");
+  read(
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:lumMod val=\"75000\"/></a:schemeClr>"
+      "</a:gs><a:gs pos=\"100000\"><a:schemeClr val=\"accent1\"/></a:gs></a:gsLst></a:gradFill>");
   Oa12ColorMap map{};
   map.colors[OA12_SLOT_ACCENT1].colorValue = Rgb(0x00FF00);
   map.colors[OA12_SLOT_PHCLR].colorValue = Rgb(0x000000);
@@ -194,17 +199,18 @@ int ForegroundPixels(const HostCall &bitmap) {
 
 TEST_F(Brushes, EveryPatternSendsItsBitmapAndBothColours) {
   const char *const names[] = {
-      "cross",    "dashDnDiag", "dashHorz", "dashUpDiag", "dashVert",   "diagBrick", "diagCross", "divot",
-      "dkDnDiag", "dkHorz",     "dkUpDiag", "dkVert",     "dnDiag",     "dotDmnd",   "dotGrid",   "horz",
-      "horzBrick", "lgCheck",   "lgConfetti", "lgGrid",   "ltDnDiag",   "ltHorz",    "ltUpDiag",  "ltVert",
-      "narHorz",  "narVert",    "openDmnd", "pct10",      "pct20",      "pct25",     "pct30",     "pct40",
-      "pct5",     "pct50",      "pct60",    "pct70",      "pct75",      "pct80",     "pct90",     "plaid",
-      "shingle",  "smCheck",    "smConfetti", "smGrid",   "solidDmnd",  "sphere",    "trellis",   "upDiag",
-      "vert",     "wave",       "wdDnDiag", "wdUpDiag",   "weave",      "zigZag"};
+      "cross",     "dashDnDiag", "dashHorz",   "dashUpDiag", "dashVert",  "diagBrick", "diagCross", "divot",
+      "dkDnDiag",  "dkHorz",     "dkUpDiag",   "dkVert",     "dnDiag",    "dotDmnd",   "dotGrid",   "horz",
+      "horzBrick", "lgCheck",    "lgConfetti", "lgGrid",     "ltDnDiag",  "ltHorz",    "ltUpDiag",  "ltVert",
+      "narHorz",   "narVert",    "openDmnd",   "pct10",      "pct20",     "pct25",     "pct30",     "pct40",
+      "pct5",      "pct50",      "pct60",      "pct70",      "pct75",     "pct80",     "pct90",     "plaid",
+      "shingle",   "smCheck",    "smConfetti", "smGrid",     "solidDmnd", "sphere",    "trellis",   "upDiag",
+      "vert",      "wave",       "wdDnDiag",   "wdUpDiag",   "weave",     "zigZag"};
   std::map<std::string, int> foreground;
   for (const char *name : names) {
-    read(std::string("<a:pattFill prst=\"") + name +
-         "\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr><a:srgbClr val=\"0000FF\"/></a:bgClr></a:pattFill>");
+    read(
+        std::string("<a:pattFill prst=\"") + name +
+        "\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr><a:srgbClr val=\"0000FF\"/></a:bgClr></a:pattFill>");
     const uint64_t before = SYSNativeTestLiveBlocks();
     ExpectBrush(brush(), 3, Rgb(0xFF0000), 0x9000, 0, name);
     EXPECT_EQ(SYSNativeTestLiveBlocks(), before) << name;  // the bitmap's block is freed
@@ -213,7 +219,7 @@ TEST_F(Brushes, EveryPatternSendsItsBitmapAndBothColours) {
     EXPECT_EQ(bitmap.args[0], 1u);
     EXPECT_EQ(bitmap.args[1], 44u);
     EXPECT_EQ(bitmap.args[2], 1u);
-    const std::vector<uint32_t> head = {bitmap.word(0), bitmap.word(4),  bitmap.word(8),
+    const std::vector<uint32_t> head = {bitmap.word(0),  bitmap.word(4),  bitmap.word(8),
                                         bitmap.word(12), bitmap.word(16), bitmap.word(20)};
     EXPECT_EQ(head, (std::vector<uint32_t>{1, 8, 8, 2, 1, 1})) << name;
     EXPECT_EQ(bitmap.word(40), 0u) << name;
@@ -226,7 +232,7 @@ TEST_F(Brushes, EveryPatternSendsItsBitmapAndBothColours) {
   }
   // One polarity for all: the percentages grow in foreground, and hatches
   // and grids are thin lines of foreground on the background.
-  const char *const percentages[] = {"pct5", "pct10", "pct20", "pct25", "pct30", "pct40",
+  const char *const percentages[] = {"pct5",  "pct10", "pct20", "pct25", "pct30", "pct40",
                                      "pct50", "pct60", "pct70", "pct75", "pct80", "pct90"};
   for (size_t i = 1; i < sizeof percentages / sizeof percentages[0]; ++i) {
     EXPECT_LE(foreground[percentages[i - 1]], foreground[percentages[i]]) << percentages[i];
@@ -438,8 +444,9 @@ TEST_F(PictureBrush, AlphaModulationSetsTransparency) {
 }
 
 TEST_F(PictureBrush, EffectsObjectBeforeThePictureObject) {
-  picture("<a:blipFill><a:blip><a:lum bright=\"20000\" contrast=\"-30000\"/><a:grayscl/><a:biLevel thresh=\"25000\"/>"
-          "<a:duotone><a:schemeClr val=\"phClr\"/><a:srgbClr val=\"0000FF\"/></a:duotone></a:blip></a:blipFill>");
+  picture(
+      "<a:blipFill><a:blip><a:lum bright=\"20000\" contrast=\"-30000\"/><a:grayscl/><a:biLevel thresh=\"25000\"/>"
+      "<a:duotone><a:schemeClr val=\"phClr\"/><a:srgbClr val=\"0000FF\"/></a:duotone></a:blip></a:blipFill>");
   fill.fillFlags |= OA12_FILLF_COLOR;
   fill.fillColor.colorValue = Rgb(0x00FF00);
   const uint32_t id = doc->context()->nextObjectId;
@@ -463,8 +470,9 @@ TEST_F(PictureBrush, EffectsObjectBeforeThePictureObject) {
   EXPECT_EQ(record().effectsId, id);
 
   // Without a fill colour the placeholder resolves through the colour map.
-  picture("<a:blipFill><a:blip><a:duotone><a:schemeClr val=\"phClr\"/><a:srgbClr val=\"0000FF\"/></a:duotone>"
-          "</a:blip></a:blipFill>");
+  picture(
+      "<a:blipFill><a:blip><a:duotone><a:schemeClr val=\"phClr\"/><a:srgbClr val=\"0000FF\"/></a:duotone>"
+      "</a:blip></a:blipFill>");
   Oa12ColorMap map{};
   map.colors[OA12_SLOT_PHCLR].colorValue = Rgb(0xABCDEF);
   Oa12SetColorMap(&map, doc->context());

@@ -14,7 +14,9 @@
 
 namespace {
 
-uint32_t Rgb(uint32_t rrggbb) { return (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16; }
+uint32_t Rgb(uint32_t rrggbb) {
+  return (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
+}
 
 // A copy of a fill's detail block (zero when it has none).
 template <class T>
@@ -115,8 +117,9 @@ TEST(FillParse, SolidFillKeepsTheLastColourAndSaysWhetherOneWasGiven) {
 }
 
 TEST(FillParse, NoFillReplacesWhatTheRecordHeld) {
-  FillParse p("<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst></a:gradFill>"
-              "<a:noFill/>");
+  FillParse p(
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst></a:gradFill>"
+      "<a:noFill/>");
   const uint64_t held = SYSNativeTestLiveBlocks();
   p.parse();
   EXPECT_EQ(p.status, 0);
@@ -138,9 +141,13 @@ TEST(FillParse, GradientAnglesKindsAndFlags) {
       {"<a:gradFill><a:lin ang=\"-21600000\"/></a:gradFill>", OA12_GRAD_LINEAR, 21600000, 0, 0},
       {"<a:gradFill><a:lin ang=\"21600000\" scaled=\"1\"/></a:gradFill>", OA12_GRAD_LINEAR, 21600000, 0,
        OA12_GRADF_SCALED},
-      {"<a:gradFill><a:lin ang=\"27000000\" scaled=\"true\"/></a:gradFill>", OA12_GRAD_LINEAR, 5400000, 0, 0},
+      // Both flags are xsd:boolean: "true" counts as "1" does.
+      {"<a:gradFill><a:lin ang=\"27000000\" scaled=\"true\"/></a:gradFill>", OA12_GRAD_LINEAR, 5400000, 0,
+       OA12_GRADF_SCALED},
+      {"<a:gradFill><a:lin scaled=\"on\"/></a:gradFill>", OA12_GRAD_LINEAR, 0, 0, 0},
       {"<a:gradFill rotWithShape=\"1\"><a:lin/></a:gradFill>", OA12_GRAD_LINEAR, 0, OA12_FILLF_ROT_WITH_SHAPE, 0},
-      {"<a:gradFill rotWithShape=\"true\"/>", OA12_GRAD_NONE, 0, 0, 0},
+      {"<a:gradFill rotWithShape=\"true\"/>", OA12_GRAD_NONE, 0, OA12_FILLF_ROT_WITH_SHAPE, 0},
+      {"<a:gradFill rotWithShape=\"false\"/>", OA12_GRAD_NONE, 0, 0, 0},
       {"<a:gradFill><a:path path=\"circle\"/><a:lin ang=\"60000\"/></a:gradFill>", OA12_GRAD_CIRCLE, 0, 0, 0},
       {"<a:gradFill><a:path path=\"rect\"/></a:gradFill>", OA12_GRAD_RECT, 0, 0, 0},
       {"<a:gradFill><a:path path=\"shape\"/></a:gradFill>", OA12_GRAD_RECT, 0, 0, 0},
@@ -190,17 +197,19 @@ TEST(FillParse, GradientStopsKeepDocumentOrderWithClampedPositions) {
 }
 
 TEST(FillParse, MisnestedGradientElements) {
-  for (const char *xml : {"<a:gradFill><a:gradFill/></a:gradFill>", "<a:gradFill><a:gsLst><a:gsLst/></a:gsLst></a:gradFill>",
-                          "<a:gradFill><a:gsLst><a:gs><a:gs/></a:gs></a:gsLst></a:gradFill>",
-                          "<a:gradFill><a:path><a:path/></a:path></a:gradFill>"}) {
+  for (const char *xml :
+       {"<a:gradFill><a:gradFill/></a:gradFill>", "<a:gradFill><a:gsLst><a:gsLst/></a:gsLst></a:gradFill>",
+        "<a:gradFill><a:gsLst><a:gs><a:gs/></a:gs></a:gsLst></a:gradFill>",
+        "<a:gradFill><a:path><a:path/></a:path></a:gradFill>"}) {
     FillParse p(xml);
     EXPECT_EQ(p.status, 9) << xml;
   }
 }
 
 TEST(FillParse, ASecondGradientReplacesTheFirstAndFreesItsStops) {
-  FillParse p("<a:gradFill><a:gsLst><a:gs pos=\"1\"/><a:gs pos=\"2\"/></a:gsLst></a:gradFill>"
-              "<a:gradFill><a:gsLst><a:gs pos=\"7000\"/></a:gsLst></a:gradFill>");
+  FillParse p(
+      "<a:gradFill><a:gsLst><a:gs pos=\"1\"/><a:gs pos=\"2\"/></a:gsLst></a:gradFill>"
+      "<a:gradFill><a:gsLst><a:gs pos=\"7000\"/></a:gsLst></a:gradFill>");
   const uint64_t held = SYSNativeTestLiveBlocks();
   p.parse();
   EXPECT_EQ(p.status, 0);
@@ -344,10 +353,11 @@ TEST(FillParse, TileOffsetsRoundAndDoNotOverflow) {
 }
 
 TEST(FillParse, MisnestedPictureElements) {
-  for (const char *xml : {"<a:blipFill><pic:blipFill/></a:blipFill>", "<a:blipFill><a:blip><a:blip/></a:blip></a:blipFill>",
-                          "<a:blipFill><a:stretch><a:stretch/></a:stretch></a:blipFill>",
-                          "<a:blipFill><a:blip><a:duotone><a:duotone/></a:duotone></a:blip></a:blipFill>",
-                          "<a:blipFill><a:blip><a:clrChange><a:clrChange/></a:clrChange></a:blip></a:blipFill>"}) {
+  for (const char *xml :
+       {"<a:blipFill><pic:blipFill/></a:blipFill>", "<a:blipFill><a:blip><a:blip/></a:blip></a:blipFill>",
+        "<a:blipFill><a:stretch><a:stretch/></a:stretch></a:blipFill>",
+        "<a:blipFill><a:blip><a:duotone><a:duotone/></a:duotone></a:blip></a:blipFill>",
+        "<a:blipFill><a:blip><a:clrChange><a:clrChange/></a:clrChange></a:blip></a:blipFill>"}) {
     FillParse p(xml);
     EXPECT_EQ(p.status, 9) << xml;
   }
@@ -373,9 +383,7 @@ class PictureLocation : public ::testing::Test {
   void TearDown() override {
     if (slide_) PKGCloseFile(slide_);
   }
-  std::string blip(const std::string &attributes) {
-    return "<a:blipFill><a:blip " + attributes + "/></a:blipFill>";
-  }
+  std::string blip(const std::string &attributes) { return "<a:blipFill><a:blip " + attributes + "/></a:blipFill>"; }
 
   std::string bytes_;
   std::unique_ptr<qvtest::OpenedPackage> pkg_;
@@ -445,9 +453,10 @@ TEST_F(PictureLocation, CopiesOwnTheirLinkText) {
 TEST(FillCopy, CopyKeepsEveryPartOfAPathGradient) {
   const uint64_t before = SYSNativeTestLiveBlocks();
   {
-    FillParse p("<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"/><a:gs pos=\"40000\"/><a:gs pos=\"100000\"/>"
-                "</a:gsLst><a:path path=\"rect\"><a:fillToRect l=\"50000\" t=\"1\" r=\"2\" b=\"3\"/></a:path>"
-                "</a:gradFill>");
+    FillParse p(
+        "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"/><a:gs pos=\"40000\"/><a:gs pos=\"100000\"/>"
+        "</a:gsLst><a:path path=\"rect\"><a:fillToRect l=\"50000\" t=\"1\" r=\"2\" b=\"3\"/></a:path>"
+        "</a:gradFill>");
     Oa12Fill copy{};
     copy.fillKind = OA12_FILL_PATTERN;  // whatever the destination held goes
     Oa12CopyFill(&copy, &p.fill);
@@ -455,7 +464,8 @@ TEST(FillCopy, CopyKeepsEveryPartOfAPathGradient) {
     EXPECT_EQ(copy.fillFlags, OA12_FILLF_ROT_WITH_SHAPE);
     const Oa12GradFill a = Detail<Oa12GradFill>(p.fill), b = Detail<Oa12GradFill>(copy);
     EXPECT_EQ(b.gradKind, OA12_GRAD_RECT);
-    EXPECT_EQ(std::vector<int32_t>(b.fillToRect, b.fillToRect + 4), std::vector<int32_t>(a.fillToRect, a.fillToRect + 4));
+    EXPECT_EQ(std::vector<int32_t>(b.fillToRect, b.fillToRect + 4),
+              std::vector<int32_t>(a.fillToRect, a.fillToRect + 4));
     ASSERT_EQ(b.stopCount, 3u);
     EXPECT_NE(b.stops, a.stops);
     EXPECT_EQ(b.stops[1].position, 40000u);
@@ -503,6 +513,34 @@ TEST(FillCopy, InheritFillsOnlyTheGaps) {
   EXPECT_EQ(taken.fillKind, OA12_FILL_GRADIENT);
   EXPECT_EQ(Detail<Oa12GradFill>(taken).gradKind, OA12_GRAD_NONE);
   Oa12DestroyFill(&taken);
+}
+
+TEST(FillCopy, CopiesWhoseMemoryRunsOutAreEmptyButSound) {
+  FillParse p(
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"/><a:gs pos=\"100000\"/></a:gsLst><a:lin ang=\"60000\"/></a:gradFill>");
+  const uint64_t held = SYSNativeTestLiveBlocks();
+  struct Case {
+    uint32_t ops, n;
+    bool block;
+  };
+  // The stop list is made first, then the block that holds it.
+  for (const Case &c : {Case{SYS_NATIVE_FAIL_ALLOC, 1, true}, Case{SYS_NATIVE_FAIL_LOCK, 2, true},
+                        Case{SYS_NATIVE_FAIL_ALLOC, 2, false}, Case{SYS_NATIVE_FAIL_LOCK, 3, false}}) {
+    Oa12Fill copy{};
+    SYSNativeTestFailNth(c.ops, c.n);
+    Oa12CopyFill(&copy, &p.fill);
+    SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, 0);
+    EXPECT_EQ(copy.fillKind, OA12_FILL_GRADIENT);
+    EXPECT_EQ(copy.fillDetail != 0, c.block) << c.ops << " " << c.n;
+    const Oa12GradFill g = Detail<Oa12GradFill>(copy);
+    EXPECT_EQ(g.stopCount, 0u);
+    EXPECT_EQ(g.stops, nullptr);
+    if (c.block) {
+      EXPECT_EQ(g.linAngle, 60000);
+    }
+    Oa12DestroyFill(&copy);
+    EXPECT_EQ(SYSNativeTestLiveBlocks(), held) << c.ops << " " << c.n;
+  }
 }
 
 }  // namespace

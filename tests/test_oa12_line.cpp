@@ -14,7 +14,9 @@
 
 namespace {
 
-uint32_t Rgb(uint32_t rrggbb) { return (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16; }
+uint32_t Rgb(uint32_t rrggbb) {
+  return (rrggbb >> 16) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
+}
 
 constexpr unsigned kPutProperty = HOST_SLOT(HostPutProperty);
 
@@ -45,7 +47,9 @@ class LineParse {
   bool balanced = false;
 };
 
-std::vector<uint32_t> Words(const Oa12Pen &pen) { return {pen.penStyle, pen.penWidthX, pen.penWidthY, pen.penColor}; }
+std::vector<uint32_t> Words(const Oa12Pen &pen) {
+  return {pen.penStyle, pen.penWidthX, pen.penWidthY, pen.penColor};
+}
 
 std::string Ln(const std::string &attributes, const std::string &children = "") {
   return "<a:ln " + attributes + ">" + children + "</a:ln>";
@@ -143,8 +147,8 @@ TEST(LinePen, EveryDashJoinAndCap) {
     const char *val;
     uint32_t style;
   };
-  const Dash dashes[] = {{"dash", 1},   {"dashDot", 3}, {"dot", 2},          {"lgDash", 1},
-                         {"lgDashDot", 3}, {"lgDashDotDot", 4}, {"solid", 0}, {"sysDash", 1},
+  const Dash dashes[] = {{"dash", 1},       {"dashDot", 3},       {"dot", 2},   {"lgDash", 1},
+                         {"lgDashDot", 3},  {"lgDashDotDot", 4},  {"solid", 0}, {"sysDash", 1},
                          {"sysDashDot", 3}, {"sysDashDotDot", 4}, {"sysDot", 2}};
   for (const Dash &d : dashes) {
     LineParse p(Ln("w=\"12700\"", kRed + "<a:prstDash val=\"" + d.val + "\"/>"));
@@ -241,8 +245,8 @@ TEST(LineInherit, GapsAreFilledFromTheSource) {
   LineParse theme(Ln("w=\"25400\" cap=\"flat\"", kRed + "<a:round/><a:headEnd type=\"arrow\"/>"));
   LineParse own(Ln("cap=\"sq\"", "<a:prstDash val=\"dash\"/>"));
   Oa12InheritLine(&own.line, &theme.line);
-  EXPECT_EQ(own.line.lineFlags, OA12_LINEF_DASH | OA12_LINEF_WIDTH | OA12_LINEF_JOIN | OA12_LINEF_CAP |
-                                    OA12_LINEF_HEAD | OA12_LINEF_FILL);
+  EXPECT_EQ(own.line.lineFlags,
+            OA12_LINEF_DASH | OA12_LINEF_WIDTH | OA12_LINEF_JOIN | OA12_LINEF_CAP | OA12_LINEF_HEAD | OA12_LINEF_FILL);
   EXPECT_EQ(own.line.dashKind, 1u);
   EXPECT_EQ(own.line.lineWidth, 40u);
   EXPECT_EQ(own.line.lineCap, 3u);

@@ -180,3 +180,56 @@ TEST(TextModelTeardown, DestroyFreesEverythingAndTwiceIsHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+// Minor fonts come from the override when it replaces the fonts, else from the theme.
+TEST_F(TextModel, DefaultsTakeTheMinorFontsOfTheThemeThatAnswers) {
+  Oa12Theme themes[1] = {};
+  Oa12Theme overrides[2] = {};
+  themes[0].minorFont.latinFont = 33;
+  overrides[0].themeFlags = OA12_THEME_COLORS;
+  overrides[0].minorFont.latinFont = 44;
+  overrides[1].themeFlags = OA12_THEME_FONTS;
+  overrides[1].minorFont.latinFont = 55;
+  context.themes = themes;
+  context.themeCount = 1;
+  context.themeOverrides = overrides;
+  context.themeOverrideCount = 2;
+  context.currentTheme = 0;
+  const struct {
+    int32_t override;
+    uint32_t latin;
+  } cases[] = {{-1, 33}, {0, 33}, {1, 55}};
+  for (const auto &c : cases) {
+    context.currentThemeOverride = c.override;
+    Oa12CharProps p{};
+    Oa12SetDefaultCharProps(&p, &context);
+    EXPECT_EQ(p.fonts.latinFont, c.latin) << c.override;
+    EXPECT_EQ(p.charFlags, 0u) << c.override;
+  }
+  context.themes = nullptr;
+  context.themeCount = 0;
+  context.themeOverrides = nullptr;
+  context.themeOverrideCount = 0;
+  context.currentTheme = -1;
+  context.currentThemeOverride = -1;
+}
+
+TEST(TextTypefaces, RunAndBulletFontsAreDefinedOnce) {
+  TextBodyDoc d(
+      "<a:txBody><a:p><a:pPr><a:buFont typeface=\"Wingdings\"/><a:buChar char=\"o\"/></a:pPr>"
+      "<a:r><a:rPr><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/><a:sym typeface=\"Wingdings\"/></a:rPr>"
+      "<a:t>x</a:t></a:r><a:r><a:rPr><a:latin typeface=\"Arial\"/></a:rPr><a:t>y</a:t></a:r></a:p></a:txBody>");
+  ASSERT_EQ(d.parse(0), 0);
+  const Oa12CharProps &first = d.run(0, 0).charProps;
+  EXPECT_NE(first.fonts.latinFont, 0u);
+  EXPECT_EQ(first.fonts.latinFont, d.run(0, 1).charProps.fonts.latinFont);
+  EXPECT_EQ(first.charFlags, OA12_CHAR_LATIN | OA12_CHAR_SYM);  // an empty typeface names no font
+  const Oa12BulletProps &b = d.para(0).paraLevel.paraProps.bullet;
+  EXPECT_EQ(b.bulletFont, first.fonts.symFont);
+  EXPECT_NE(b.bulletFlags & OA12_BULLET_FONT, 0u);
+  EXPECT_EQ(d.host().callsOf(HOST_SLOT(HostDefineFont)).size(), 2u);
+}
+
+}  // namespace

@@ -46,6 +46,11 @@ bool Oa12GetAttr(UTXMLReader *reader, uint32_t group, const char *name, Oa12Text
   return true;
 }
 
+bool Oa12AttrIsTrue(UTXMLReader *reader, uint32_t group, const char *name) {
+  Oa12Text value;
+  return Oa12GetAttr(reader, group, name, &value) && Oa12IsTrue(value);
+}
+
 int32_t Oa12TextNumber(const Oa12Text &text) { return O12wstrtol(text.units, text.length); }
 
 int16_t Oa12CopyText(const Oa12Text &text, bool terminate, SYSHANDLE *handle, uint16_t **locked) {

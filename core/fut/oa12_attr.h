@@ -59,6 +59,8 @@ inline bool Oa12IsTrue(const Oa12Text &text) { return Oa12ParseBoolean(text) == 
 
 // The attribute `name` of the start tag just read, in `group`; false when absent.
 bool Oa12GetAttr(UTXMLReader *reader, uint32_t group, const char *name, Oa12Text *value);
+// Whether the attribute `name` in `group` is an xsd:boolean true ("1" or "true").
+bool Oa12AttrIsTrue(UTXMLReader *reader, uint32_t group, const char *name);
 // Decimal number of a value (optional '-', digits; 0 without digits).
 int32_t Oa12TextNumber(const Oa12Text &text);
 

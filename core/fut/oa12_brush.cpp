@@ -23,7 +23,9 @@ constexpr double kFullPercent = 100000.0;
 
 enum : uint32_t { kGradientLinear = 0, kGradientCircle = 1, kGradientRect = 2 };
 
-int32_t FocusPercent(int32_t thousandths) { return static_cast<int32_t>((static_cast<int64_t>(thousandths) + 500) / 1000); }
+int32_t FocusPercent(int32_t thousandths) {
+  return static_cast<int32_t>((static_cast<int64_t>(thousandths) + 500) / 1000);
+}
 
 void SetupGradient(const Oa12Fill &fill, Oa12Context *context, HostFunctionTable *table, Oa12Brush *brush) {
   Oa12DetailLock<const Oa12GradFill> gradient(fill, OA12_FILL_GRADIENT);
@@ -75,7 +77,9 @@ void SetupPattern(const Oa12Fill &fill, Oa12Context *context, HostFunctionTable 
   FUTFreeImp(&handle, &address);
 }
 
-uint32_t Opacity255(double share) { return static_cast<uint32_t>(255 - static_cast<int64_t>(std::trunc(share * 255.0 / kFullPercent))); }
+uint32_t Opacity255(double share) {
+  return static_cast<uint32_t>(255 - static_cast<int64_t>(std::trunc(share * 255.0 / kFullPercent)));
+}
 
 }  // namespace
 

@@ -29,8 +29,8 @@ constexpr uint32_t kLinkBeforeHash = 128;
 constexpr uint32_t kLinkAfterHash = 512;
 
 constexpr int64_t kFullPercent = 100000;
-constexpr uint32_t kEffectBits = OA12_BLIP_BRIGHTNESS | OA12_BLIP_CONTRAST | OA12_BLIP_GRAYSCALE |
-                                 OA12_BLIP_BILEVEL | OA12_BLIP_DUOTONE;
+constexpr uint32_t kEffectBits =
+    OA12_BLIP_BRIGHTNESS | OA12_BLIP_CONTRAST | OA12_BLIP_GRAYSCALE | OA12_BLIP_BILEVEL | OA12_BLIP_DUOTONE;
 
 int32_t Clamp32(double v) {
   if (!(v > INT32_MIN)) return INT32_MIN;
@@ -38,7 +38,9 @@ int32_t Clamp32(double v) {
   return static_cast<int32_t>(v);
 }
 
-int32_t Clamp32(int64_t v) { return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v)); }
+int32_t Clamp32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v));
+}
 
 // A size enlarged so that the part left by two opposite crops fills it. When
 // the crops leave nothing (or less than nothing) to show the size stays.
@@ -73,7 +75,8 @@ uint32_t SendLocation(const Oa12BlipFill &blip, Oa12Context *context, HostFuncti
     uint32_t before = 0;
     while (before < blip.linkLength && blip.linkText[before] != 0 && blip.linkText[before] != u'#') ++before;
     uint32_t beforeId = 0, afterId = 0;
-    if (before > 0) table->HostAddString(blip.linkText, HOST_CHARSET_UTF16, before, &beforeId, OA12_HOST_WORDS(context));
+    if (before > 0)
+      table->HostAddString(blip.linkText, HOST_CHARSET_UTF16, before, &beforeId, OA12_HOST_WORDS(context));
     if (before < blip.linkLength && blip.linkText[before] == u'#') {
       table->HostAddString(blip.linkText + before + 1, HOST_CHARSET_UTF16, blip.linkLength - before - 1, &afterId,
                            OA12_HOST_WORDS(context));
@@ -104,11 +107,13 @@ void SendEffects(const Oa12BlipFill &blip, const Oa12Fill &fill, Oa12Context *co
   const uint32_t id = context->nextObjectId;
   record->effectsId = id;
   table->HostBeginRecord(OA12_EFFECTS_OBJECT, id, nullptr, OA12_HOST_WORDS(context));
-  if (blip.blipFlags & OA12_BLIP_GRAYSCALE) table->HostPutProperty(kPropGrayscale, 0, nullptr, OA12_HOST_WORDS(context));
+  if (blip.blipFlags & OA12_BLIP_GRAYSCALE)
+    table->HostPutProperty(kPropGrayscale, 0, nullptr, OA12_HOST_WORDS(context));
   if (blip.blipFlags & OA12_BLIP_BRIGHTNESS) {
     table->HostPutProperty(kPropBrightness, 4, &blip.brightness, OA12_HOST_WORDS(context));
   }
-  if (blip.blipFlags & OA12_BLIP_CONTRAST) table->HostPutProperty(kPropContrast, 4, &blip.contrast, OA12_HOST_WORDS(context));
+  if (blip.blipFlags & OA12_BLIP_CONTRAST)
+    table->HostPutProperty(kPropContrast, 4, &blip.contrast, OA12_HOST_WORDS(context));
   if (blip.blipFlags & OA12_BLIP_BILEVEL) {
     table->HostPutProperty(kPropBiLevel, 4, &blip.biLevelThreshold, OA12_HOST_WORDS(context));
   }
@@ -138,8 +143,8 @@ void oa12SetupPictureBrush(const Oa12Fill &fill, Oa12Context *context, HostFunct
     height = Uncropped(height, crop[1], crop[3]);
   }
   const bool tiled = (blip->blipFlags & OA12_BLIP_TILE) != 0;
-  const Oa12PictureFit fit{tiled ? kFitTiled : kFitStretched, tiled ? 0 : width, tiled ? 0 : height,
-                           blip->tileOffsetX, blip->tileOffsetY};
+  const Oa12PictureFit fit{tiled ? kFitTiled : kFitStretched, tiled ? 0 : width, tiled ? 0 : height, blip->tileOffsetX,
+                           blip->tileOffsetY};
 
   Oa12PictureRecord record;
   std::memset(&record, 0, sizeof record);

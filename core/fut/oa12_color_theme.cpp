@@ -2,20 +2,12 @@
 // override when it replaces the colour scheme, or the current theme.
 #include "oa12_color.h"
 #include "oa12_context.h"
+#include "oa12_theme.h"
 
 namespace {
 
 constexpr int16_t kNoTheme = 9;
 constexpr int16_t kBadSlot = 15;
-
-// The override that answers for colours, or null. An index beyond the
-// override array counts as no override.
-const Oa12Theme *ColorOverride(const Oa12Context &context) {
-  const int32_t index = context.currentThemeOverride;
-  if (index < 0 || index >= context.themeOverrideCount || context.themeOverrides == nullptr) return nullptr;
-  const Oa12Theme *theme = static_cast<const Oa12Theme *>(context.themeOverrides) + index;
-  return (theme->themeFlags & OA12_THEME_COLORS) != 0 ? theme : nullptr;
-}
 
 }  // namespace
 
@@ -24,13 +16,8 @@ extern "C" int16_t Oa12GetThemeColor(uint32_t value, uint32_t *rgbOut, Oa12Conte
   *rgbOut = OA12_COLOR_INVALID;
   if (context == nullptr) return kBadSlot;
   const uint32_t slot = value & ~OA12_COLOR_SCHEME;
-  const Oa12Theme *theme = ColorOverride(*context);
-  if (theme == nullptr) {
-    const int32_t index = context->currentTheme;
-    if (index < 0) return kNoTheme;
-    if (context->themes == nullptr || index >= context->themeCount) return kBadSlot;
-    theme = static_cast<const Oa12Theme *>(context->themes) + index;
-  }
+  const Oa12Theme *theme = oa12SchemeTheme(context, OA12_THEME_COLORS);
+  if (theme == nullptr) return context->currentTheme < 0 ? kNoTheme : kBadSlot;
   if (slot >= OA12_SLOT_COUNT) return kBadSlot;
   *rgbOut = Oa12CalculateColor(&theme->schemeColors[slot]);
   return 0;

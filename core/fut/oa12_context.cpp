@@ -47,7 +47,7 @@ void closeReaderSlots(Oa12Context *c) {
 
 }  // namespace
 
-Oa12Theme *oa12CurrentThemeOverride(Oa12Context *c) {
+const Oa12Theme *oa12CurrentThemeOverride(const Oa12Context *c) {
   if (!c->themeOverrides || c->currentThemeOverride < 0 || c->currentThemeOverride >= c->themeOverrideCount)
     return nullptr;
   return &c->themeOverrides[c->currentThemeOverride];

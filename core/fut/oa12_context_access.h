@@ -7,7 +7,7 @@
 // The current theme override, or null when the current index names none. The
 // index is set unchecked by the host, so every reader of the override array
 // goes through here.
-Oa12Theme *oa12CurrentThemeOverride(Oa12Context *context);
+const Oa12Theme *oa12CurrentThemeOverride(const Oa12Context *context);
 
 // EMU to twips, rounding as the host expects: (v + 318) / 635 truncating
 // toward zero, computed wide so that large offsets do not overflow.

@@ -1,3 +1,6 @@
+#include <cstring>
+
+#include "o12.h"
 #include "oa12_diagram.h"
 #include "oa12_shape.h"
 
@@ -13,6 +16,13 @@ extern "C" int16_t Oa12OutputDiagram(Oa12DiagramRecord *d, Oa12Context *c, HostF
     c->outputState = state;
   }
   return 0;
+}
+
+// Without the diagram's own reader the record stays empty: the frame outputs
+// no drawing.
+extern "C" int16_t Oa12ParseDiagram(UTXMLReader *reader, Oa12DiagramRecord *d, Oa12Context *c) {
+  std::memset(d, 0, sizeof *d);
+  return O12SkipTag(reader, &c->tagStack);
 }
 
 extern "C" void Oa12DestroyDiagram(Oa12DiagramRecord *d) {

@@ -16,10 +16,9 @@ constexpr int32_t kFullPercent = 100000;
 // DrawingML main, picture, chart drawing and diagram drawing.
 constexpr uint32_t kBlipFillGroups = Oa12GroupBit(kOa12GroupHost) | Oa12GroupBit(kOa12GroupMain) |
                                      Oa12GroupBit(kOa12GroupPicture) | Oa12GroupBit(kOa12GroupHost2) |
-                                     Oa12GroupBit(kOa12GroupChartDrawing) |
-                                     Oa12GroupBit(kOa12GroupDiagramDrawing);
+                                     Oa12GroupBit(kOa12GroupChartDrawing) | Oa12GroupBit(kOa12GroupDiagramDrawing);
 
-// rotWithShape="1" in any of the drawing namespaces.
+// rotWithShape true (xsd:boolean) in any of the drawing namespaces.
 bool RotatesWithShape(UTXMLReader *reader) {
   uint32_t group = 0, nameLength = 0, valueLength = 0;
   const uint16_t *name = nullptr, *value = nullptr;
@@ -28,7 +27,7 @@ bool RotatesWithShape(UTXMLReader *reader) {
     if (name == nullptr || value == nullptr || !Oa12InGroups(kBlipFillGroups, group)) continue;
     const Oa12Text nameText{name, nameLength > 0 ? nameLength - 1 : 0};
     const Oa12Text valueText{value, valueLength > 0 ? valueLength - 1 : 0};
-    if (Oa12TextEquals(nameText, "rotWithShape") && Oa12TextEquals(valueText, "1")) rotates = true;
+    if (Oa12TextEquals(nameText, "rotWithShape") && Oa12IsTrue(valueText)) rotates = true;
   }
   return rotates;
 }

@@ -38,9 +38,13 @@ class Oa12DetailLock {
 // block cannot be had: the fill then has its kind and no block.
 int16_t oa12StartDetailFill(Oa12Fill *fill, uint32_t kind, uint32_t size, void **detail);
 // Unlocks a detail block that a parser held locked.
-inline void oa12EndDetail(const Oa12Fill &fill) { SYSNativeUnlock(fill.fillDetail); }
+inline void oa12EndDetail(const Oa12Fill &fill) {
+  SYSNativeUnlock(fill.fillDetail);
+}
 
-inline int32_t oa12Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int32_t oa12Clamp(int32_t v, int32_t lo, int32_t hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // The own-element test of a reader of one DrawingML main element.
 inline auto oa12MainElement(uint32_t id) {
@@ -48,8 +52,6 @@ inline auto oa12MainElement(uint32_t id) {
 }
 // An unprefixed attribute of the tag just read, as a number; false when absent.
 bool oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value);
-// Whether an unprefixed attribute of the tag just read is exactly "1".
-bool oa12AttrIsOne(UTXMLReader *reader, const char *name);
 // The l, t, r and b attributes into rect[0..3]; an absent one keeps its value.
 void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]);
 
@@ -58,8 +60,8 @@ void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]);
 // *colour (a later one overwrites an earlier one); other children are
 // skipped, a start tag of ownA or ownB inside is status 9. *colourRead (may be
 // null) tells whether a colour was read.
-int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB,
-                            Oa12Color *colour, bool *colourRead);
+int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB, Oa12Color *colour,
+                            bool *colourRead);
 
 // The host words of the context, passed last in every host call.
 #define OA12_HOST_WORDS(context) (context)->hostWord1, (context)->hostWord2
@@ -73,6 +75,8 @@ void oa12SetupPictureBrush(const Oa12Fill &fill, Oa12Context *context, HostFunct
 // Pattern presets: the id (1..54) of a prst value, 0 when it is none; and the
 // eight rows of a preset's 8 x 8 bitmap, bits set where the background shows.
 uint32_t oa12FindPatternPreset(const Oa12Text &value);
+// The prst name of a preset id, or null.
+const char *oa12PatternName(uint32_t preset);
 const uint8_t *oa12PatternRows(uint32_t preset);
 
 #endif

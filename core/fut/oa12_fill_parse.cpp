@@ -28,7 +28,8 @@ int32_t ReadStop(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *conte
   }
   Oa12GradStop &stop = gradient->stops[gradient->stopCount++];
   int32_t position = 0;
-  if (oa12AttrNumber(reader, "pos", &position)) stop.position = static_cast<uint32_t>(oa12Clamp(position, 0, kFullPercent));
+  if (oa12AttrNumber(reader, "pos", &position))
+    stop.position = static_cast<uint32_t>(oa12Clamp(position, 0, kFullPercent));
   return oa12ReadColorHolder(reader, context, kOa12TagGs, kOa12TagGs, &stop.color, nullptr);
 }
 
@@ -42,7 +43,7 @@ void ReadLinear(UTXMLReader *reader, Oa12GradFill *gradient) {
   gradient->gradKind = OA12_GRAD_LINEAR;
   int32_t angle = 0;
   if (oa12AttrNumber(reader, "ang", &angle)) gradient->linAngle = NormaliseAngle(angle);
-  if (oa12AttrIsOne(reader, "scaled")) gradient->gradFlags |= OA12_GRADF_SCALED;
+  if (Oa12AttrIsTrue(reader, kOa12GroupMain, "scaled")) gradient->gradFlags |= OA12_GRADF_SCALED;
 }
 
 int32_t ReadPath(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *context) {
@@ -51,15 +52,15 @@ int32_t ReadPath(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *conte
     if (Oa12TextEquals(path, "circle")) gradient->gradKind = OA12_GRAD_CIRCLE;
     if (Oa12TextEquals(path, "rect") || Oa12TextEquals(path, "shape")) gradient->gradKind = OA12_GRAD_RECT;
   }
-  return Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagPath), [&](const XmlTagRecord &tag) -> int32_t {
-    if (!Oa12IsMain(tag, kOa12TagFillToRect)) return kOa12SkipChild;
-    oa12ReadSides(reader, gradient->fillToRect);
-    return 0;
-  });
+  return Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagPath),
+                         [&](const XmlTagRecord &tag) -> int32_t {
+                           if (!Oa12IsMain(tag, kOa12TagFillToRect)) return kOa12SkipChild;
+                           oa12ReadSides(reader, gradient->fillToRect);
+                           return 0;
+                         });
 }
 
-int32_t ReadGradientChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12GradFill *gradient,
-                          Oa12Context *context) {
+int32_t ReadGradientChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12GradFill *gradient, Oa12Context *context) {
   if (tag.namespaceGroup != kOa12GroupMain) return kOa12SkipChild;
   switch (tag.elementId) {
     case kOa12TagGsLst:
@@ -85,18 +86,13 @@ bool oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value) {
   return true;
 }
 
-bool oa12AttrIsOne(UTXMLReader *reader, const char *name) {
-  Oa12Text text;
-  return Oa12GetAttr(reader, kOa12GroupMain, name, &text) && Oa12TextEquals(text, "1");
-}
-
 void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]) {
   static const char *const kSides[4] = {"l", "t", "r", "b"};
   for (int side = 0; side < 4; ++side) oa12AttrNumber(reader, kSides[side], &rect[side]);
 }
 
-int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB,
-                            Oa12Color *colour, bool *colourRead) {
+int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB, Oa12Color *colour,
+                            bool *colourRead) {
   auto own = [&](const XmlTagRecord &tag) { return Oa12IsMain(tag, ownA) || Oa12IsMain(tag, ownB); };
   return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
     if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
@@ -104,6 +100,37 @@ int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t 
     if (status == 0 && colourRead != nullptr) *colourRead = true;
     return status;
   });
+}
+
+bool Oa12IsFillElement(const XmlTagRecord &tag) {
+  if (tag.namespaceGroup != kOa12GroupMain) return false;
+  switch (tag.elementId) {
+    case kOa12TagNoFill:
+    case kOa12TagSolidFill:
+    case kOa12TagGradFill:
+    case kOa12TagBlipFill:
+    case kOa12TagPattFill:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int16_t Oa12ParseFillElement(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Fill *fill, Oa12Context *context) {
+  switch (tag.elementId) {
+    case kOa12TagNoFill:
+      return Oa12ParseNOFILL(fill);
+    case kOa12TagSolidFill:
+      return Oa12ParseSOLIDFILL(reader, fill, context);
+    case kOa12TagGradFill:
+      return Oa12ParseGRADFILL(reader, fill, context);
+    case kOa12TagBlipFill:
+      return Oa12ParseBLIPFILL(reader, fill, context);
+    case kOa12TagPattFill:
+      return Oa12ParsePATTFILL(reader, fill, context);
+    default:
+      return 15;
+  }
 }
 
 extern "C" {
@@ -123,13 +150,12 @@ int16_t Oa12ParseGRADFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *cont
   if (reader == nullptr || fill == nullptr || context == nullptr) return 15;
   void *detail = nullptr;
   const int16_t started = oa12StartDetailFill(fill, OA12_FILL_GRADIENT, sizeof(Oa12GradFill), &detail);
-  if (oa12AttrIsOne(reader, "rotWithShape")) fill->fillFlags |= OA12_FILLF_ROT_WITH_SHAPE;
+  if (Oa12AttrIsTrue(reader, kOa12GroupMain, "rotWithShape")) fill->fillFlags |= OA12_FILLF_ROT_WITH_SHAPE;
   if (started != 0) return started;
   auto *gradient = static_cast<Oa12GradFill *>(detail);
   const int16_t status =
-      Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagGradFill), [&](const XmlTagRecord &tag) {
-        return ReadGradientChild(reader, tag, gradient, context);
-      });
+      Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagGradFill),
+                      [&](const XmlTagRecord &tag) { return ReadGradientChild(reader, tag, gradient, context); });
   oa12EndDetail(*fill);
   return status;
 }

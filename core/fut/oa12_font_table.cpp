@@ -1,10 +1,9 @@
 // The context's font table and the font schemes: typeface names become font
 // ids, each announced to the host the first time it is met.
 #include <algorithm>
-#include <cstring>
 
 #include "oa12_attr.h"
-#include "oa12_context.h"
+#include "oa12_context_access.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 #include "oa12_theme.h"
@@ -17,10 +16,6 @@ constexpr uint32_t kScriptJpan = 4;
 
 // Script keywords of a collection's a:font entries; only "Jpan" is kept.
 constexpr Oa12Keyword kScripts[] = {{"Hang", 1}, {"Hans", 2}, {"Hant", 3}, {"Jpan", kScriptJpan}};
-
-const Oa12Theme *validTheme(const Oa12Theme *array, int32_t count, int32_t index) {
-  return array != nullptr && index >= 0 && index < count ? array + index : nullptr;
-}
 
 // The theme keywords name a field of a collection of the font theme.
 bool themeKeyword(const Oa12Theme &theme, const Oa12Text &name, uint32_t *id) {
@@ -123,11 +118,13 @@ int16_t readScriptFont(UTXMLReader *reader, Oa12FontRef *fonts, Oa12Context *c) 
 }  // namespace
 
 const Oa12Theme *oa12CurrentThemeRecord(const Oa12Context *c) {
-  return validTheme(c->themes, c->themeCount, c->currentTheme);
+  // A restored state may name any index; only one that was read counts.
+  const int32_t index = c->currentTheme;
+  return c->themes != nullptr && index >= 0 && index < c->themeCount ? c->themes + index : nullptr;
 }
 
 const Oa12Theme *oa12SchemeOverride(const Oa12Context *c, uint32_t scheme) {
-  const Oa12Theme *theme = validTheme(c->themeOverrides, c->themeOverrideCount, c->currentThemeOverride);
+  const Oa12Theme *theme = oa12CurrentThemeOverride(c);
   return theme != nullptr && (theme->themeFlags & scheme) != 0 ? theme : nullptr;
 }
 

@@ -17,11 +17,12 @@ constexpr Border kBorders[OA12_BORDER_COUNT] = {
     {OA12_CELLP_INSIDE_H, OA12_BORDER_INSIDE_H}, {OA12_CELLP_INSIDE_V, OA12_BORDER_INSIDE_V}};
 constexpr int kOuterBorders = 4;
 
-// Takes one value whose flag the source has and the target lacks.
+// Takes one value whose flag the source has and the target lacks. A flag may
+// be a pair of bits (bold stated on or off): the target takes the source's.
 template <class T>
 bool takes(Oa12TableCellProps *to, const Oa12TableCellProps *from, uint32_t flag, T Oa12TableCellProps::*value) {
   if ((to->cellPropFlags & flag) != 0 || (from->cellPropFlags & flag) == 0) return false;
-  to->cellPropFlags |= flag;
+  to->cellPropFlags |= from->cellPropFlags & flag;
   if (value != nullptr) to->*value = from->*value;
   return true;
 }
@@ -52,8 +53,8 @@ extern "C" void Oa12InheritTableStylePart(Oa12TableCellProps *to, const Oa12Tabl
     if (takes<int>(to, from, border.flag, nullptr))
       Oa12CopyLine(&to->borders[border.index], &from->borders[border.index]);
   }
-  takes<int>(to, from, OA12_CELLP_BOLD, nullptr);
-  takes<int>(to, from, OA12_CELLP_ITALIC, nullptr);
+  takes<int>(to, from, OA12_CELLP_BOLD | OA12_CELLP_BOLD_OFF, nullptr);
+  takes<int>(to, from, OA12_CELLP_ITALIC | OA12_CELLP_ITALIC_OFF, nullptr);
   takes(to, from, OA12_CELLP_ANCHOR, &Oa12TableCellProps::anchor);
   takes(to, from, OA12_CELLP_MARL, &Oa12TableCellProps::marL);
   takes(to, from, OA12_CELLP_MARR, &Oa12TableCellProps::marR);

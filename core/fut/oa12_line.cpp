@@ -1,7 +1,8 @@
 // Reading lines (a:ln and the cell borders) and their ends, freeing and
 // merging line records.
-#include "oa12_fill_internal.h"
 #include "oa12_line.h"
+
+#include "oa12_fill_internal.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 
@@ -25,8 +26,8 @@ constexpr Oa12Keyword kDashes[] = {
 
 constexpr Oa12Keyword kCaps[] = {{"flat", 1}, {"rnd", 2}, {"sq", 3}};
 
-constexpr Oa12Keyword kEndTypes[] = {{"arrow", 1},   {"diamond", 2}, {"none", 3},
-                                     {"oval", 4},    {"stealth", 5}, {"triangle", 6}};
+constexpr Oa12Keyword kEndTypes[] = {{"arrow", 1}, {"diamond", 2}, {"none", 3},
+                                     {"oval", 4},  {"stealth", 5}, {"triangle", 6}};
 
 constexpr uint32_t kEndLarge = 1;
 constexpr uint32_t kEndMedium = 2;
@@ -67,19 +68,6 @@ void ReadCap(UTXMLReader *reader, Oa12Line *line) {
   if (!Oa12GetAttr(reader, kOa12GroupMain, "cap", &value)) return;
   if (const Oa12Keyword *cap = Oa12FindKeyword(kCaps, value)) line->lineCap = cap->value;
   if (line->lineCap != 0) line->lineFlags |= OA12_LINEF_CAP;
-}
-
-int32_t ReadFill(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Line *line, Oa12Context *context) {
-  switch (tag.elementId) {
-    case kOa12TagNoFill:
-      return Oa12ParseNOFILL(&line->lineFill);
-    case kOa12TagSolidFill:
-      return Oa12ParseSOLIDFILL(reader, &line->lineFill, context);
-    case kOa12TagGradFill:
-      return Oa12ParseGRADFILL(reader, &line->lineFill, context);
-    default:
-      return Oa12ParsePATTFILL(reader, &line->lineFill, context);
-  }
 }
 
 // A child whose property was already given stays open: its start tag stays
@@ -130,7 +118,7 @@ int32_t ReadLineChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Line *li
       status = Oa12ParseLineEnd(reader, bit == OA12_LINEF_HEAD ? &line->headEnd : &line->tailEnd);
       break;
     default:
-      status = ReadFill(reader, tag, line, context);
+      status = Oa12ParseFillElement(reader, tag, &line->lineFill, context);
       break;
   }
   if (status == 0) line->lineFlags |= bit;

@@ -36,7 +36,9 @@ const DashStyle *DashStyleOf(uint32_t dashKind) {
   return dashKind < sizeof kDashStyles / sizeof kDashStyles[0] ? &kDashStyles[dashKind] : nullptr;
 }
 
-bool FullyTransparent(const Oa12Color &colour) { return (colour.colorFlags & OA12_CLR_ALPHA) != 0 && colour.alpha == 0; }
+bool FullyTransparent(const Oa12Color &colour) {
+  return (colour.colorFlags & OA12_CLR_ALPHA) != 0 && colour.alpha == 0;
+}
 
 // The first stop that shows, or the first stop when none does.
 const Oa12GradStop &VisibleStop(const Oa12GradFill &gradient) {
@@ -94,8 +96,22 @@ uint32_t EndKind(uint32_t endType) {
   }
 }
 
-// Output helpers that receive the context's copy of the host table without
-// the context find the host words beside it.
+void SendLineEnd(uint32_t property, const Oa12Line &line, HostFunctionTable *table, const Oa12Context &context) {
+  const Oa12LineEnd &end = property == OA12_PROP_HEAD_END ? line.headEnd : line.tailEnd;
+  uint64_t length = EndFactor(line.lineWidth, end.endLength);
+  uint64_t width = EndFactor(line.lineWidth, end.endWidth);
+  while (length > 0xFFFF) length >>= 1, width >>= 1;
+  while (width > 0xFFFF) length >>= 1, width >>= 1;
+  if (length == 0) length = 1;
+  if (width == 0) width = 1;
+  const uint32_t kind = EndKind(end.endType);
+  const Oa12LineEndRecord record{
+      0, kind, 0x50002, static_cast<uint32_t>(width << 16 | length), kind != 0 && kind != 2 ? 0x206u : 0x202u, 0};
+  table->HostPutProperty(property, sizeof record, &record, OA12_HOST_WORDS(&context));
+}
+
+// The line-end export receives the context's copy of the host table without
+// the context: the host words are beside the table.
 const Oa12Context &ContextOfTable(const HostFunctionTable *table) {
   return *reinterpret_cast<const Oa12Context *>(reinterpret_cast<const char *>(table) -
                                                 offsetof(Oa12Context, hostTable));
@@ -126,23 +142,13 @@ void Oa12OutputLine(const Oa12Line *line, Oa12Context *context, HostFunctionTabl
   if (line == nullptr || context == nullptr || table == nullptr) return;
   const Oa12Pen pen = Oa12GetLinePen(line, context);
   table->HostPutProperty(OA12_PROP_PEN, sizeof pen, &pen, OA12_HOST_WORDS(context));
-  Oa12OutputLineEnd(OA12_PROP_HEAD_END, line, table);
-  Oa12OutputLineEnd(OA12_PROP_TAIL_END, line, table);
+  SendLineEnd(OA12_PROP_HEAD_END, *line, table, *context);
+  SendLineEnd(OA12_PROP_TAIL_END, *line, table, *context);
 }
 
 void Oa12OutputLineEnd(uint32_t property, const Oa12Line *line, HostFunctionTable *table) {
   if (line == nullptr || table == nullptr) return;
-  const Oa12LineEnd &end = property == OA12_PROP_HEAD_END ? line->headEnd : line->tailEnd;
-  uint64_t length = EndFactor(line->lineWidth, end.endLength);
-  uint64_t width = EndFactor(line->lineWidth, end.endWidth);
-  while (length > 0xFFFF) length >>= 1, width >>= 1;
-  while (width > 0xFFFF) length >>= 1, width >>= 1;
-  if (length == 0) length = 1;
-  if (width == 0) width = 1;
-  const uint32_t kind = EndKind(end.endType);
-  const Oa12LineEndRecord record{0, kind, 0x50002, static_cast<uint32_t>(width << 16 | length),
-                                 kind != 0 && kind != 2 ? 0x206u : 0x202u, 0};
-  table->HostPutProperty(property, sizeof record, &record, OA12_HOST_WORDS(&ContextOfTable(table)));
+  SendLineEnd(property, *line, table, ContextOfTable(table));
 }
 
 void Oa12MakeCellBorder(Oa12CellBorder *border, const Oa12Line *line, Oa12Context *context) {

@@ -6,6 +6,7 @@
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
+#include "oa12_path.h"
 
 namespace {
 
@@ -45,41 +46,14 @@ int32_t ReadOnce(Oa12Shape *shape, uint32_t bit, Read read) {
   return status;
 }
 
-// The shape fill: the first fill element wins, and none is read after a:grpFill.
-int32_t ReadFill(UTXMLReader *reader, uint32_t id, Oa12Shape *shape, Oa12Context *context) {
-  if (shape->shapeFlags & (OA12_SHAPE_FILL | OA12_SHAPE_GROUP_FILL)) return kOa12SkipChild;
-  int16_t status = 0;
-  switch (id) {
-    case kOa12TagNoFill:
-      Oa12ParseNOFILL(&shape->fill);
-      shape->shapeFlags |= OA12_SHAPE_FILL;
-      return kOa12SkipChild;
-    case kOa12TagSolidFill:
-      status = Oa12ParseSOLIDFILL(reader, &shape->fill, context);
-      break;
-    case kOa12TagGradFill:
-      status = Oa12ParseGRADFILL(reader, &shape->fill, context);
-      break;
-    case kOa12TagBlipFill:
-      status = Oa12ParseBLIPFILL(reader, &shape->fill, context);
-      break;
-    default:
-      status = Oa12ParsePATTFILL(reader, &shape->fill, context);
-      break;
-  }
-  if (status == 0) shape->shapeFlags |= OA12_SHAPE_FILL;
-  return status;
-}
-
 int32_t ReadChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Shape *shape, Oa12Context *context) {
   if (tag.namespaceGroup != kOa12GroupMain) return kOa12SkipChild;
+  // The first fill element wins, and none is read after a:grpFill.
+  if (Oa12IsFillElement(tag)) {
+    if (shape->shapeFlags & OA12_SHAPE_GROUP_FILL) return kOa12SkipChild;
+    return ReadOnce(shape, OA12_SHAPE_FILL, [&] { return Oa12ParseFillElement(reader, tag, &shape->fill, context); });
+  }
   switch (tag.elementId) {
-    case kOa12TagNoFill:
-    case kOa12TagSolidFill:
-    case kOa12TagGradFill:
-    case kOa12TagBlipFill:
-    case kOa12TagPattFill:
-      return ReadFill(reader, tag.elementId, shape, context);
     case kOa12TagLn:
       return ReadOnce(shape, OA12_SHAPE_LINE, [&] { return Oa12ParseLine(reader, &shape->line, context); });
     case kOa12TagGrpFill:
@@ -91,6 +65,8 @@ int32_t ReadChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Shape *shape
       return ReadOnce(shape, OA12_SHAPE_XFRM, [&] { return Oa12ParseXFRM(reader, &shape->xfrm, context); });
     case kOa12TagPrstGeom:
       return shape->shapeKind == 0 ? Oa12ParsePRSTGEOM(reader, shape, context) : kOa12SkipChild;
+    case kOa12TagCustGeom:
+      return shape->shapeKind == 0 ? Oa12ParseCUSTGEOM(reader, shape, context) : kOa12SkipChild;
     case kOa12TagEffectLst:
       return ReadOnce(shape, OA12_SHAPE_EFFECTS, [&] { return ReadEffectList(reader, shape, &context->tagStack); });
     default:

@@ -5,60 +5,15 @@ namespace {
 
 // Sorted by name in byte order; a preset's id is its position counted from 1.
 constexpr Oa12Keyword kNames[] = {
-    {"cross", 1},
-    {"dashDnDiag", 2},
-    {"dashHorz", 3},
-    {"dashUpDiag", 4},
-    {"dashVert", 5},
-    {"diagBrick", 6},
-    {"diagCross", 7},
-    {"divot", 8},
-    {"dkDnDiag", 9},
-    {"dkHorz", 10},
-    {"dkUpDiag", 11},
-    {"dkVert", 12},
-    {"dnDiag", 13},
-    {"dotDmnd", 14},
-    {"dotGrid", 15},
-    {"horz", 16},
-    {"horzBrick", 17},
-    {"lgCheck", 18},
-    {"lgConfetti", 19},
-    {"lgGrid", 20},
-    {"ltDnDiag", 21},
-    {"ltHorz", 22},
-    {"ltUpDiag", 23},
-    {"ltVert", 24},
-    {"narHorz", 25},
-    {"narVert", 26},
-    {"openDmnd", 27},
-    {"pct10", 28},
-    {"pct20", 29},
-    {"pct25", 30},
-    {"pct30", 31},
-    {"pct40", 32},
-    {"pct5", 33},
-    {"pct50", 34},
-    {"pct60", 35},
-    {"pct70", 36},
-    {"pct75", 37},
-    {"pct80", 38},
-    {"pct90", 39},
-    {"plaid", 40},
-    {"shingle", 41},
-    {"smCheck", 42},
-    {"smConfetti", 43},
-    {"smGrid", 44},
-    {"solidDmnd", 45},
-    {"sphere", 46},
-    {"trellis", 47},
-    {"upDiag", 48},
-    {"vert", 49},
-    {"wave", 50},
-    {"wdDnDiag", 51},
-    {"wdUpDiag", 52},
-    {"weave", 53},
-    {"zigZag", 54},
+    {"cross", 1},       {"dashDnDiag", 2}, {"dashHorz", 3},   {"dashUpDiag", 4}, {"dashVert", 5},   {"diagBrick", 6},
+    {"diagCross", 7},   {"divot", 8},      {"dkDnDiag", 9},   {"dkHorz", 10},    {"dkUpDiag", 11},  {"dkVert", 12},
+    {"dnDiag", 13},     {"dotDmnd", 14},   {"dotGrid", 15},   {"horz", 16},      {"horzBrick", 17}, {"lgCheck", 18},
+    {"lgConfetti", 19}, {"lgGrid", 20},    {"ltDnDiag", 21},  {"ltHorz", 22},    {"ltUpDiag", 23},  {"ltVert", 24},
+    {"narHorz", 25},    {"narVert", 26},   {"openDmnd", 27},  {"pct10", 28},     {"pct20", 29},     {"pct25", 30},
+    {"pct30", 31},      {"pct40", 32},     {"pct5", 33},      {"pct50", 34},     {"pct60", 35},     {"pct70", 36},
+    {"pct75", 37},      {"pct80", 38},     {"pct90", 39},     {"plaid", 40},     {"shingle", 41},   {"smCheck", 42},
+    {"smConfetti", 43}, {"smGrid", 44},    {"solidDmnd", 45}, {"sphere", 46},    {"trellis", 47},   {"upDiag", 48},
+    {"vert", 49},       {"wave", 50},      {"wdDnDiag", 51},  {"wdUpDiag", 52},  {"weave", 53},     {"zigZag", 54},
 };
 static_assert(sizeof kNames / sizeof kNames[0] == OA12_PATTERN_PRESETS, "one name per preset");
 
@@ -133,4 +88,8 @@ uint32_t oa12FindPatternPreset(const Oa12Text &value) {
 
 const uint8_t *oa12PatternRows(uint32_t preset) {
   return preset >= 1 && preset <= OA12_PATTERN_PRESETS ? kRows[preset - 1] : nullptr;
+}
+
+const char *oa12PatternName(uint32_t preset) {
+  return preset >= 1 && preset <= OA12_PATTERN_PRESETS ? kNames[preset - 1].name : nullptr;
 }

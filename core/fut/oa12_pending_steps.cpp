@@ -4,14 +4,13 @@
 // then to be removed.
 #include <cstring>
 
+#include "o12.h"
 #include "oa12_shape_output.h"
 #include "oa12_steps.h"
 
 #define QV_PENDING __attribute__((weak))
 
 extern "C" {
-
-QV_PENDING void Oa12OutputPath(Oa12Shape *, Oa12Path *, HostFunctionTable *) {}
 
 QV_PENDING void Oa12DestroyHyperlink(Oa12Hyperlink *link) {
   FUTFreeImp(&link->targetHandle, reinterpret_cast<void **>(&link->target));
@@ -22,26 +21,4 @@ QV_PENDING void Oa12DestroyAVList(Oa12Array *list) {
   FUTArrayFree(list);
 }
 
-QV_PENDING void Oa12DestroyPointList(Oa12PointList *points) {
-  FUTFreeImp(&points->handle, reinterpret_cast<void **>(&points->points));
-  points->count = 0;
-  points->capacity = 0;
-}
-
-QV_PENDING int16_t Oa12DestroyVideo(Oa12Video *video) {
-  SYSNativeFree(video->targetHandle);
-  std::memset(video, 0, sizeof *video);
-  return 0;
-}
-
 }  // extern "C"
-
-QV_PENDING void oa12OutputTable(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
-QV_PENDING void oa12OutputMedia(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
-QV_PENDING void oa12OutputPicture(Oa12Shape *, Oa12Context *, HostFunctionTable *) {}
-QV_PENDING void oa12DestroyTableContent(void *) {}
-
-QV_PENDING void oa12DestroyTableStyles(Oa12Context *c) {
-  FUTFreeImp(&c->tableStylesHandle, reinterpret_cast<void **>(&c->tableStyles));
-  c->tableStyleCount = 0;
-}

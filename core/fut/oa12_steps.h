@@ -29,6 +29,10 @@ void oa12OutputMedia(Oa12Shape *shape, Oa12Context *context, HostFunctionTable *
 void oa12OutputPicture(Oa12Shape *shape, Oa12Context *context, HostFunctionTable *table);
 // Frees what a locked table kind block owns (the block itself stays).
 void oa12DestroyTableContent(void *table);
+// The table of a graphic frame: makes the shape's table kind block (a
+// zero-filled table whose style index is -1; 30 when it cannot be made) and
+// reads a:tbl, just pushed, through its end tag into it.
+int16_t oa12ParseTableBlock(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context);
 // Destroys every table style of the context and frees the array.
 void oa12DestroyTableStyles(Oa12Context *context);
 

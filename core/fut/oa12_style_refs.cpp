@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kDiagramGroup = kOa12GroupDiagram;
 constexpr uint32_t kDiagramStyle = 53;  // "style" in the diagram tag map
 constexpr uint32_t kPlaceholder = OA12_COLOR_SCHEME | OA12_SLOT_PHCLR;
 
@@ -24,7 +23,7 @@ constexpr uint32_t kTookFonts = 0x1;
 constexpr uint32_t kTookColor = 0x2;
 
 bool isStyle(const XmlTagRecord &tag) {
-  return tag.elementId == kOa12TagStyle || (tag.namespaceGroup == kDiagramGroup && tag.elementId == kDiagramStyle);
+  return tag.elementId == kOa12TagStyle || (tag.namespaceGroup == kOa12GroupDiagram && tag.elementId == kDiagramStyle);
 }
 
 // The idx attribute, wide enough that idx - 1 and idx - 1001 cannot overflow.

@@ -2,6 +2,7 @@
 // and restoring never walk the tree again.
 #include "xml/xml_document.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -150,10 +151,8 @@ void Document::Load(void *bytes, size_t size) {
   size_ = size;
   // Every tag begins with '<', and most elements have two tags: room for all
   // their events up front spares growing a large array.
-  size_t tags = 0;
-  for (const char *p = static_cast<const char *>(bytes), *end = p + size;
-       (p = static_cast<const char *>(std::memchr(p, '<', static_cast<size_t>(end - p)))) != nullptr; ++p)
-    ++tags;
+  const char *text = static_cast<const char *>(bytes);
+  const size_t tags = static_cast<size_t>(std::count(text, text + size, '<'));
   // The tree owns the bytes from here on, also when parsing fails.
   const pugi::xml_parse_result parsed =
       tree_.load_buffer_inplace_own(bytes, size, pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_auto);

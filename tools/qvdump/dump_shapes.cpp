@@ -1,9 +1,13 @@
 #include "dump_shapes.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "host_driver.h"
 #include "host_driver_text.h"
+#include "oa12_fill_internal.h"
+#include "oa12_table.h"
 #include "oa12guides/oa12_preset_tables.h"
 
 namespace {
@@ -38,7 +42,9 @@ const char *presetName(const Oa12Shape &shape) {
   return kind >= OA12_KIND_PRESET_FIRST && kind <= OA12_KIND_PRESET_LAST ? kOa12PresetShapes[kind - 1].name : nullptr;
 }
 
-int32_t twips(int64_t emu, bool already) { return already ? static_cast<int32_t>(emu) : static_cast<int32_t>((emu + 318) / 635); }
+int32_t twips(int64_t emu, bool already) {
+  return already ? static_cast<int32_t>(emu) : static_cast<int32_t>((emu + 318) / 635);
+}
 
 std::string shapeName(const Oa12Shape &shape) {
   if (shape.nameHandle == 0) return "";
@@ -60,6 +66,17 @@ std::string degrees(int32_t rot) {
   return text;
 }
 
+std::string penStyle(uint32_t style) {
+  static const char *const kDashes[] = {"solid", "dash", "dot", "dash-dot", "dash-dot-dot", "none"};
+  const uint32_t dash = style & 0xFF;
+  std::string text = dash < 6 ? kDashes[dash] : "style " + std::to_string(dash);
+  if (style & 0x1000) text += " bevel";
+  if (style & 0x2000) text += " miter";
+  if (style & 0x200) text += " flat";
+  if (style & 0x100) text += " square";
+  return text;
+}
+
 class Dumper : public HostDriverObserver {
  public:
   Dumper(HostRecorder &host, bool json, FILE *out) : host_(host), json_(json), out_(out) {}
@@ -74,12 +91,14 @@ class Dumper : public HostDriverObserver {
   }
 
   void shapeRead(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    printFonts();
     mark_ = host_.calls().size();
     if (info.element == "grpSp") print(info, shape);
   }
 
   void shapeDone(const HostShapeInfo &info, const Oa12Shape &shape) override {
     if (info.element != "grpSp") print(info, shape);
+    if (info.element != "grpSp") printImages(info, shape);
   }
 
   void problem(const std::string &part, const std::string &what, int16_t status) override {
@@ -92,16 +111,114 @@ class Dumper : public HostDriverObserver {
   }
 
  private:
+  // Every image or media location the host received for the shape: a byte
+  // range of the package, or a link (target, and the part after '#').
+  void printImages(const HostShapeInfo &info, const Oa12Shape &shape) {
+    std::map<uint32_t, std::string> strings;
+    std::string target, fragment;
+    int64_t start = -1, length = 0;
+    for (size_t i = mark_; i < host_.calls().size(); ++i) {
+      const HostCall &call = host_.calls()[i];
+      if (call.is(HOST_SLOT(HostAddString)) && call.result) {
+        const std::u16string text = call.text();
+        strings[*call.result] = hostUtf8(reinterpret_cast<const uint16_t *>(text.data()), text.size());
+      }
+      if (!call.is(HOST_SLOT(HostPutReference))) continue;
+      const uint32_t flags = call.arg(1);
+      if (call.arg(0) == 193 && (flags == 8 || flags == 256)) start = call.arg(2), length = call.arg(3);
+      if (call.arg(0) == 193 && flags == 128) target = strings[call.arg(2)];
+      if (call.arg(0) == 193 && flags == 512) fragment = strings[call.arg(2)];
+      if (call.arg(0) != 194) continue;
+      if (start >= 0 || !target.empty() || !fragment.empty()) printImage(info, shape, start, length, target, fragment);
+      start = -1, length = 0, target.clear(), fragment.clear();
+    }
+  }
+
+  void printImage(const HostShapeInfo &info, const Oa12Shape &shape, int64_t start, int64_t length,
+                  const std::string &target, const std::string &fragment) {
+    const bool linked = start < 0;
+    if (json_) {
+      std::fprintf(out_, "{\"type\":\"image\",\"part\":%s,\"shape\":%u,\"target\":%s,\"start\":%lld,"
+                   "\"length\":%lld,\"link\":%s}\n",
+                   hostJsonQuoted(info.part).c_str(), shape.shapeId, linked ? hostJsonQuoted(target).c_str() : "null",
+                   static_cast<long long>(linked ? 0 : start), static_cast<long long>(length),
+                   linked ? hostJsonQuoted(fragment).c_str() : "null");
+      return;
+    }
+    const std::string indent(2 * (info.depth + 2), ' ');
+    if (linked) {
+      std::fprintf(out_, "%simage link %s %s\n", indent.c_str(), hostJsonQuoted(target).c_str(),
+                   hostJsonQuoted(fragment).c_str());
+    } else {
+      std::fprintf(out_, "%simage bytes %lld+%lld\n", indent.c_str(), static_cast<long long>(start),
+                   static_cast<long long>(length));
+    }
+  }
+
+  // The typefaces defined to the host since the last look: those of the
+  // part's theme and of the text read so far.
+  void printFonts() {
+    const unsigned slot = HOST_SLOT(HostDefineFont);
+    for (; fontsAt_ < host_.calls().size(); ++fontsAt_) {
+      const HostCall &call = host_.calls()[fontsAt_];
+      if (!call.is(slot)) continue;
+      const std::u16string text = call.text();
+      const std::string name = hostUtf8(reinterpret_cast<const uint16_t *>(text.data()), text.size());
+      if (json_) {
+        std::fprintf(out_, "{\"type\":\"font\",\"id\":%u,\"name\":%s}\n", call.arg(0), hostJsonQuoted(name).c_str());
+      } else {
+        std::fprintf(out_, "  font %u %s\n", call.arg(0), hostJsonQuoted(name).c_str());
+      }
+    }
+  }
+
   // The last pen and brush properties sent since the shape was read.
-  void received(const HostCall **pen, const HostCall **brush) const {
+  void received(const HostCall **pen, const HostCall **brush) {
     *pen = *brush = nullptr;
     const unsigned slot = HOST_SLOT(HostPutProperty);
     for (size_t i = mark_; i < host_.calls().size(); ++i) {
       const HostCall &call = host_.calls()[i];
       if (!call.is(slot)) continue;
-      if (call.arg(0) == kPenProperty) *pen = &call;
-      if (call.arg(0) == kBrushProperty) *brush = &call;
+      if (call.arg(0) == kPenProperty) *pen = &call, penAt_ = i;
+      if (call.arg(0) == kBrushProperty) *brush = &call, brushAt_ = i;
     }
+  }
+
+  // What the host received for the brush before its property: gradient
+  // stops, the pattern's colours and the picture's location.
+  void printBrushObjects(const std::string &indent, const Oa12Shape &shape) {
+    std::string stops, pattern, picture;
+    for (size_t i = penAt_ + 1; i < brushAt_; ++i) {
+      const HostCall &call = host_.calls()[i];
+      if (call.is(HOST_SLOT(HostSlot106))) {
+        const auto h = call.as<Oa12GradientHeader>();
+        static const char *const kTypes[] = {"linear", "circle", "rectangle"};
+        stops = std::string(h.gradientType < 3 ? kTypes[h.gradientType] : "?") + " focus " + std::to_string(h.focusX) +
+                "," + std::to_string(h.focusY) + " angle " + std::to_string(h.angle) + " stops";
+      } else if (call.is(HOST_SLOT(HostPutReference)) && call.arg(0) == 179) {
+        stops += " " + std::to_string(call.arg(1)) + "% " + hex(call.arg(2));
+      } else if (call.is(HOST_SLOT(HostSlot105))) {
+        const char *name = nullptr;
+        if (shape.fill.fillKind == OA12_FILL_PATTERN && shape.fill.fillDetail != 0) {
+          const auto *detail = static_cast<const Oa12PattFill *>(SYSNativeLock(shape.fill.fillDetail));
+          if (detail != nullptr) name = oa12PatternName(detail->pattPreset), SYSNativeUnlock(shape.fill.fillDetail);
+        }
+        pattern = std::string(name ? name : "?");
+      } else if (call.is(HOST_SLOT(HostPutProperty)) && (call.arg(0) == 262 || call.arg(0) == 264)) {
+        pattern += (call.arg(0) == 262 ? " fg " : " bg ") + hex(call.word(0));
+      } else if (call.is(HOST_SLOT(HostPutReference)) && call.arg(0) == 193) {
+        const uint32_t flags = call.arg(1);
+        if (flags == 8 || flags == 256) {
+          picture += " bytes " + std::to_string(call.arg(2)) + "+" + std::to_string(call.arg(3));
+        }
+      } else if (call.is(HOST_SLOT(HostAddString))) {
+        const std::u16string text = call.text();
+        picture += " link \"" + hostUtf8(reinterpret_cast<const uint16_t *>(text.data()), text.size()) + "\"";
+      }
+    }
+    if (!stops.empty()) std::fprintf(out_, "%s    gradient %s\n", indent.c_str(), stops.c_str());
+    if (!pattern.empty()) std::fprintf(out_, "%s    pattern %s\n", indent.c_str(), pattern.c_str());
+    if (!picture.empty()) std::fprintf(out_, "%s    picture%s\n", indent.c_str(), picture.c_str());
   }
 
   void print(const HostShapeInfo &info, const Oa12Shape &shape) {
@@ -123,7 +240,19 @@ class Dumper : public HostDriverObserver {
                    box[0], box[1], box[2], box[3], degrees(x.rot).c_str(), flipH ? "true" : "false",
                    flipV ? "true" : "false");
       if (info.status != 0) std::fprintf(out_, ",\"status\":%d", info.status);
+      if (pen != nullptr) {
+        const auto p = pen->as<Oa12Pen>();
+        std::fprintf(out_, ",\"pen\":{\"style\":%u,\"width\":%u,\"colour\":\"%s\"}", p.penStyle, p.penWidthX,
+                     hex(p.penColor).c_str());
+      }
+      if (brush != nullptr) {
+        const auto b = brush->as<Oa12Brush>();
+        std::fprintf(out_, ",\"brush\":{\"style\":%u,\"colour\":\"%s\",\"object\":%u,\"transparency\":%u}",
+                     b.brushStyle, hex(b.brushColor).c_str(), b.brushObject, b.transparency);
+      }
       std::fprintf(out_, "}\n");
+      if (info.element != "grpSp") printParagraphs(info, shape, "");
+      if (info.element != "grpSp") printTable(info, shape, "");
       return;
     }
     const std::string indent(2 * (info.depth + 1), ' ');
@@ -139,14 +268,106 @@ class Dumper : public HostDriverObserver {
     if (info.element == "grpSp") return;
     if (pen != nullptr) {
       const auto p = pen->as<Oa12Pen>();
-      std::fprintf(out_, "%s  line: style 0x%X width %u colour %s\n", indent.c_str(), p.penStyle, p.penWidthX,
-                   hex(p.penColor).c_str());
+      std::fprintf(out_, "%s  line: style 0x%X (%s) width %u colour %s\n", indent.c_str(), p.penStyle,
+                   penStyle(p.penStyle).c_str(), p.penWidthX, hex(p.penColor).c_str());
     }
     if (brush != nullptr) {
       const auto b = brush->as<Oa12Brush>();
       std::fprintf(out_, "%s  fill: style %u colour %s object %u transparency %u\n", indent.c_str(), b.brushStyle,
                    hex(b.brushColor).c_str(), b.brushObject, b.transparency);
+      printBrushObjects(indent, shape);
     }
+    printParagraphs(info, shape, indent + "  ");
+    printTable(info, shape, indent + "  ");
+  }
+
+  // A table's rows of cells with their text, spans and merges, and the fill
+  // that the host received in each cell's record.
+  void printTable(const HostShapeInfo &info, const Oa12Shape &shape, const std::string &indent) {
+    if (shape.shapeKind != OA12_KIND_TABLE || shape.kindBlock == 0) return;
+    const auto *table = static_cast<const Oa12Table *>(SYSNativeLock(shape.kindBlock));
+    if (table == nullptr) return;
+    std::vector<Oa12TableCellRecord> records;
+    for (size_t i = mark_; i < host_.calls().size(); ++i)
+      if (host_.calls()[i].is(HOST_SLOT(HostBeginTableCell)))
+        records.push_back(host_.calls()[i].as<Oa12TableCellRecord>());
+    const auto *rows = static_cast<const Oa12TableRow *>(table->rows.items);
+    std::string json;
+    size_t at = 0;
+    for (uint32_t r = 0; rows != nullptr && r < table->rows.count; ++r) {
+      const auto *cells = static_cast<const Oa12TableCell *>(rows[r].cells.items);
+      const uint32_t count = cells != nullptr ? rows[r].cells.count : 0;
+      json += r == 0 ? "[" : ",[";
+      if (!json_) std::fprintf(out_, "%srow %u\n", indent.c_str(), r + 1);
+      for (uint32_t c = 0; c < count; ++c, ++at) {
+        const std::string text = bodyText(cells[c].cellText);
+        json += (c == 0 ? "" : ",") + hostJsonQuoted(text);
+        if (json_) continue;
+        const Oa12TableCell &cell = cells[c];
+        std::fprintf(out_, "%s  cell %s", indent.c_str(), hostJsonQuoted(text).c_str());
+        if (cell.gridSpan > 1) std::fprintf(out_, " gridSpan %d", cell.gridSpan);
+        if (cell.rowSpan > 1) std::fprintf(out_, " rowSpan %d", cell.rowSpan);
+        if (cell.cellFlags & OA12_CELL_HMERGE) std::fprintf(out_, " hMerge");
+        if (cell.cellFlags & OA12_CELL_VMERGE) std::fprintf(out_, " vMerge");
+        if (at < records.size() && records[at].opaqueFill)
+          std::fprintf(out_, " fill %s", hex(records[at].fillColor).c_str());
+        std::fprintf(out_, "\n");
+      }
+      json += "]";
+    }
+    SYSNativeUnlock(shape.kindBlock);
+    if (json_) {
+      std::fprintf(out_, "{\"type\":\"table\",\"part\":%s,\"shape\":%u,\"rows\":[%s]}\n",
+                   hostJsonQuoted(info.part).c_str(), shape.shapeId, json.c_str());
+    }
+  }
+
+  // The text of a body: its paragraphs joined by line feeds.
+  static std::string bodyText(const Oa12TextData &body) {
+    const auto *para = static_cast<const Oa12Para *>(body.paragraphs.items);
+    std::string text;
+    for (uint32_t i = 0; para != nullptr && i < body.paragraphs.count; ++i) {
+      if (i > 0) text += "\n";
+      const auto *runs = static_cast<const Oa12Run *>(para[i].runs.items);
+      for (uint32_t r = 0; runs != nullptr && r < para[i].runs.count; ++r) text += runText(runs[r]);
+    }
+    return text;
+  }
+
+  // One line per a:p of the text body with its text (a break as a line feed,
+  // a field as its text), and in the text listing one line per run.
+  void printParagraphs(const HostShapeInfo &info, const Oa12Shape &shape, const std::string &indent) {
+    const Oa12Array &paras = shape.textBody.paragraphs;
+    const auto *para = static_cast<const Oa12Para *>(paras.items);
+    for (uint32_t i = 0; para != nullptr && i < paras.count; ++i) {
+      const auto *runs = static_cast<const Oa12Run *>(para[i].runs.items);
+      const uint32_t count = runs != nullptr ? para[i].runs.count : 0;
+      std::string text;
+      for (uint32_t r = 0; r < count; ++r) text += runText(runs[r]);
+      if (json_) {
+        std::fprintf(out_, "{\"type\":\"paragraph\",\"part\":%s,\"shape\":%u,\"text\":%s}\n",
+                     hostJsonQuoted(info.part).c_str(), shape.shapeId, hostJsonQuoted(text).c_str());
+        continue;
+      }
+      std::fprintf(out_, "%sparagraph %s\n", indent.c_str(), hostJsonQuoted(text).c_str());
+      for (uint32_t r = 0; r < count; ++r) {
+        const Oa12CharProps &p = runs[r].charProps;
+        std::fprintf(out_, "%s  run %s", indent.c_str(), hostJsonQuoted(runText(runs[r])).c_str());
+        if (runs[r].fieldType != 0) std::fprintf(out_, " field %u", runs[r].fieldType);
+        if (p.fontSize != 0) std::fprintf(out_, " size %d", p.fontSize);
+        if (p.charStyle & OA12_STYLE_BOLD) std::fprintf(out_, " bold");
+        if (p.charStyle & OA12_STYLE_ITALIC) std::fprintf(out_, " italic");
+        if (p.charStyle & OA12_STYLE_UNDERLINE) std::fprintf(out_, " underline");
+        if (p.fonts.latinFont != 0) std::fprintf(out_, " font %u", p.fonts.latinFont);
+        if (p.charFlags & OA12_CHAR_HYPERLINK) std::fprintf(out_, " link");
+        std::fprintf(out_, "\n");
+      }
+    }
+  }
+
+  static std::string runText(const Oa12Run &run) {
+    if (run.runKind == OA12_RUN_BREAK) return "\n";
+    return run.runText.text != nullptr ? hostUtf8(run.runText.text, run.runText.textLength) : std::string();
   }
 
   void printAdjust(const std::string &indent, const Oa12Shape &shape) {
@@ -165,6 +386,9 @@ class Dumper : public HostDriverObserver {
   FILE *out_;
   std::string part_;
   size_t mark_ = 0;
+  size_t fontsAt_ = 0;
+  size_t penAt_ = 0;
+  size_t brushAt_ = 0;
 };
 
 }  // namespace
@@ -175,6 +399,8 @@ int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
   if (status != 0) return status;
   Dumper dumper(host, json, out);
   status = HostDrivePresentation(root, &context, &dumper);
+  if (status == PKG_E_NOT_FOUND) status = HostDriveWorkbook(root, &context, &dumper);
+  if (status == PKG_E_NOT_FOUND) status = HostDriveDocument(root, &context, &dumper);
   Oa12DeInit(&context);
   return status;
 }

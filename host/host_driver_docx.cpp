@@ -1,0 +1,142 @@
+// The package driver for documents: each drawing (wp:inline, wp:anchor) of
+// the main document and of its headers, footers, footnotes and endnotes, as
+// one shape read from its a:graphic.
+#include <string>
+
+#include "host_driver.h"
+#include "oa12_frame.h"
+#include "oa12_parse.h"
+#include "oa12_parse_ids.h"
+#include "oa12_parse_loop.h"
+#include "oa12_shape.h"
+#include "oa12_tagmaps.h"
+
+namespace {
+
+constexpr char kOfficeDocumentRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+constexpr const char *kStoryRels[] = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header",
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer",
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes",
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes",
+};
+constexpr char kWordDrawingNs[] = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr uint32_t kWordDrawingKey = kOa12GroupHost + 2;
+
+// wp:docPr stands for the non-visual properties the library reads.
+enum : uint32_t { kAnchor = 1, kDocPr = OA12_SHARED_ID | 0x23, kExtent = 3, kInline = 4 };
+const XmlTagMapEntry kWordDrawingTags[] = {
+    {kAnchor, 0, "anchor"}, {kDocPr, 0, "docPr"}, {kExtent, 0, "extent"}, {kInline, 0, "inline"}};
+
+bool IsWordDrawing(const XmlTagRecord &tag, uint32_t id) {
+  return tag.registrationKey == kWordDrawingKey && tag.elementId == id;
+}
+
+class StoryWalker {
+ public:
+  StoryWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part)
+      : reader_(reader), context_(context), observer_(observer), part_(std::move(part)) {}
+
+  // `main`: the part must be a document.
+  int16_t Walk(bool main) {
+    O12TagStack *stack = &context_->tagStack;
+    O12TagStackReset(stack);
+    for (bool first = true;;) {
+      XmlTagRecord tag{};
+      const uint16_t *local = nullptr;
+      const int16_t event = UTXMLReadNextTag(reader_, &tag, &local);
+      if (event == UTXML_END_OF_DOCUMENT) return 0;
+      if (event == UTXML_TEXT) continue;
+      if (event != UTXML_TAG) return event;
+      const bool end = Oa12IsEndTag(tag);
+      const int16_t status = end ? O12TagStackPop(&tag, stack) : O12TagStackPush(&tag, stack);
+      if (status != 0) return status;
+      if (end) continue;
+      if (first && main && std::u16string(reinterpret_cast<const char16_t *>(local)) != u"document") {
+        return PKG_E_NOT_FOUND;
+      }
+      first = false;
+      if (IsWordDrawing(tag, kInline) || IsWordDrawing(tag, kAnchor)) {
+        const int16_t read = Drawing(IsWordDrawing(tag, kInline) ? "inline" : "anchor");
+        if (read != 0) return read;
+      }
+    }
+  }
+
+ private:
+  int16_t Drawing(const char *element) {
+    O12TagStack *stack = &context_->tagStack;
+    const int32_t level = stack->topIndex - 1;
+    HostShapeInfo info{part_, element, 0, 0};
+    Oa12Shape shape{};
+    uint32_t extent[2] = {0, 0};
+    info.status = Oa12ReadElement(reader_, stack, Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (IsWordDrawing(tag, kDocPr)) return Oa12ParseCNVPR(reader_, &shape, context_);
+      if (IsWordDrawing(tag, kExtent)) return Oa12ParseEXT(reader_, extent);
+      if (Oa12IsMain(tag, kOa12TagGraphic)) return Oa12ParseGRAPHIC(reader_, &shape, context_);
+      return kOa12SkipChild;
+    });
+    // What a failed parser left open is closed, so that the story reads on.
+    int16_t status = 0;
+    while (status == 0 && stack->topIndex > level) status = O12SkipTag(reader_, stack);
+    // A frame without a transform of its own (a chart) takes the drawing's extent.
+    if ((shape.shapeFlags & OA12_SHAPE_XFRM) == 0) {
+      shape.xfrm.extCx = extent[0];
+      shape.xfrm.extCy = extent[1];
+    }
+    HostOutputShape(info, &shape, context_, observer_);
+    return status;
+  }
+
+  UTXMLReader *reader_;
+  Oa12Context *context_;
+  HostDriverObserver *observer_;
+  std::string part_;
+};
+
+int16_t WalkStory(PKGPart *part, bool main, Oa12Context *context, HostDriverObserver *observer) {
+  const std::string name = HostPartName(part);
+  UTXMLReader reader{};
+  int16_t status = UTXMLInit(&reader, PKGGetHIOFILE(part));
+  if (status == 0) status = Oa12AddTagMaps(&reader);
+  if (status == 0) {
+    status = UTXMLAddTagMap(&reader, kWordDrawingNs, kWordDrawingKey, kOa12GroupHost, kWordDrawingTags,
+                            sizeof kWordDrawingTags / sizeof kWordDrawingTags[0]);
+  }
+  if (status == 0) {
+    if (!main) observer->part(name);
+    Oa12SetPkgFile(part, context);
+    status = StoryWalker(&reader, context, observer, name).Walk(main);
+    Oa12SetPkgFile(nullptr, context);
+    O12TagStackReset(&context->tagStack);
+  }
+  UTXMLDeInit(&reader);
+  return status;
+}
+
+}  // namespace
+
+int16_t HostDriveDocument(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
+  if (root == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
+  PKGPart *document = nullptr;
+  int16_t status = PKGOpenFileByType(&document, nullptr, kOfficeDocumentRel, root);
+  if (status != 0) return status;
+  HostUseTheme(document, context);
+  observer->part(HostPartName(document));
+  status = WalkStory(document, true, context, observer);
+  if (status != 0 && status != PKG_E_NOT_FOUND) {
+    observer->problem(HostPartName(document), "the document cannot be read to its end", status);
+    status = 0;
+  }
+  for (const char *type : kStoryRels) {
+    for (uint32_t index = 0; status == 0; ++index) {
+      PKGPart *story = nullptr;
+      if (PKGOpenFileByType(&story, &index, type, document) != 0) break;
+      const int16_t walked = WalkStory(story, false, context, observer);
+      if (walked != 0) observer->problem(HostPartName(story), "the part cannot be read to its end", walked);
+      PKGCloseFile(story);
+    }
+  }
+  PKGCloseFile(document);
+  return status;
+}
