@@ -1,10 +1,12 @@
 // qvdump's work in process (the package opened, its document properties and
-// every shape of every slide read through the host driver, printed to a null
+// every shape read through the host's package drivers, printed to a null
 // sink) against a baseline that only inflates and parses with pugixml the XML
-// parts that work reads: the package relationships, the property parts and,
-// for a presentation, the presentation, its slides, layouts, masters and
-// themes, each with its relationships part. Reported per package kind as the
-// ratio of the two in one run. Packages: ../shared/corpus when present (the
+// parts that work reads: the package relationships, the property parts and
+// the parts the package driver walks (a presentation's slides, layouts,
+// masters, theme and table styles; a workbook's sheets, their drawings and
+// the theme; a document with its theme and stories), each with its
+// relationships part. Reported per package kind as the ratio of the two in
+// one run. Packages: ../shared/corpus when present (the
 // encrypted and damaged ones left out), else samples/ and tests/data.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -114,19 +116,30 @@ const char kPackageRelBase[] = "http://schemas.openxmlformats.org/package/2006/r
 
 // Whether the qvdump walk follows a relationship of `type` out of a part that
 // was itself reached by one of `from` ("" for the package): the property
-// parts, and for a presentation the chain presentation, slide, layout,
-// master, theme.
+// parts, and the chain of parts each package kind's driver reads.
 bool followed(const std::string &from, const std::string &type, const std::string &kind) {
-  static const std::map<std::string, std::set<std::string>> presentation = {
-      {"", {"officeDocument"}}, {"officeDocument", {"slide"}}, {"slide", {"slideLayout"}},
-      {"slideLayout", {"slideMaster"}}, {"slideMaster", {"theme"}}};
+  using Chain = std::map<std::string, std::set<std::string>>;
+  static const std::map<std::string, Chain> chains = {
+      {"pptx",
+       {{"", {"officeDocument"}},
+        {"officeDocument", {"slide", "tableStyles"}},
+        {"slide", {"slideLayout"}},
+        {"slideLayout", {"slideMaster"}},
+        {"slideMaster", {"theme"}}}},
+      {"xlsx",
+       {{"", {"officeDocument"}}, {"officeDocument", {"worksheet", "chartsheet", "theme"}}, {"worksheet", {"drawing"}},
+        {"chartsheet", {"drawing"}}}},
+      {"docx",
+       {{"", {"officeDocument"}}, {"officeDocument", {"theme", "header", "footer", "footnotes", "endnotes"}}}},
+  };
   if (from.empty() && (type == std::string(kPackageRelBase) + "core-properties" ||
                        type == std::string(kRelBase) + "extended-properties" ||
                        type == std::string(kRelBase) + "custom-properties"))
     return true;
-  const auto next = presentation.find(from);
-  return kind == "pptx" && next != presentation.end() && type.rfind(kRelBase, 0) == 0 &&
-         next->second.count(type.substr(sizeof kRelBase - 1));
+  const auto chain = chains.find(kind);
+  if (chain == chains.end() || type.rfind(kRelBase, 0) != 0) return false;
+  const auto next = chain->second.find(from);
+  return next != chain->second.end() && next->second.count(type.substr(sizeof kRelBase - 1));
 }
 
 // `target` of a relationship of the part `source` ("" for the package), as a zip entry name.
@@ -194,7 +207,10 @@ class Baseline {
       const std::string target = resolve(source, rel.attribute("Target").value());
       if (!seen_.insert(target).second) continue;
       pugi::xml_document part;
-      if (parse(target, &part)) walkRels(target, type.substr(type.rfind('/') + 1), relsOf(target));
+      // The workbook driver looks only at a sheet's relationships, for its drawing.
+      const std::string relation = type.substr(type.rfind('/') + 1);
+      const bool relsOnly = relation == "worksheet" || relation == "chartsheet";
+      if (relsOnly || parse(target, &part)) walkRels(target, relation, relsOf(target));
     }
   }
 
@@ -210,6 +226,7 @@ void BM_Qvdump(benchmark::State &state, std::string kind) {
   for (auto _ : state)
     for (const Package &p : packages()[kind]) qvdumpWork(p);
   state.counters["packages"] = static_cast<double>(packages()[kind].size());
+  state.counters["xml_bytes"] = 0;
 }
 
 void BM_Baseline(benchmark::State &state, std::string kind) {
@@ -219,19 +236,22 @@ void BM_Baseline(benchmark::State &state, std::string kind) {
     for (const Package &p : packages()[kind]) bytes += Baseline(p, kind).run();
     benchmark::DoNotOptimize(bytes);
   }
+  state.counters["packages"] = static_cast<double>(packages()[kind].size());
   state.counters["xml_bytes"] = static_cast<double>(bytes);
 }
 
-// The console report, then qvdump's time over the baseline's for each kind.
+// The console report, then qvdump's CPU time over the baseline's for each kind
+// (CPU time, so that a busy machine disturbs the ratio less).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
       const std::string name = run.benchmark_name();
       const size_t slash = name.find('/');
-      times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
+      times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedCPUTime();
     }
   }
   void Finalize() override {

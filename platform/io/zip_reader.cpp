@@ -185,7 +185,8 @@ bool EntryReader::supported(const EntryInfo *entry) {
 
 std::unique_ptr<EntryReader> EntryReader::open(Archive *archive, const EntryInfo *entry) {
   if (!archive || !supported(entry)) return nullptr;
-  std::unique_ptr<EntryReader> r(new EntryReader());
+  // Default-initialised: the 16 KiB input buffer is always filled before it is read.
+  std::unique_ptr<EntryReader> r(new EntryReader);
   r->archive_ = archive;
   r->entry_ = entry;
   if (!archive->dataStart(entry, &r->start_)) return nullptr;
