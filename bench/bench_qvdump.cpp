@@ -5,8 +5,8 @@
 // the parts the package driver walks (a presentation's slides, layouts,
 // masters, theme and table styles; a workbook's sheets, their drawings and
 // the theme; a document with its theme and stories), each with its
-// relationships part. Reported per package kind as the ratio of the two in
-// one run. Packages: ../shared/corpus when present (the
+// relationships part. Reported per package kind as the ratio of their CPU
+// times in one run. Packages: ../shared/corpus when present (the
 // encrypted and damaged ones left out), else samples/ and tests/data.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -222,61 +223,45 @@ class Baseline {
   size_t parsed_ = 0;
 };
 
-void BM_Qvdump(benchmark::State &state, std::string kind) {
-  for (auto _ : state)
-    for (const Package &p : packages()[kind]) qvdumpWork(p);
-  state.counters["packages"] = static_cast<double>(packages()[kind].size());
-  state.counters["xml_bytes"] = 0;
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_Baseline(benchmark::State &state, std::string kind) {
+// Each iteration does qvdump's work and then the baseline over every package
+// of the kind, so that a busy machine slows both alike; the ratio is of their
+// CPU times.
+void BM_QvdumpVsBaseline(benchmark::State &state, std::string kind) {
+  const std::vector<Package> &list = packages()[kind];
+  double qvdump = 0, baseline = 0;
   size_t bytes = 0;
   for (auto _ : state) {
+    const double start = threadCpuSeconds();
+    for (const Package &p : list) qvdumpWork(p);
+    const double middle = threadCpuSeconds();
     bytes = 0;
-    for (const Package &p : packages()[kind]) bytes += Baseline(p, kind).run();
+    for (const Package &p : list) bytes += Baseline(p, kind).run();
     benchmark::DoNotOptimize(bytes);
+    qvdump += middle - start;
+    baseline += threadCpuSeconds() - middle;
   }
-  state.counters["packages"] = static_cast<double>(packages()[kind].size());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["packages"] = static_cast<double>(list.size());
   state.counters["xml_bytes"] = static_cast<double>(bytes);
+  state.counters["qvdump_ms"] = qvdump / n * 1e3;
+  state.counters["baseline_ms"] = baseline / n * 1e3;
+  state.counters["ratio"] = baseline > 0 ? qvdump / baseline : 0;
 }
-
-// The console report, then qvdump's CPU time over the baseline's for each kind
-// (CPU time, so that a busy machine disturbs the ratio less).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
-      const size_t slash = name.find('/');
-      times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedCPUTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const auto &[kind, t] : times_) {
-      if (!t.count("qvdump") || !t.count("baseline") || t.at("baseline") <= 0) continue;
-      std::printf("ratio %s: qvdump / baseline = %.2f (%zu packages)\n", kind.c_str(),
-                  t.at("qvdump") / t.at("baseline"), packages()[kind].size());
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> times_;
-};
 
 }  // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  for (const auto &[kind, list] : packages()) {
-    benchmark::RegisterBenchmark(("qvdump/" + kind).c_str(), BM_Qvdump, kind)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("baseline/" + kind).c_str(), BM_Baseline, kind)->Unit(benchmark::kMillisecond);
-  }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const auto &[kind, list] : packages())
+    benchmark::RegisterBenchmark(("qvdump_vs_baseline/" + kind).c_str(), BM_QvdumpVsBaseline, kind)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }
