@@ -249,31 +249,67 @@ bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, Oa12ColorMap 
   return ready;
 }
 
-// Reads the three text styles of a master's p:txStyles, each through the
-// library's list-style reader on the context's tag stack.
-void ReadTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, Oa12Context *context) {
+// Reads what a layout or master gives the text of the slide's shapes: the
+// three text styles of its p:txStyles (when `styles` is set) and the list
+// style of each placeholder's text body, each through the library's
+// list-style reader on the context's tag stack.
+void ReadPartTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, std::vector<HostPlaceholderStyle> *out,
+                        Oa12Context *context) {
   O12TagStack *stack = &context->tagStack;
   O12TagStackReset(stack);
+  HostPlaceholderStyle current;
+  bool inShape = false, inBody = false, placeholder = false;
+  const auto attribute = [&](const char *name) {
+    const uint16_t *value = nullptr;
+    uint32_t length = 0;
+    const bool found = UTXMLGetAttribute(reader, kOa12GroupHost, name, &value, &length) == UTXML_OK;
+    return found ? std::u16string(reinterpret_cast<const char16_t *>(value)) : std::u16string();
+  };
   for (;;) {
     XmlTagRecord tag{};
     const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
     if (event == UTXML_TEXT) continue;
     if (event != UTXML_TAG) break;
     if (Oa12IsEndTag(tag)) {
-      if (O12TagStackPop(&tag, stack) != 0 || IsHost(tag, kTxStyles)) break;
+      if (O12TagStackPop(&tag, stack) != 0) break;
+      if (IsHost(tag, kTxBody)) inBody = false;
+      if (IsHost(tag, kSp)) {
+        if (placeholder) {
+          out->push_back(current);
+        } else {
+          Oa12DestroyStyleList(&current.list);
+        }
+        current = HostPlaceholderStyle{};
+        inShape = placeholder = false;
+      }
       continue;
     }
     if (O12TagStackPush(&tag, stack) != 0) break;
-    Oa12StyleList *list = IsHost(tag, kTitleStyle)   ? &styles->title
-                          : IsHost(tag, kBodyStyle)  ? &styles->body
-                          : IsHost(tag, kOtherStyle) ? &styles->other
-                                                     : nullptr;
-    if (list != nullptr && Oa12ParseStyleList(reader, list, context) != 0) break;
+    int16_t status = 0;
+    if (IsHost(tag, kSp)) {
+      inShape = true;
+    } else if (inShape && IsHost(tag, kPh)) {
+      placeholder = true;
+      current.type = attribute("type");
+      current.idx = attribute("idx");
+    } else if (inShape && IsHost(tag, kTxBody)) {
+      inBody = true;
+    } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
+      status = Oa12ParseStyleList(reader, &current.list, context);
+    } else if (styles != nullptr && (IsHost(tag, kTitleStyle) || IsHost(tag, kBodyStyle) || IsHost(tag, kOtherStyle))) {
+      Oa12StyleList *list = IsHost(tag, kTitleStyle) ? &styles->title
+                            : IsHost(tag, kBodyStyle) ? &styles->body
+                                                      : &styles->other;
+      status = Oa12ParseStyleList(reader, list, context);
+    }
+    if (status != 0) break;
   }
+  Oa12DestroyStyleList(&current.list);
   O12TagStackReset(stack);
 }
 
-// The p:titleStyle, p:bodyStyle and p:otherStyle of the slide's master.
+// The text styles of the slide's master and the list styles of the
+// placeholders of its layout and master.
 // Like the colours, these are read from parts opened afresh.
 void ReadMasterTextStyles(PKGPart *presentation, const uint16_t *slideId, HostMasterTextStyles *styles,
                           Oa12Context *context) {
@@ -282,9 +318,13 @@ void ReadMasterTextStyles(PKGPart *presentation, const uint16_t *slideId, HostMa
   {
     RelatedPart layout(slide, kSlideLayoutRel);
     RelatedPart master(layout.get(), kSlideMasterRel);
+    if (layout.get() != nullptr) {
+      PartReader part(layout.get());
+      if (part.status() == 0) ReadPartTextStyles(part.reader(), nullptr, &styles->layout, context);
+    }
     if (master.get() != nullptr) {
       PartReader part(master.get());
-      if (part.status() == 0) ReadTextStyles(part.reader(), styles, context);
+      if (part.status() == 0) ReadPartTextStyles(part.reader(), styles, &styles->master, context);
     }
   }
   PKGCloseFile(slide);
@@ -360,7 +400,7 @@ class TreeWalker {
     });
   }
 
-  int32_t NonVisual(Oa12Shape *shape, int16_t *first, HostTextStyle *textStyle) {
+  int32_t NonVisual(Oa12Shape *shape, int16_t *first, HostPlaceholder *placeholder) {
     return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
       if (tag.elementId == kCNvPr) {
         return Guarded(first, [&] { return Oa12ParseCNVPR(reader_, shape, context_); });
@@ -369,21 +409,25 @@ class TreeWalker {
         const int32_t status = Guarded(first, [&] { return Oa12ParseCNVSPPR(reader_, shape, context_); });
         return status != 0 ? status : kOa12SkipChild;
       }
-      if (IsHost(tag, kNvPr)) return Media(shape, first, textStyle);
+      if (IsHost(tag, kNvPr)) return Media(shape, first, placeholder);
       return kOa12SkipChild;
     });
   }
 
   // p:nvPr: a:videoFile names the shape's media; p:ph the master text style
   // of a placeholder (title for the title placeholders, body for the others).
-  int32_t Media(Oa12Shape *shape, int16_t *first, HostTextStyle *textStyle) {
+  int32_t Media(Oa12Shape *shape, int16_t *first, HostPlaceholder *placeholder) {
     return Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
-      if (IsHost(tag, kPh) && textStyle != nullptr) {
-        const uint16_t *value = nullptr;
-        uint32_t length = 0;
-        const bool typed = UTXMLGetAttribute(reader_, kOa12GroupHost, "type", &value, &length) == UTXML_OK;
-        const std::u16string type = typed ? std::u16string(reinterpret_cast<const char16_t *>(value)) : u"";
-        *textStyle = type == u"title" || type == u"ctrTitle" ? HostTextStyle::Title : HostTextStyle::Body;
+      if (IsHost(tag, kPh) && placeholder != nullptr) {
+        const auto attribute = [&](const char *name) {
+          const uint16_t *value = nullptr;
+          uint32_t length = 0;
+          const bool found = UTXMLGetAttribute(reader_, kOa12GroupHost, name, &value, &length) == UTXML_OK;
+          return found ? std::u16string(reinterpret_cast<const char16_t *>(value)) : std::u16string();
+        };
+        placeholder->isPlaceholder = true;
+        placeholder->type = attribute("type");
+        placeholder->idx = attribute("idx");
         return kOa12SkipChild;
       }
       if (!Oa12IsMain(tag, kOa12TagVideoFile) || (shape->shapeFlags & OA12_SHAPE_MEDIA)) return kOa12SkipChild;
@@ -408,7 +452,7 @@ class TreeWalker {
   int32_t Shape(int depth, const char *element) {
     HostShapeInfo info{part_, element, depth, 0};
     Oa12Shape shape{};
-    HostTextStyle textStyle = HostTextStyle::Other;
+    HostPlaceholder placeholder;
     // The text of a shape takes its defaults from the shape's font reference.
     Oa12SetCurrentShape(&shape, context_);
     const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
@@ -421,7 +465,7 @@ class TreeWalker {
         case kNvPicPr:
         case kNvCxnSpPr:
         case kNvGraphicFramePr:
-          return NonVisual(&shape, &info.status, &textStyle);
+          return NonVisual(&shape, &info.status, &placeholder);
         case kSpPr:
           return Guarded(&info.status, [&] { return Oa12ParseSPPR(reader_, &shape, context_); });
         case kBlipFill:
@@ -445,9 +489,10 @@ class TreeWalker {
             if (read != 0) return read;
             shape.shapeFlags |= OA12_SHAPE_TEXT;
             const Oa12TextData &text = shape.textBody;
-            const Oa12StyleList *styles[2] = {(text.textFlags & OA12_TEXT_LSTSTYLE) != 0 ? &text.listStyle : nullptr,
-                                              masterStyles_->style(textStyle)};
-            HostApplyListStyles(&shape.textBody, styles, 2);
+            const Oa12StyleList *styles[4] = {(text.textFlags & OA12_TEXT_LSTSTYLE) != 0 ? &text.listStyle : nullptr};
+            size_t inherited = 0;
+            masterStyles_->stylesFor(placeholder, styles + 1, &inherited);
+            HostApplyListStyles(&shape.textBody, styles, 1 + inherited);
             return read;
           });
         default:
@@ -516,6 +561,14 @@ void ReadTableStyles(PKGPart *presentation, Oa12Context *context, HostDriverObse
 int16_t HostAddPresentationTagMaps(UTXMLReader *reader) {
   return UTXMLAddTagMap(reader, kPresentationNs, kOa12GroupHost, kOa12GroupHost, kPresentationTags,
                         sizeof(kPresentationTags) / sizeof(kPresentationTags[0]));
+}
+
+int16_t HostWalkShapeTree(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer,
+                          const std::string &part) {
+  if (reader == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
+  // A slide read on its own has no master whose text styles it could take.
+  const HostMasterTextStyles none;
+  return TreeWalker(reader, context, observer, part, &none).Walk();
 }
 
 int16_t HostAddSpreadsheetDrawingTagMaps(UTXMLReader *reader) {

@@ -5,6 +5,7 @@
 #define QV_HOST_DRIVER_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "oa12_context.h"
@@ -36,6 +37,12 @@ class HostDriverObserver {
 // library's shared ids, the others ids of the host's own.
 int16_t HostAddPresentationTagMaps(UTXMLReader *reader);
 
+// Walks the shape tree (p:spTree) of the slide XML that `reader` reads, with
+// the library's and the host's tag maps registered, as the part `part`.
+// 0, or the reader status that stopped the walk.
+int16_t HostWalkShapeTree(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer,
+                          const std::string &part);
+
 // The same map for the spreadsheet-drawing namespace, whose shape elements
 // carry the names of the presentation ones; its anchors and xdr:wsDr too.
 int16_t HostAddSpreadsheetDrawingTagMaps(UTXMLReader *reader);
@@ -46,6 +53,13 @@ void HostOutputShape(const HostShapeInfo &info, Oa12Shape *shape, Oa12Context *c
 
 // "/" and the part's name in the package, "?" when it cannot be told.
 std::string HostPartName(PKGPart *part);
+
+// The names of the package's parts ("/ppt/media/image1.png") by the offset in
+// the package stream `source` where their entry's data starts: the start of
+// the byte range that locates a picture. `root` is the package opened on
+// `source`; read from the zip directory once, for every range of the package
+// (host_driver_parts.cpp). Empty when the directory cannot be read.
+std::map<int64_t, std::string> HostPartsByDataStart(HIOFILE source, PKGPart *root);
 
 // Makes the theme that `owner` relates to current, reading it the first time.
 int16_t HostUseTheme(PKGPart *owner, Oa12Context *context);

@@ -52,8 +52,9 @@ class StoryWalker {
       const int16_t status = end ? O12TagStackPop(&tag, stack) : O12TagStackPush(&tag, stack);
       if (status != 0) return status;
       if (end) continue;
-      if (first && main && std::u16string(reinterpret_cast<const char16_t *>(local)) != u"document") {
-        return PKG_E_NOT_FOUND;
+      if (first && main) {
+        if (std::u16string(reinterpret_cast<const char16_t *>(local)) != u"document") return PKG_E_NOT_FOUND;
+        observer_->part(part_);
       }
       first = false;
       if (IsWordDrawing(tag, kInline) || IsWordDrawing(tag, kAnchor)) {
@@ -122,7 +123,6 @@ int16_t HostDriveDocument(PKGPart *root, Oa12Context *context, HostDriverObserve
   int16_t status = PKGOpenFileByType(&document, nullptr, kOfficeDocumentRel, root);
   if (status != 0) return status;
   HostUseTheme(document, context);
-  observer->part(HostPartName(document));
   status = WalkStory(document, true, context, observer);
   if (status != 0 && status != PKG_E_NOT_FOUND) {
     observer->problem(HostPartName(document), "the document cannot be read to its end", status);

@@ -21,10 +21,42 @@ void HostApplyListStyles(Oa12TextData *text, const Oa12StyleList *const *styles,
   }
 }
 
+namespace {
+
+// The kind under which a master holds a placeholder: titles as "title", the
+// body kinds (and a placeholder without a type) as "body", others as written.
+std::u16string masterKind(const std::u16string &type) {
+  if (type == u"title" || type == u"ctrTitle") return u"title";
+  if (type.empty() || type == u"obj" || type == u"body" || type == u"subTitle") return u"body";
+  return type;
+}
+
+const HostPlaceholderStyle *findPlaceholder(const std::vector<HostPlaceholderStyle> &list, const std::u16string &type,
+                                            const std::u16string &idx) {
+  if (!idx.empty()) {
+    for (const HostPlaceholderStyle &p : list) {
+      if (p.idx == idx) return &p;
+    }
+  }
+  for (const HostPlaceholderStyle &p : list) {
+    if (masterKind(p.type) == masterKind(type)) return &p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HostTextStyle HostPlaceholder::style() const {
+  if (!isPlaceholder) return HostTextStyle::Other;
+  return masterKind(type) == u"title" ? HostTextStyle::Title : HostTextStyle::Body;
+}
+
 HostMasterTextStyles::~HostMasterTextStyles() {
   Oa12DestroyStyleList(&title);
   Oa12DestroyStyleList(&body);
   Oa12DestroyStyleList(&other);
+  for (HostPlaceholderStyle &p : layout) Oa12DestroyStyleList(&p.list);
+  for (HostPlaceholderStyle &p : master) Oa12DestroyStyleList(&p.list);
 }
 
 const Oa12StyleList *HostMasterTextStyles::style(HostTextStyle which) const {
@@ -36,4 +68,18 @@ const Oa12StyleList *HostMasterTextStyles::style(HostTextStyle which) const {
     default:
       return &other;
   }
+}
+
+void HostMasterTextStyles::stylesFor(const HostPlaceholder &placeholder, const Oa12StyleList *out[3],
+                                     size_t *count) const {
+  *count = 0;
+  if (placeholder.isPlaceholder) {
+    const HostPlaceholderStyle *inLayout = findPlaceholder(layout, placeholder.type, placeholder.idx);
+    if (inLayout != nullptr) out[(*count)++] = &inLayout->list;
+    // A slide placeholder without a type takes its kind from the layout's.
+    const std::u16string &type = placeholder.type.empty() && inLayout != nullptr ? inLayout->type : placeholder.type;
+    const HostPlaceholderStyle *inMaster = findPlaceholder(master, type, u"");
+    if (inMaster != nullptr) out[(*count)++] = &inMaster->list;
+  }
+  out[(*count)++] = style(placeholder.style());
 }

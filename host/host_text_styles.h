@@ -6,6 +6,8 @@
 #define QV_HOST_TEXT_STYLES_H
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "oa12_text.h"
 
@@ -19,17 +21,39 @@ void HostApplyListStyles(Oa12TextData *text, const Oa12StyleList *const *styles,
 // other style for shapes that are no placeholder.
 enum class HostTextStyle { Title, Body, Other };
 
-// A slide master's p:txStyles, freed with the record.
+// What a shape's p:ph says: its type and idx as written ("" when absent).
+struct HostPlaceholder {
+  bool isPlaceholder = false;
+  std::u16string type;
+  std::u16string idx;
+  HostTextStyle style() const;
+};
+
+// The list style of one placeholder of a layout or master (its p:txBody's a:lstStyle).
+struct HostPlaceholderStyle {
+  std::u16string type;
+  std::u16string idx;
+  Oa12StyleList list{};
+};
+
+// A slide master's p:txStyles, and the list styles of the placeholders of the
+// slide's layout and master; freed with the record.
 struct HostMasterTextStyles {
   HostMasterTextStyles() = default;
   ~HostMasterTextStyles();
   HostMasterTextStyles(const HostMasterTextStyles &) = delete;
   HostMasterTextStyles &operator=(const HostMasterTextStyles &) = delete;
   const Oa12StyleList *style(HostTextStyle which) const;
+  // The list styles that a shape's text takes after its own, nearest first:
+  // the layout's placeholder (same idx, else the same kind), the master's
+  // placeholder of that kind, then the master's text style. *count of 3.
+  void stylesFor(const HostPlaceholder &placeholder, const Oa12StyleList *out[3], size_t *count) const;
 
   Oa12StyleList title{};
   Oa12StyleList body{};
   Oa12StyleList other{};
+  std::vector<HostPlaceholderStyle> layout;
+  std::vector<HostPlaceholderStyle> master;
 };
 
 #endif

@@ -43,6 +43,14 @@ uint32_t Oa12ConvertHSLtoRGB(uint32_t hue, uint32_t saturation, uint32_t luminan
  * Oa12ParseColorType reads. */
 bool Oa12IsColorElement(const XmlTagRecord &tag);
 
+/* Reads an element whose start tag was just pushed (a:solidFill, a:gs,
+ * a:fgClr, a:clrFrom, a:fillRef...) through its end tag, each colour element
+ * child into *colour (a later one overwrites an earlier one); other children
+ * are skipped, a start tag of ownA or ownB inside is status 9. *colourRead
+ * (may be null) tells whether a colour was read. */
+int16_t Oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB, Oa12Color *colour,
+                            bool *colourRead);
+
 /* The one way a colour becomes 0x00BBGGRR for output: a scheme value is
  * replaced through the colour map (or the theme), then the transforms apply. */
 uint32_t Oa12ResolveColor(const Oa12Color &colour, Oa12Context *context);

@@ -23,7 +23,7 @@ extern "C" {
 /* Entry names hold at most this many bytes with their NUL. */
 #define IO_ZIP_NAME_BYTES 512u
 
-/* The specification of a zip entry, zero-filled before its fields are set. */
+/* The request for one zip entry, zero-filled before its fields are set. */
 typedef struct IOSPECZIPNODEtag {
   HIOFILE archive;
   char name[IO_ZIP_NAME_BYTES]; /* 8-bit (UTF-8) entry name with its NUL */
@@ -54,7 +54,7 @@ typedef struct IOINFONAME {
 
 #ifdef __cplusplus
 }
-static_assert(sizeof(IOSPECZIPNODEtag) == 536, "zip entry specification is 536 bytes");
+static_assert(sizeof(IOSPECZIPNODEtag) == 536, "zip entry request is 536 bytes");
 static_assert(__builtin_offsetof(IOSPECZIPNODEtag, name) == 8, "name at 8");
 static_assert(__builtin_offsetof(IOSPECZIPNODEtag, index) == 520, "index at 520");
 static_assert(__builtin_offsetof(IOSPECZIPNODEtag, reserved1) == 528, "zero word at 528");

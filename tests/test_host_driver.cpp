@@ -363,6 +363,14 @@ TEST_F(HostDriver, CorpusPresentationsListEveryShape) {
       EXPECT_TRUE(fontNames.insert(call.text()).second) << file << ": a typeface defined twice";
       EXPECT_TRUE(fontIds.insert(call.arg(0)).second) << file << ": a font id given twice";
     }
+    // qvdump lists the same shapes and ends with status 0.
+    FILE *dump = popen((std::string(QVDUMP_PATH) + " --json '" + entry.path().string() + "'").c_str(), "r");
+    ASSERT_NE(dump, nullptr);
+    size_t dumped = 0;
+    char line[8192];
+    while (fgets(line, sizeof line, dump)) dumped += std::string(line).rfind("{\"type\":\"shape\"", 0) == 0;
+    EXPECT_EQ(pclose(dump), 0) << file;
+    EXPECT_EQ(dumped, seen.shapes.size()) << file;
     host.clear();
   }
   EXPECT_GT(presentations, 0);

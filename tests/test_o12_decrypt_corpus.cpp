@@ -71,7 +71,6 @@ Outcome qvdump(const std::string &args) {
 
 TEST(O12DecryptCorpus, QvdumpPassword) {
   const std::string file = testDataPath("encrypted/agile_sha1.pptx");
-  const std::string plainSize = std::to_string(encryptedFixture("plain.pptx").size()) + " bytes";
   const Outcome none = qvdump("'" + file + "'");
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.out.find("give its password with --password"), std::string::npos) << none.out;
@@ -80,7 +79,8 @@ TEST(O12DecryptCorpus, QvdumpPassword) {
   EXPECT_NE(wrong.out.find("wrong password"), std::string::npos) << wrong.out;
   const Outcome right = qvdump("--password secret '" + file + "'");
   EXPECT_EQ(right.exitCode, 0) << right.out;
-  EXPECT_NE(right.out.find(plainSize), std::string::npos) << right.out;
+  // Decrypted, it reads as the package it was made from.
+  EXPECT_EQ(right.out, qvdump("'" + testDataPath("encrypted/plain.pptx") + "'").out);
 }
 
 TEST(O12DecryptCorpus, QvdumpOpensThemAsPlainPackages) {

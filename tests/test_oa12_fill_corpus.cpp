@@ -2,14 +2,13 @@
 // located at its image part's bytes, and gradients arrive with their stops.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host_driver.h"
+#include "host_files.h"
 #include "host_recorder.h"
 #include "pkg.h"
 #include "support_paths.h"
@@ -21,15 +20,6 @@ namespace {
 const char kOfficeDocument[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 const char kSlide[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide";
 const char kImage[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
-
-bool ReadFile(const std::string &path, std::string *bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  *bytes = all.str();
-  return true;
-}
 
 // The content of every image part that a slide of the presentation names.
 std::set<std::string> SlideImages(PKGPart *root) {
@@ -74,7 +64,7 @@ Driven Drive(PKGPart *root) {
 
 TEST(FillCorpus, PictureFillsLieAtTheirImagePartsBytes) {
   std::string bytes;
-  if (!ReadFile(corpusPath("backgrounds.pptx"), &bytes)) GTEST_SKIP() << "no corpus";
+  if (!hostReadFile(corpusPath("backgrounds.pptx"), bytes)) GTEST_SKIP() << "no corpus";
   qvtest::OpenedPackage pkg(bytes);
   ASSERT_EQ(pkg.status, 0);
   const std::set<std::string> images = SlideImages(pkg.root);
@@ -100,7 +90,7 @@ TEST(FillCorpus, GradientAndPictureFilesGoThroughWithTheirBrushes) {
   for (const Case &c : {Case{"backgrounds.pptx", 6}, Case{"backgrounds.pptx", 8},
                         Case{"minimal-gradient-fill-issue.pptx", 6}, Case{"missing-blip-fill.pptx", 0}}) {
     std::string bytes;
-    if (!ReadFile(corpusPath(c.file), &bytes)) GTEST_SKIP() << "no corpus";
+    if (!hostReadFile(corpusPath(c.file), bytes)) GTEST_SKIP() << "no corpus";
     qvtest::OpenedPackage pkg(bytes);
     ASSERT_EQ(pkg.status, 0) << c.file;
     const Driven driven = Drive(pkg.root);

@@ -203,6 +203,27 @@ TEST(GraphicData, NestingIsMalformed) {
   EXPECT_EQ(f.parse(), 9);
 }
 
+// A kind block that cannot be made ends the parse before the frame's content.
+TEST(GraphicData, KindBlocksWithoutMemory) {
+  const struct {
+    std::string uri, content;
+    int16_t status;
+  } cases[] = {
+      {Uri("/drawingml/2006/chart"), Picture("Unread"), 30},
+      {Uri("/drawingml/2006/diagram"), "<dgm:relIds/>", 30},
+  };
+  for (const auto &c : cases) {
+    Frame f(Graphic("uri=\"" + c.uri + "\"", c.content));
+    ASSERT_TRUE(f.doc.enter(kOa12TagGraphic));
+    SYSNativeTestFailFrom(SYS_NATIVE_FAIL_ALLOC, 1);
+    const int16_t status = Oa12ParseGRAPHIC(f.doc.reader(), &f.shape, f.doc.context());
+    SYSNativeTestFailNth(0, 0);
+    EXPECT_EQ(status, c.status) << c.uri;
+    EXPECT_EQ(f.shape.kindBlock, 0u);
+    EXPECT_EQ(f.name(), u"");
+  }
+}
+
 // The first Choice whose Requires the library reads is taken; without one,
 // the Fallback. DrawingML inside the branch is not the host's and is skipped.
 TEST(AlternateContent, ChoiceOrFallback) {
@@ -302,6 +323,21 @@ TEST_F(PackageFrame, VideoInThePackageGivesItsRange) {
   EXPECT_EQ(v.target[v.targetLength], 0);
   Oa12DestroyVideo(&v);
   EXPECT_EQ(v.targetHandle, 0u);
+}
+
+TEST_F(PackageFrame, VideoTargetWithoutMemory) {
+  Oa12Video v{};
+  DrawingMLDoc doc("<a:videoFile r:link=\"rId3\"/>");
+  Oa12SetPkgFile(slide_, doc.context());
+  ASSERT_TRUE(doc.enter(kOa12TagVideoFile));
+  PKGRelAttr warm{};  // the part's relationships are read before memory runs out
+  ASSERT_EQ(PKGGetRelAttr(&warm, W(u"rId3"), slide_), 0);
+  SYSNativeTestFailFrom(SYS_NATIVE_FAIL_ANY, 1);
+  const int16_t status = Oa12ParseVIDEOFILE(doc.reader(), &v, doc.context());
+  SYSNativeTestFailNth(0, 0);
+  EXPECT_EQ(status, -102);
+  EXPECT_EQ(v.targetHandle, 0u);
+  EXPECT_EQ(v.targetLength, 0u);
 }
 
 TEST_F(PackageFrame, ExternalVideoGivesItsTarget) {

@@ -16,7 +16,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Para(const std::string &inner) { return "<a:txBody><a:p>" + inner + "</a:p></a:txBody>"; }
+std::string Para(const std::string &inner) {
+  return "<a:txBody><a:p>" + inner + "</a:p></a:txBody>";
+}
 
 // Output of paragraph `index` after the recorder is cleared.
 Lines Output(TextBodyDoc &d, uint32_t index = 0) {
@@ -56,23 +58,22 @@ Lines AfterParaProps(const Lines &lines) {
 // ---- runs ----
 
 TEST(OutputRuns, EachCharacterAttributeAndItsEnd) {
-  TextBodyDoc d(Para(
-      "<a:r><a:rPr b=\"1\" i=\"1\" u=\"sng\" strike=\"sngStrike\" cap=\"all\" spc=\"-500\" baseline=\"30000\" "
-      "sz=\"2000\"/><a:t>x</a:t></a:r>"
-      "<a:r><a:rPr b=\"0\" u=\"none\" strike=\"noStrike\" spc=\"100\" baseline=\"-25000\" sz=\"1000\"/><a:t>y</a:t></a:r>"
-      "<a:r><a:rPr baseline=\"0\"><a:noFill/></a:rPr><a:t>z</a:t></a:r>"));
+  TextBodyDoc d(
+      Para("<a:r><a:rPr b=\"1\" i=\"1\" u=\"sng\" strike=\"sngStrike\" cap=\"all\" spc=\"-500\" baseline=\"30000\" "
+           "sz=\"2000\"/><a:t>x</a:t></a:r>"
+           "<a:r><a:rPr b=\"0\" u=\"none\" strike=\"noStrike\" spc=\"100\" baseline=\"-25000\" "
+           "sz=\"1000\"/><a:t>y</a:t></a:r>"
+           "<a:r><a:rPr baseline=\"0\"><a:noFill/></a:rPr><a:t>z</a:t></a:r>"));
   ASSERT_EQ(d.parse(0), 0);
   const Lines lines = AfterParaProps(Output(d));
   const Lines expected = {
       // x: switched on, sent, switched off
-      "attr 8 2 1 0", "attr 8 3 1 0", "attr 8 4 1 0", "attr 8 12 1 0", "attr 8 9 1 0", "ref 62 2 100",
-      "attr 8 11 1 0", "attr 94 0 120 0", "colour 0x000000", "attr 9 400 0 0", "chars x", "attr 8 2 0 0",
-      "attr 8 3 0 0", "attr 8 4 0 0", "attr 8 12 0 0", "attr 8 9 0 0", "ref 62 1 0", "attr 94 0 0 0",
-      "attr 8 11 0 0",
+      "attr 8 2 1 0", "attr 8 3 1 0", "attr 8 4 1 0", "attr 8 12 1 0", "attr 8 9 1 0", "ref 62 2 100", "attr 8 11 1 0",
+      "attr 94 0 120 0", "colour 0x000000", "attr 9 400 0 0", "chars x", "attr 8 2 0 0", "attr 8 3 0 0", "attr 8 4 0 0",
+      "attr 8 12 0 0", "attr 8 9 0 0", "ref 62 1 0", "attr 94 0 0 0", "attr 8 11 0 0",
       // y: given as off
       "attr 8 2 0 0", "attr 8 4 0 0", "attr 8 12 0 0", "attr 8 40 0 0", "ref 62 1 20", "attr 8 10 1 0",
-      "attr 94 1 50 0", "colour 0x000000", "attr 9 200 0 0", "chars y", "ref 62 1 0", "attr 94 1 0 0",
-      "attr 8 10 0 0",
+      "attr 94 1 50 0", "colour 0x000000", "attr 9 200 0 0", "chars y", "ref 62 1 0", "attr 94 1 0 0", "attr 8 10 0 0",
       // z: no fill, baseline given as 0
       "attr 8 7 1 0", "attr 8 11 0 0", "attr 8 10 0 0", "colour 0x000000", "chars z", "attr 8 7 0 0"};
   EXPECT_EQ(lines, expected);
@@ -115,7 +116,8 @@ TEST(OutputRuns, TextSlicesTabsAndLineBreaks) {
   for (const std::string &l : lines) {
     if (l.rfind("chars", 0) == 0 || l.rfind("special", 0) == 0) content.push_back(l);
   }
-  EXPECT_EQ(content, (Lines{"chars a", "special 1", "chars b", "special 5", "chars c\\u000Dd", "chars  ", "special 5"}));
+  EXPECT_EQ(content,
+            (Lines{"chars a", "special 1", "chars b", "special 5", "chars c\\u000Dd", "chars  ", "special 5"}));
 }
 
 TEST(OutputRuns, LongTextGoesInSlicesOf2048) {
@@ -222,10 +224,9 @@ TEST(OutputParaProps, MarginsIndentsAndTabs) {
   ASSERT_EQ(d.parse(), 0);
   Oa12SetTabFlags(0x100, d.context());
   const Lines first = Output(d, 0);
-  const Lines expected = {"attr 12 4 0 0",   "attr 97 0 0 720",  "attr 97 1 0 10",  "attr 97 2 0 0",
-                          "attr 88 1440 0 0", "attr 98 2 0 0",    "attr 99 1 0 0",   "attr 14 4 240 0",
-                          "attr 172 1 0 0",  "attr 21 0 0 0",    "tab 259 0 360",   "tab 1 0 720",
-                          "tab 260 46 1440", "tab 258 0 2880",   "attr 23 0 0 0"};
+  const Lines expected = {"attr 12 4 0 0", "attr 97 0 0 720", "attr 97 1 0 10",  "attr 97 2 0 0",  "attr 88 1440 0 0",
+                          "attr 98 2 0 0", "attr 99 1 0 0",   "attr 14 4 240 0", "attr 172 1 0 0", "attr 21 0 0 0",
+                          "tab 259 0 360", "tab 1 0 720",     "tab 260 46 1440", "tab 258 0 2880", "attr 23 0 0 0"};
   EXPECT_EQ(Lines(first.begin(), first.begin() + static_cast<long>(expected.size())), expected);
   // A margin that no stop exceeds is not sent; a margin without stops is the only stop.
   EXPECT_EQ(Between(Output(d, 1), "attr 21 0 0 0", "attr 23 0 0 0"), (Lines{"tab 257 0 360"}));
@@ -247,9 +248,11 @@ TEST(OutputParaProps, SpacingWithLineSpaceReduction) {
       {"<a:lnSpc><a:spcPts val=\"158400\"/></a:lnSpc>", 13200000, {"attr 98 2 0 0", "attr 99 2 0 0", "attr 14 3 0 0"}},
   };
   for (const auto &c : cases) {
-    std::string autofit =
-        c.reduction < 0 ? "" : "<a:bodyPr><a:normAutofit lnSpcReduction=\"" + std::to_string(c.reduction) + "\"/></a:bodyPr>";
-    TextBodyDoc d("<a:txBody>" + autofit + "<a:p><a:pPr>" + c.spacing + "</a:pPr><a:r><a:t>x</a:t></a:r></a:p></a:txBody>");
+    std::string autofit = c.reduction < 0 ? ""
+                                          : "<a:bodyPr><a:normAutofit lnSpcReduction=\"" + std::to_string(c.reduction) +
+                                                "\"/></a:bodyPr>";
+    TextBodyDoc d("<a:txBody>" + autofit + "<a:p><a:pPr>" + c.spacing +
+                  "</a:pPr><a:r><a:t>x</a:t></a:r></a:p></a:txBody>");
     ASSERT_EQ(d.parse(), 0);
     Oa12Shape shape{};
     shape.textBody.textFlags = d.text.textFlags;
@@ -297,12 +300,12 @@ TEST(OutputBullets, EveryNumberingScheme) {
     uint32_t scheme;
     const char *prefix, *suffix;
     uint32_t format;
-  } known[] = {{1, "(", ")", 0x20002}, {2, "", ")", 0x20002},  {3, "", ".", 0x20002},  {4, "(", ")", 0x10002},
-               {5, "", ")", 0x10002},  {6, "", ".", 0x10002},  {9, "", ".", 10},       {11, "(", ")", 1},
-               {12, "", ")", 1},       {13, "", ".", 1},       {14, "", "", 1},        {18, "", ".", 21},
-               {19, "", "", 21},       {20, "", ".", 21},      {21, "", "", 21},       {22, "", ".", 13},
+  } known[] = {{1, "(", ")", 0x20002},  {2, "", ")", 0x20002},  {3, "", ".", 0x20002},  {4, "(", ")", 0x10002},
+               {5, "", ")", 0x10002},   {6, "", ".", 0x10002},  {9, "", ".", 10},       {11, "(", ")", 1},
+               {12, "", ")", 1},        {13, "", ".", 1},       {14, "", "", 1},        {18, "", ".", 21},
+               {19, "", "", 21},        {20, "", ".", 21},      {21, "", "", 21},       {22, "", ".", 13},
                {30, "(", ")", 0x20003}, {31, "", ")", 0x20003}, {32, "", ".", 0x20003}, {33, "(", ")", 0x10003},
-               {34, "", ")", 0x10003}, {35, "", ".", 0x10003}};
+               {34, "", ")", 0x10003},  {35, "", ".", 0x10003}};
   for (uint32_t scheme = 1; scheme <= 41; ++scheme) {
     std::string prefix, suffix;
     uint32_t format = 10;
@@ -341,8 +344,9 @@ TEST(OutputBullets, EveryNumberingScheme) {
 }
 
 TEST(OutputBullets, CharacterBulletTakesTheFirstTextRun) {
-  TextBodyDoc d(Para("<a:pPr><a:buSzPct val=\"75000\"/><a:buChar char=\"o\"/></a:pPr><a:r><a:t/></a:r>"
-                     "<a:r><a:rPr sz=\"2400\"><a:latin typeface=\"X\"/></a:rPr><a:t>x</a:t></a:r>"));
+  TextBodyDoc d(
+      Para("<a:pPr><a:buSzPct val=\"75000\"/><a:buChar char=\"o\"/></a:pPr><a:r><a:t/></a:r>"
+           "<a:r><a:rPr sz=\"2400\"><a:latin typeface=\"X\"/></a:rPr><a:t>x</a:t></a:r>"));
   ASSERT_EQ(d.parse(0), 0);
   Oa12Run &run = d.run(0, 1);
   run.charProps.fonts.latinFont = 21;
@@ -373,8 +377,9 @@ TEST(OutputBullets, CharacterBulletTakesTheFirstTextRun) {
 
 // A share that no run size resolves is not sent as a size.
 TEST(OutputBullets, UnresolvedShareSendsNoSize) {
-  TextBodyDoc d(Para("<a:pPr><a:buSzPct val=\"75000\"/><a:buClrTx/><a:buChar char=\"o\"/></a:pPr>"
-                     "<a:r><a:t>x</a:t></a:r>"));
+  TextBodyDoc d(
+      Para("<a:pPr><a:buSzPct val=\"75000\"/><a:buClrTx/><a:buChar char=\"o\"/></a:pPr>"
+           "<a:r><a:t>x</a:t></a:r>"));
   ASSERT_EQ(d.parse(0), 0);
   EXPECT_EQ(Between(Output(d), "HostBeginRecord", "HostEndRecord"), (Lines{"chars o", "attr 31 10 0 0"}));
 }

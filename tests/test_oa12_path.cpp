@@ -10,6 +10,7 @@
 #include "oa12_path.h"
 #include "oa12_shape.h"
 #include "support_drawingml.h"
+#include "ut_mem.h"
 
 namespace {
 
@@ -304,6 +305,53 @@ TEST(PointList, GrowsByTenAndStaysAhead) {
   EXPECT_EQ(list.count, 0u);
   EXPECT_EQ(list.capacity, 0u);
   EXPECT_EQ(list.handle, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Running out of memory anywhere in a geometry ends the parse with -102 and
+// leaves lists that output and teardown can still walk.
+TEST(CustomGeometry, EveryFailedAllocationIsReportedAndSafe) {
+  std::string lines;
+  for (int i = 0; i < 25; ++i) lines += Cmd("lnTo", Pt(i, i));
+  const std::string body = "<a:spPr>" + Path("", Cmd("moveTo", Pt(0, 0)) + lines + "<a:close/>") +
+                           Path("", Cmd("moveTo", Pt(1, 1))) + "</a:spPr>";
+  const uint64_t live = SYSNativeTestLiveBlocks();
+  bool succeeded = false;
+  for (uint32_t n = 1; !succeeded && n < 400; ++n) {
+    {
+      DrawingMLDoc doc(body);
+      ASSERT_TRUE(doc.enter(kOa12TagSpPr));
+      Oa12Shape shape{};
+      SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, n);
+      const int16_t status = Oa12ParseSPPR(doc.reader(), &shape, doc.context());
+      SYSNativeTestFailNth(0, 0);
+      EXPECT_TRUE(status == 0 || status == -102) << n << ": " << status;
+      succeeded = status == 0;
+      auto *paths = static_cast<Oa12Path *>(shape.pathList.items);
+      for (uint32_t i = 0; paths != nullptr && i < shape.pathList.count; ++i) {
+        Oa12OutputPath(&shape, &paths[i], &doc.context()->hostTable);
+      }
+      Oa12DestroyShape(&shape);
+    }
+    EXPECT_EQ(SYSNativeTestLiveBlocks(), live) << n;
+  }
+  EXPECT_TRUE(succeeded);
+}
+
+// Output that runs out of memory for its run list still ends the path.
+TEST(CustomGeometry, OutputWithoutMemoryStillEndsThePath) {
+  Geometry g(Path("w=\"10\" h=\"10\"", Cmd("moveTo", Pt(0, 0)) + Cmd("lnTo", Pt(1, 1))));
+  ASSERT_EQ(g.status, 0);
+  g.doc.host().clear();
+  SYSNativeTestFailFrom(SYS_NATIVE_FAIL_ANY, 1);
+  Oa12OutputPath(&g.shape, &g.path(), &g.doc.context()->hostTable);
+  SYSNativeTestFailNth(0, 0);
+  std::vector<uint32_t> numbers;
+  for (const HostCall &c : g.doc.host().callsOf(HOST_SLOT(HostPutDrawingRecord))) numbers.push_back(c.arg(0));
+  EXPECT_EQ(numbers, (std::vector<uint32_t>{778, 791, 779, 781, 781}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "oa12_parse_ids.h"
 #include "oa12_shape.h"
 #include "oa12_table.h"
+#include "oa12_text.h"
 #include "oa12_theme.h"
 #include "support_drawingml.h"
 #include "ut_mem.h"
@@ -111,9 +112,9 @@ class TableShape {
     std::vector<HostCall> calls;
     bool in = false;
     for (const HostCall &c : host().calls()) {
-      if (c.is(kDrawingRecord) && c.arg(0) == OA12_DR_TABLE_FRAME) in = true;
+      if (c.is(kDrawingRecord) && c.arg(0) == OA12_TEXT_FRAME_RECORD) in = true;
       if (in) calls.push_back(c);
-      if (c.is(kDrawingRecord) && c.arg(0) == OA12_DR_TABLE_FRAME_END) in = false;
+      if (c.is(kDrawingRecord) && c.arg(0) == OA12_TEXT_FRAME_END) in = false;
     }
     return calls;
   }
@@ -298,10 +299,19 @@ TEST(TableStyle, TheTableTakesItsOwnCopyOfTheStyle) {
     EXPECT_EQ(table.tableStyle.styleParts[OA12_TSP_BAND1H].present, c.index == 0) << c.tblPr;
     EXPECT_EQ(table.tableStyle.styleId[0], 0) << c.tblPr;
     t.output();
-    // A background with a fill kind goes out as a rectangle before the frame.
-    bool rectangle = false;
-    for (const HostCall &call : t.host().callsOf(kDrawingRecord)) rectangle |= call.arg(0) == OA12_DR_RECT;
-    EXPECT_EQ(rectangle, c.background == OA12_FILL_SOLID) << c.tblPr;
+    // A background with a fill kind goes out as a rectangle before the frame,
+    // after its brush: none for the table that says it has no fill.
+    const std::vector<HostCall> calls = t.host().calls();
+    size_t rectangle = 0;
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].is(kDrawingRecord) && calls[i].arg(0) == OA12_DR_RECT) rectangle = i;
+    EXPECT_EQ(rectangle != 0, c.background != OA12_FILL_UNSET) << c.tblPr;
+    if (rectangle != 0) {
+      const HostCall &brush = calls[rectangle - 1];
+      EXPECT_TRUE(brush.is(kProperty) && brush.arg(0) == 275) << c.tblPr;
+      EXPECT_EQ(brush.as<Oa12Brush>().brushStyle, c.background == OA12_FILL_NONE ? 1u : 0u) << c.tblPr;
+      EXPECT_EQ(brush.as<Oa12Brush>().brushColor, c.colour) << c.tblPr;
+    }
   }
 }
 
@@ -368,6 +378,43 @@ TEST(TableOutput, GivenMarginsAreSentEvenWhenZero) {
   EXPECT_EQ(cell.marT, 1);
   EXPECT_EQ(cell.marB, 72);
   EXPECT_EQ(cell.anchor, 0x10000u);
+}
+
+TEST(TableOutput, FillAndRotationOfTheCellRecord) {
+  TableShape t(
+      Table(Grid(5) + Row(Cell("", "<a:tcPr vert=\"vert\">" + Solid("102030") + "</a:tcPr>" + Text(Para("a"))) +
+                          Cell("",
+                               "<a:tcPr vert=\"vert270\"><a:solidFill><a:srgbClr val=\"102030\">"
+                               "<a:alpha val=\"50000\"/></a:srgbClr></a:solidFill></a:tcPr>" +
+                                   Text(Para("b"))) +
+                          Cell("", "<a:tcPr vert=\"vert\"><a:noFill/></a:tcPr>") +
+                          Cell("",
+                               "<a:tcPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/>"
+                               "</a:gs></a:gsLst></a:gradFill></a:tcPr>") +
+                          Cell())));
+  ASSERT_EQ(t.status, 0);
+  t.output();
+  const std::vector<Oa12TableCellRecord> cells = t.cellRecords();
+  ASSERT_EQ(cells.size(), 5u);
+  const uint32_t look = OA12_CELLR_OPAQUE | OA12_CELLR_TRANSPARENT | OA12_CELLR_ROTATION;
+  struct Expected {
+    uint32_t flags, opaque, colour;
+    int32_t rotation;
+  } expected[] = {
+      {OA12_CELLR_OPAQUE | OA12_CELLR_ROTATION, 1, Rgb(0x102030), 90},
+      {OA12_CELLR_TRANSPARENT | OA12_CELLR_ROTATION, 0, 0, 270},
+      {OA12_CELLR_OPAQUE, 0, 0, 0},  // no text body: no rotation
+      {OA12_CELLR_OPAQUE, 1, 0xFFFFFF, 0},
+      {0, 0, 0, 0},
+  };
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(cells[i].recordFlags & look, expected[i].flags) << i;
+    EXPECT_EQ(cells[i].opaqueFill, expected[i].opaque) << i;
+    EXPECT_EQ(cells[i].fillColor, expected[i].colour) << i;
+    EXPECT_EQ(cells[i].rotation, expected[i].rotation) << i;
+  }
+  EXPECT_EQ(cells[0].brush.brushColor, Rgb(0x102030));
+  EXPECT_NE(cells[1].brush.transparency, 0u);
 }
 
 TEST(TableOutput, RowHeightIsClampedToSixteenBits) {
@@ -523,6 +570,14 @@ TEST(TableOutput, NumberedParagraphsContinueWithinACell) {
       if (p.paraLevel.paraProps.bullet.bulletKind == 1) starts.push_back(p.paraLevel.paraProps.bullet.startAt);
     }
     EXPECT_EQ(starts, c.startAt);
+    // The cell ends by resetting the numbered level, after a last break.
+    const std::vector<HostCall> calls = t.host().calls();
+    size_t end = calls.size();
+    while (end > 0 && !(calls[end - 1].is(kBreak) && calls[end - 1].arg(0) == HOST_BREAK_CELL)) --end;
+    ASSERT_GE(end, 3u);
+    EXPECT_TRUE(calls[end - 2].is(HOST_SLOT(HostSetAttribute))) << HostRecorder::format(calls[end - 2]);
+    EXPECT_EQ(calls[end - 2].args, (std::vector<uint64_t>{93, 10, 1, 0}));
+    EXPECT_TRUE(calls[end - 3].is(kBreak) && calls[end - 3].arg(0) == HOST_BREAK_PARAGRAPH);
   }
 }
 

@@ -48,9 +48,9 @@ std::string readFile(const std::string &path) {
 // The paragraphs of one slide's text bodies, as JSON string literals.
 std::vector<std::string> slideParagraphs(UTXMLReader *reader) {
   std::vector<std::string> paragraphs;
-  int bodies = 0;                      // open p:txBody elements
-  int inRun = 0;                       // open a:r or a:fld elements
-  bool inText = false;                 // inside an a:t of a run or field
+  int bodies = 0;       // open p:txBody elements
+  int inRun = 0;        // open a:r or a:fld elements
+  bool inText = false;  // inside an a:t of a run or field
   std::u16string text;
   for (;;) {
     XmlTagRecord tag{};

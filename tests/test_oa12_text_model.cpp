@@ -116,8 +116,7 @@ TEST_F(TextModel, ParagraphAndBulletInheritance) {
   EXPECT_EQ(to.bullet.startAt, 4);
   EXPECT_EQ(to.bullet.bulletSize, 55);  // the size follows the text: only the bit is taken
   EXPECT_EQ(to.bullet.bulletFont, 3u);
-  EXPECT_EQ(to.bullet.bulletFlags,
-            OA12_BULLET_KIND | OA12_BULLET_SIZE | OA12_BULLET_SIZE_TX | OA12_BULLET_FONT);
+  EXPECT_EQ(to.bullet.bulletFlags, OA12_BULLET_KIND | OA12_BULLET_SIZE | OA12_BULLET_SIZE_TX | OA12_BULLET_FONT);
   EXPECT_NE(to.paraFlags & OA12_PARA_BULLET, 0u);
   FUTArrayFree(&to.tabStops);
 }

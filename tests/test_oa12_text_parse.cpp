@@ -16,16 +16,20 @@
 
 namespace {
 
-std::string Body(const std::string &inner) { return "<a:txBody>" + inner + "</a:txBody>"; }
-std::string Para(const std::string &inner) { return Body("<a:p>" + inner + "</a:p>"); }
+std::string Body(const std::string &inner) {
+  return "<a:txBody>" + inner + "</a:txBody>";
+}
+std::string Para(const std::string &inner) {
+  return Body("<a:p>" + inner + "</a:p>");
+}
 
 // ---- body properties ----
 
 TEST(ParseBodyPr, AttributesAndAutofit) {
-  TextBodyDoc d(Body(
-      "<a:bodyPr anchor=\"just\" lIns=\"1000\" bIns=\"-5\" anchorCtr=\"true\" wrap=\"none\" vert=\"vert270\" "
-      "rot=\"5400000\" numCol=\"3\" spcFirstLastPara=\"1\">"
-      "<a:normAutofit fontScale=\"500\" lnSpcReduction=\"20000\"/><a:scene3d><a:camera/></a:scene3d></a:bodyPr>"));
+  TextBodyDoc d(
+      Body("<a:bodyPr anchor=\"just\" lIns=\"1000\" bIns=\"-5\" anchorCtr=\"true\" wrap=\"none\" vert=\"vert270\" "
+           "rot=\"5400000\" numCol=\"3\" spcFirstLastPara=\"1\">"
+           "<a:normAutofit fontScale=\"500\" lnSpcReduction=\"20000\"/><a:scene3d><a:camera/></a:scene3d></a:bodyPr>"));
   ASSERT_EQ(d.parse(), 0);
   const Oa12TextData &t = d.text;
   EXPECT_EQ(t.anchor, 4u);
@@ -66,10 +70,10 @@ TEST(ParseBodyPr, HostileRotationsStayWithinATurn) {
 // ---- list styles ----
 
 TEST(ParseStyleList, LevelsDefaultsAndMarks) {
-  TextBodyDoc d(Body(
-      "<a:lstStyle><a:defPPr algn=\"dist\" defTabSz=\"-400\"/>"
-      "<a:lvl2pPr marL=\"-635\" marR=\"999999999\" indent=\"-999999999\" algn=\"r\" defTabSz=\"914400\">"
-      "<a:buChar char=\"-\"/><a:defRPr sz=\"2400\" b=\"1\"/></a:lvl2pPr><a:lvl9pPr/></a:lstStyle>"));
+  TextBodyDoc d(
+      Body("<a:lstStyle><a:defPPr algn=\"dist\" defTabSz=\"-400\"/>"
+           "<a:lvl2pPr marL=\"-635\" marR=\"999999999\" indent=\"-999999999\" algn=\"r\" defTabSz=\"914400\">"
+           "<a:buChar char=\"-\"/><a:defRPr sz=\"2400\" b=\"1\"/></a:lvl2pPr><a:lvl9pPr/></a:lstStyle>"));
   ASSERT_EQ(d.parse(), 0);
   const Oa12StyleList &l = d.text.listStyle;
   EXPECT_NE(d.text.textFlags & OA12_TEXT_LSTSTYLE, 0u);
@@ -130,17 +134,18 @@ TEST(ParsePPr, LevelRtlAndFirstBulletKindWins) {
 
 TEST(ParsePPr, EveryNumberingSchemeAndStart) {
   const char *names[] = {
-      "alphaLcParenBoth",  "alphaLcParenR",         "alphaLcPeriod",         "alphaUcParenBoth",  "alphaUcParenR",
-      "alphaUcPeriod",     "arabic1Minus",          "arabic2Minus",          "arabicDbPeriod",    "arabicDbPlain",
-      "arabicParenBoth",   "arabicParenR",          "arabicPeriod",          "arabicPlain",       "circleNumDbPlain",
-      "circleNumWdBlackPlain", "circleNumWdWhitePlain", "ea1ChsPeriod",     "ea1ChsPlain",       "ea1ChtPeriod",
-      "ea1ChtPlain",       "ea1JpnChsDbPeriod",     "ea1JpnKorPeriod",       "ea1JpnKorPlain",    "hebrew2Minus",
-      "hindiAlpha1Period", "hindiAlphaPeriod",      "hindiNumParenR",        "hindiNumPeriod",    "romanLcParenBoth",
-      "romanLcParenR",     "romanLcPeriod",         "romanUcParenBoth",      "romanUcParenR",     "romanUcPeriod",
-      "thaiAlphaParenBoth", "thaiAlphaParenR",      "thaiAlphaPeriod",       "thaiNumParenBoth",  "thaiNumParenR",
+      "alphaLcParenBoth",      "alphaLcParenR",         "alphaLcPeriod",    "alphaUcParenBoth", "alphaUcParenR",
+      "alphaUcPeriod",         "arabic1Minus",          "arabic2Minus",     "arabicDbPeriod",   "arabicDbPlain",
+      "arabicParenBoth",       "arabicParenR",          "arabicPeriod",     "arabicPlain",      "circleNumDbPlain",
+      "circleNumWdBlackPlain", "circleNumWdWhitePlain", "ea1ChsPeriod",     "ea1ChsPlain",      "ea1ChtPeriod",
+      "ea1ChtPlain",           "ea1JpnChsDbPeriod",     "ea1JpnKorPeriod",  "ea1JpnKorPlain",   "hebrew2Minus",
+      "hindiAlpha1Period",     "hindiAlphaPeriod",      "hindiNumParenR",   "hindiNumPeriod",   "romanLcParenBoth",
+      "romanLcParenR",         "romanLcPeriod",         "romanUcParenBoth", "romanUcParenR",    "romanUcPeriod",
+      "thaiAlphaParenBoth",    "thaiAlphaParenR",       "thaiAlphaPeriod",  "thaiNumParenBoth", "thaiNumParenR",
       "thaiNumPeriod"};
   std::string xml;
-  for (const char *name : names) xml += std::string("<a:p><a:pPr><a:buAutoNum type=\"") + name + "\" startAt=\"7\"/></a:pPr></a:p>";
+  for (const char *name : names)
+    xml += std::string("<a:p><a:pPr><a:buAutoNum type=\"") + name + "\" startAt=\"7\"/></a:pPr></a:p>";
   TextBodyDoc d(Body(xml));
   ASSERT_EQ(d.parse(), 0);
   ASSERT_EQ(d.paraCount(), 41u);
@@ -187,8 +192,8 @@ TEST(ParsePPr, SpacingValues) {
       {"<a:spcPts val=\"100\"/><a:spcPct val=\"100000\"/>", 0x800000F0},  // the last one wins
   };
   for (const auto &c : cases) {
-    TextBodyDoc d(Para(std::string("<a:pPr><a:lnSpc>") + c.element + "</a:lnSpc><a:spcBef>" + c.element +
-                       "</a:spcBef></a:pPr>"));
+    TextBodyDoc d(
+        Para(std::string("<a:pPr><a:lnSpc>") + c.element + "</a:lnSpc><a:spcBef>" + c.element + "</a:spcBef></a:pPr>"));
     ASSERT_EQ(d.parse(0), 0) << c.element;
     const Oa12ParaProps &p = d.para(0).paraLevel.paraProps;
     EXPECT_EQ(static_cast<uint32_t>(p.lineSpacing), c.expected) << c.element;
@@ -257,10 +262,10 @@ TEST(ParseRPr, Attributes) {
 }
 
 TEST(ParseRPr, ChildrenMarkFillsAndEffects) {
-  TextBodyDoc d(Para(
-      "<a:r><a:rPr><a:ln w=\"1\"/><a:noFill/><a:uFill><a:solidFill/></a:uFill></a:rPr><a:t>x</a:t></a:r>"
-      "<a:r><a:rPr><a:gradFill><a:gsLst/></a:gradFill></a:rPr><a:t>y</a:t></a:r>"
-      "<a:r><a:rPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:rPr><a:t>z</a:t></a:r>"));
+  TextBodyDoc d(
+      Para("<a:r><a:rPr><a:ln w=\"1\"/><a:noFill/><a:uFill><a:solidFill/></a:uFill></a:rPr><a:t>x</a:t></a:r>"
+           "<a:r><a:rPr><a:gradFill><a:gsLst/></a:gradFill></a:rPr><a:t>y</a:t></a:r>"
+           "<a:r><a:rPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:rPr><a:t>z</a:t></a:r>"));
   ASSERT_EQ(d.parse(0), 0);
   EXPECT_EQ(d.run(0, 0).charProps.charFlags, OA12_CHAR_EFFECTS);
   EXPECT_EQ(d.run(0, 0).charProps.charStyle, OA12_STYLE_NOFILL);
@@ -278,9 +283,9 @@ TEST(ParseRPr, NestedRunPropertiesAreMalformed) {
 // ---- runs, text and fields ----
 
 TEST(ParseRuns, TextBreaksAndEmptyRuns) {
-  TextBodyDoc d(Para(
-      "<a:r><a:rPr u=\"sng\"/><a:t></a:t></a:r><a:br><a:rPr sz=\"1200\"/></a:br>"
-      "<a:r><a:t>ab</a:t><a:t> c</a:t></a:r><a:endParaRPr sz=\"1400\"/>"));
+  TextBodyDoc d(
+      Para("<a:r><a:rPr u=\"sng\"/><a:t></a:t></a:r><a:br><a:rPr sz=\"1200\"/></a:br>"
+           "<a:r><a:t>ab</a:t><a:t> c</a:t></a:r><a:endParaRPr sz=\"1400\"/>"));
   ASSERT_EQ(d.parse(0), 0);
   ASSERT_EQ(d.para(0).runs.count, 3u);
   EXPECT_EQ(d.run(0, 0).charProps.charStyle & OA12_STYLE_UNDERLINE, 0u);  // an empty run loses its underline
@@ -334,10 +339,10 @@ TEST(ParseRuns, FieldTypes) {
   const struct {
     const char *type;
     uint32_t code;
-  } cases[] = {{"slidenum", 1},    {"datetime", 2},    {"datetime1", 3},   {"datetime2", 4},   {"datetime3", 5},
-               {"datetime4", 6},   {"datetime5", 7},   {"datetime6", 8},   {"datetime7", 9},   {"datetime8", 10},
-               {"datetime9", 11},  {"datetime10", 12}, {"datetime11", 13}, {"datetime12", 14}, {"datetime13", 15},
-               {"footer", 0}};
+  } cases[] = {{"slidenum", 1},    {"datetime", 2},    {"datetime1", 3},   {"datetime2", 4},
+               {"datetime3", 5},   {"datetime4", 6},   {"datetime5", 7},   {"datetime6", 8},
+               {"datetime7", 9},   {"datetime8", 10},  {"datetime9", 11},  {"datetime10", 12},
+               {"datetime11", 13}, {"datetime12", 14}, {"datetime13", 15}, {"footer", 0}};
   for (const auto &c : cases) {
     TextBodyDoc d(Para(std::string("<a:fld id=\"{1}\" type=\"") + c.type +
                        "\"><a:rPr b=\"1\"/><a:pPr algn=\"r\"/><a:t>12</a:t></a:fld>"));
@@ -363,10 +368,14 @@ TEST(ParseRuns, FieldWithoutTypeIsText) {
 }
 
 TEST(ParseRuns, MisnestingIsStatus9AndKeepsWhatWasRead) {
-  const char *bodies[] = {"<a:p><a:p/></a:p>", "<a:p><a:r><a:r/></a:r></a:p>", "<a:p><a:fld type=\"slidenum\"><a:fld/></a:fld></a:p>",
-                          "<a:p><a:pPr><a:pPr/></a:pPr></a:p>", "<a:p><a:pPr><a:lnSpc><a:spcBef/></a:lnSpc></a:pPr></a:p>",
+  const char *bodies[] = {"<a:p><a:p/></a:p>",
+                          "<a:p><a:r><a:r/></a:r></a:p>",
+                          "<a:p><a:fld type=\"slidenum\"><a:fld/></a:fld></a:p>",
+                          "<a:p><a:pPr><a:pPr/></a:pPr></a:p>",
+                          "<a:p><a:pPr><a:lnSpc><a:spcBef/></a:lnSpc></a:pPr></a:p>",
                           "<a:p><a:pPr><a:tabLst><a:tabLst/></a:tabLst></a:pPr></a:p>",
-                          "<a:p><a:pPr><a:buClr><a:buClr/></a:buClr></a:pPr></a:p>", "<a:bodyPr><a:bodyPr/></a:bodyPr>",
+                          "<a:p><a:pPr><a:buClr><a:buClr/></a:buClr></a:pPr></a:p>",
+                          "<a:bodyPr><a:bodyPr/></a:bodyPr>",
                           "<a:txBody/>"};
   for (const char *inner : bodies) {
     TextBodyDoc d(Body(std::string("<a:p><a:r><a:t>kept</a:t></a:r></a:p>") + inner));
@@ -398,9 +407,9 @@ class RunLinks : public ::testing::Test {
 
 // An id that the part does not hold drops that run's link and keeps the body.
 TEST_F(RunLinks, UnknownIdDropsOnlyTheLink) {
-  TextBodyDoc d(Para(
-      "<a:r><a:rPr><a:hlinkClick r:id=\"rId9\"/></a:rPr><a:t>a</a:t></a:r>"
-      "<a:r><a:rPr><a:hlinkClick r:id=\"rId1\"/></a:rPr><a:t>b</a:t></a:r>"));
+  TextBodyDoc d(
+      Para("<a:r><a:rPr><a:hlinkClick r:id=\"rId9\"/></a:rPr><a:t>a</a:t></a:r>"
+           "<a:r><a:rPr><a:hlinkClick r:id=\"rId1\"/></a:rPr><a:t>b</a:t></a:r>"));
   Oa12SetPkgFile(slide_, d.context());
   ASSERT_EQ(d.parse(), 0);
   ASSERT_EQ(d.para(0).runs.count, 2u);

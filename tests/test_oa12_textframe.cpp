@@ -106,8 +106,11 @@ TEST(TextFrame, RotationFlipAndCentre) {
     int32_t rot;
     uint32_t flips;
     int32_t expected;
-  } cases[] = {{5400000, 0, 900}, {5400000, OA12_XFRM_FLIPV, 2700}, {0, OA12_XFRM_FLIPV, 1800},
-               {16200000, OA12_XFRM_FLIPV, 900}, {0, OA12_XFRM_FLIPH, 0}};
+  } cases[] = {{5400000, 0, 900},
+               {5400000, OA12_XFRM_FLIPV, 2700},
+               {0, OA12_XFRM_FLIPV, 1800},
+               {16200000, OA12_XFRM_FLIPV, 900},
+               {0, OA12_XFRM_FLIPH, 0}};
   for (const auto &c : cases) {
     FrameDoc d(Body("<a:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"/>"));
     d.box(635000, 1270000, 1270000, 635000);
@@ -226,8 +229,8 @@ TEST(TextFrame, NumberingRestartsAfterTheLastParagraph) {
   std::vector<std::string> restarts;
   const size_t lastBreak = std::find(lines.rbegin(), lines.rend(), "break 1").base() - lines.begin();
   for (size_t i = lastBreak; i < lines.size(); ++i) restarts.push_back(lines[i]);
-  EXPECT_EQ(restarts, (std::vector<std::string>{"attr 93 10 0 0", "attr 93 10 3 0", "HostPutProperty",
-                                                "HostPutDrawingRecord"}));
+  EXPECT_EQ(restarts,
+            (std::vector<std::string>{"attr 93 10 0 0", "attr 93 10 3 0", "HostPutProperty", "HostPutDrawingRecord"}));
   EXPECT_EQ(d.doc.context()->listResetMask, 0u);
 }
 

@@ -3,10 +3,10 @@
 
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "host_files.h"
 #include "pkg.h"
 #include "support_paths.h"
 #include "support_wide.h"
@@ -76,10 +76,9 @@ TEST(PkgCorpus, EveryInternalRelationshipResolves) {
   std::vector<std::string> files = corpusZips();
   if (files.empty()) GTEST_SKIP() << "no corpus at " << QV_CORPUS;
   for (const std::string &name : files) {
-    std::ifstream f(corpusPath(name), std::ios::binary);
-    std::stringstream bytes;
-    bytes << f.rdbuf();
-    qvtest::OpenedPackage pkg(bytes.str());
+    std::string bytes;
+    hostReadFile(corpusPath(name), bytes);
+    qvtest::OpenedPackage pkg(bytes);
     bool damaged = name.rfind("clusterfuzz-", 0) == 0 || name.rfind("truncated", 0) == 0;
     if (damaged) {
       // Whatever they hold, they give statuses; the walk must end without a fault.

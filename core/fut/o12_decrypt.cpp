@@ -155,7 +155,7 @@ int16_t o12DecryptToTemporary(HIOFILE package, uint32_t blockSize, O12BlockDecry
 }
 
 int16_t o12OpenNamedStream(HIOFILE compoundFile, const char *name, HIOFILE *stream) {
-  // The spec record: the compound file's handle, then the name with its NUL.
+  // The stream request: the compound file's handle, then the name with its NUL.
   uint8_t spec[sizeof(HIOFILE) + 32] = {};
   const size_t length = std::strlen(name);
   if (length >= sizeof spec - sizeof compoundFile) return static_cast<int16_t>(IO_ERR_BADARG);

@@ -5,6 +5,7 @@
 
 #include "fut.h"
 #include "o12.h"
+#include "oa12_parse_loop.h"
 
 int Oa12CompareText(const Oa12Text &text, const char *ascii) {
   for (uint32_t i = 0;; ++i) {
@@ -52,6 +53,13 @@ bool Oa12AttrIsTrue(UTXMLReader *reader, uint32_t group, const char *name) {
 }
 
 int32_t Oa12TextNumber(const Oa12Text &text) { return O12wstrtol(text.units, text.length); }
+
+bool Oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value) {
+  Oa12Text text;
+  if (!Oa12GetAttr(reader, kOa12GroupMain, name, &text)) return false;
+  *value = Oa12TextNumber(text);
+  return true;
+}
 
 int16_t Oa12CopyText(const Oa12Text &text, bool terminate, SYSHANDLE *handle, uint16_t **locked) {
   const uint64_t units = static_cast<uint64_t>(text.length) + (terminate ? 1 : 0);

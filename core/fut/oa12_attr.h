@@ -63,6 +63,9 @@ bool Oa12GetAttr(UTXMLReader *reader, uint32_t group, const char *name, Oa12Text
 bool Oa12AttrIsTrue(UTXMLReader *reader, uint32_t group, const char *name);
 // Decimal number of a value (optional '-', digits; 0 without digits).
 int32_t Oa12TextNumber(const Oa12Text &text);
+// An unprefixed attribute of the DrawingML tag just read, as a number; false
+// (and *value untouched) when absent.
+bool Oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value);
 
 // Copies a value into a new native block (with a terminating zero unit when
 // asked). With `locked` the block stays locked there, otherwise it is unlocked.

@@ -54,10 +54,6 @@ int32_t CropTwips(int32_t crop, int32_t size) {
   return Clamp32(std::trunc(static_cast<double>(crop) * size / static_cast<double>(kFullPercent)));
 }
 
-int32_t ExtentTwips(uint32_t extent, const Oa12Shape &shape) {
-  return shape.twipsFlag ? Clamp32(static_cast<int64_t>(extent)) : oa12EmuToTwips(extent);
-}
-
 uint32_t SendLocation(const Oa12BlipFill &blip, Oa12Context *context, HostFunctionTable *table) {
   uint32_t reference = 0xFFFFFFFFu;
   if (blip.rangeLength != 0) {
@@ -134,8 +130,8 @@ void oa12SetupPictureBrush(const Oa12Fill &fill, Oa12Context *context, HostFunct
   if (!blip || context->currentShape == nullptr) return;
   if (blip->rangeLength == 0 && blip->linkText == nullptr) return;
   const Oa12Shape &shape = *context->currentShape;
-  int32_t width = ExtentTwips(shape.xfrm.extCx, shape);
-  int32_t height = ExtentTwips(shape.xfrm.extCy, shape);
+  int32_t width = oa12ShapeTwips(shape, shape.xfrm.extCx);
+  int32_t height = oa12ShapeTwips(shape, shape.xfrm.extCy);
   const bool cropped = (blip->blipFlags & OA12_BLIP_SRCRECT) != 0;
   const int32_t *crop = blip->srcRect;  // l, t, r, b
   if (cropped) {

@@ -1,4 +1,5 @@
 // Colour arithmetic: tint and shade in linear light, then the HSL transforms.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -34,8 +35,6 @@ uint32_t ApplyTintShade(const Oa12Color &colour, uint32_t v) {
   return out;
 }
 
-int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // Factors are stored unbounded from the document; 64 bits keep factor x value exact.
 int64_t Scale(int32_t factor, int64_t value) { return static_cast<int64_t>(factor) * value / 1000; }
 
@@ -51,12 +50,12 @@ extern "C" uint32_t Oa12CalculateColor(const Oa12Color *colour) {
   Oa12ConvertRGBtoHSL(v, &h, &s, &l);
   int64_t hue = h, sat = s, lum = l;
   const uint32_t f = colour->colorFlags;
-  if (f & OA12_CLR_HUEMOD) hue = Clamp(Scale(colour->hueMod, hue), INT64_MIN, 3600);
-  if (f & OA12_CLR_HUEOFF) hue = Clamp(hue + colour->hueOff, 0, 3600);
-  if (f & OA12_CLR_LUMMOD) lum = Clamp(Scale(colour->lumMod, lum), INT64_MIN, 1000);
-  if (f & OA12_CLR_LUMOFF) lum = Clamp(lum + colour->lumOff, 0, 1000);
-  if (f & OA12_CLR_SATMOD) sat = Clamp(Scale(colour->satMod, sat), INT64_MIN, 1000);
-  if (f & OA12_CLR_SATOFF) sat = Clamp(sat + colour->satOff, 0, 1000);
+  if (f & OA12_CLR_HUEMOD) hue = std::clamp<int64_t>(Scale(colour->hueMod, hue), INT64_MIN, 3600);
+  if (f & OA12_CLR_HUEOFF) hue = std::clamp<int64_t>(hue + colour->hueOff, 0, 3600);
+  if (f & OA12_CLR_LUMMOD) lum = std::clamp<int64_t>(Scale(colour->lumMod, lum), INT64_MIN, 1000);
+  if (f & OA12_CLR_LUMOFF) lum = std::clamp<int64_t>(lum + colour->lumOff, 0, 1000);
+  if (f & OA12_CLR_SATMOD) sat = std::clamp<int64_t>(Scale(colour->satMod, sat), INT64_MIN, 1000);
+  if (f & OA12_CLR_SATOFF) sat = std::clamp<int64_t>(sat + colour->satOff, 0, 1000);
   return Oa12ConvertHSLtoRGB(static_cast<uint32_t>(hue), static_cast<uint32_t>(sat), static_cast<uint32_t>(lum));
 }
 

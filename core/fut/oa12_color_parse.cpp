@@ -1,4 +1,5 @@
 // Reading colour elements and colour mappings.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -26,17 +27,16 @@ bool Oa12IsColorElement(const XmlTagRecord &tag) {
 
 namespace {
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 int32_t NumberAttr(UTXMLReader *reader, const char *name, int32_t absent) {
-  Oa12Text text;
-  return Oa12GetAttr(reader, kOa12GroupMain, name, &text) ? Oa12TextNumber(text) : absent;
+  int32_t value = absent;
+  Oa12AttrNumber(reader, name, &value);
+  return value;
 }
 
 void ReadHsl(UTXMLReader *reader, Oa12Color *colour) {
-  const int32_t hue = Clamp(NumberAttr(reader, "hue", 0) / 6000, 0, 3600);
-  const int32_t sat = Clamp(NumberAttr(reader, "sat", 0) / 100, 0, 1000);
-  const int32_t lum = Clamp(NumberAttr(reader, "lum", 100000) / 100, 0, 1000);
+  const int32_t hue = std::clamp(NumberAttr(reader, "hue", 0) / 6000, 0, 3600);
+  const int32_t sat = std::clamp(NumberAttr(reader, "sat", 0) / 100, 0, 1000);
+  const int32_t lum = std::clamp(NumberAttr(reader, "lum", 100000) / 100, 0, 1000);
   colour->colorValue = Oa12ConvertHSLtoRGB(hue, sat, lum);
 }
 
@@ -97,10 +97,10 @@ int32_t ReadTransform(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Color *c
   if (tag.namespaceGroup != kOa12GroupMain) return kOa12SkipChild;
   for (const TransformRule &rule : kTransforms) {
     if (rule.id != tag.elementId) continue;
-    Oa12Text val;
-    if (Oa12GetAttr(reader, kOa12GroupMain, "val", &val)) {
-      int32_t v = Oa12TextNumber(val) / rule.divisor;
-      if (rule.clampShare) v = Clamp(v, 0, 100000);
+    int32_t v = 0;
+    if (Oa12AttrNumber(reader, "val", &v)) {
+      v /= rule.divisor;
+      if (rule.clampShare) v = std::clamp(v, 0, 100000);
       if (rule.nonNegative && v < 0) v = 0;
       colour->*rule.field = v;
       colour->colorFlags |= rule.flags;
@@ -119,6 +119,17 @@ extern "C" int16_t Oa12ParseColorType(UTXMLReader *reader, uint32_t elementId, O
   ReadValue(reader, elementId, colour);
   return Oa12ReadElement(reader, &context->tagStack, Oa12IsColorElement,
                          [&](const XmlTagRecord &tag) { return ReadTransform(reader, tag, colour); });
+}
+
+int16_t Oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB, Oa12Color *colour,
+                            bool *colourRead) {
+  auto own = [&](const XmlTagRecord &tag) { return Oa12IsMain(tag, ownA) || Oa12IsMain(tag, ownB); };
+  return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
+    if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
+    const int16_t status = Oa12ParseColorType(reader, tag.elementId, colour, context);
+    if (status == 0 && colourRead != nullptr) *colourRead = true;
+    return status;
+  });
 }
 
 extern "C" int16_t Oa12ParseColorMap(UTXMLReader *reader, Oa12Color *map, Oa12Context *context) {

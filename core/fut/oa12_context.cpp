@@ -57,6 +57,11 @@ int32_t oa12EmuToTwips(int64_t emu) {
   return static_cast<int32_t>((emu + 318) / 635);
 }
 
+int32_t oa12ShapeTwips(const Oa12Shape &shape, int64_t value) {
+  if (!shape.twipsFlag) return oa12EmuToTwips(value);
+  return value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value));
+}
+
 extern "C" int16_t Oa12InitFunc(Oa12Context *c, uint16_t hostId, const HostFunctionTable *hostTable, HostWord hostWord1,
                                 HostWord hostWord2) {
   std::memcpy(&c->hostTable, hostTable, sizeof c->hostTable);

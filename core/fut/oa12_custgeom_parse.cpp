@@ -85,9 +85,10 @@ bool IsCommand(const XmlTagRecord &tag) {
          tag.elementId == kOa12TagCubicBezTo;
 }
 
+// Null also when a failed growth could not lock the list again.
 Oa12PathCommand *LastCommand(Oa12Path *path) {
-  return path->commands.count == 0 ? nullptr
-                                   : static_cast<Oa12PathCommand *>(path->commands.items) + (path->commands.count - 1);
+  if (path->commands.count == 0 || path->commands.items == nullptr) return nullptr;
+  return static_cast<Oa12PathCommand *>(path->commands.items) + (path->commands.count - 1);
 }
 
 int16_t AppendPoint(Oa12Path *path, int32_t x, int32_t y) {
@@ -115,8 +116,8 @@ int16_t ReadPoints(UTXMLReader *reader, Oa12Path *path, Oa12Context *context, Gu
 
 int32_t ReadArc(UTXMLReader *reader, Oa12Path *path, Guides *guides) {
   int32_t wR = 0, hR = 0, stAng = 0, swAng = 0;
-  const bool all = ReadCoordinate(reader, "wR", guides, &wR) & ReadCoordinate(reader, "hR", guides, &hR) &
-                   ReadCoordinate(reader, "stAng", guides, &stAng) & ReadCoordinate(reader, "swAng", guides, &swAng);
+  const bool all = ReadCoordinate(reader, "wR", guides, &wR) && ReadCoordinate(reader, "hR", guides, &hR) &&
+                   ReadCoordinate(reader, "stAng", guides, &stAng) && ReadCoordinate(reader, "swAng", guides, &swAng);
   if (all) {
     const int32_t a = stAng / 6000, b = swAng / 6000;
     if (AppendPoint(path, wR, hR) != 0) return kNoMemory;
@@ -148,6 +149,8 @@ uint16_t RequiredPoints(uint16_t kind) {
 uint16_t IsValid(const Oa12Path &path) {
   if (path.w < 0 || path.h < 0) return 0;
   const auto *commands = static_cast<const Oa12PathCommand *>(path.commands.items);
+  if (commands == nullptr && path.commands.count != 0) return 0;
+  if (path.points.points == nullptr && path.points.count != 0) return 0;
   uint64_t owned = 0;
   for (uint32_t i = 0; i < path.commands.count; ++i) {
     const Oa12PathCommand &c = commands[i];
@@ -159,7 +162,7 @@ uint16_t IsValid(const Oa12Path &path) {
 }
 
 int32_t AddCommand(Oa12Path *path, uint16_t kind) {
-  if (Oa12AddPathCommand(&path->commands) != 0) return kNoMemory;
+  if (Oa12AddPathCommand(&path->commands) != 0 || LastCommand(path) == nullptr) return kNoMemory;
   LastCommand(path)->kind = kind;
   return 0;
 }

@@ -1,8 +1,11 @@
 // Reading picture fills: the blip's location in the package or its external
 // link, its crop, stretch and tile, and its picture effects.
+#include <algorithm>
+
 #include "oa12_color.h"
 #include "oa12_context_access.h"
 #include "oa12_fill_internal.h"
+#include "oa12_frame.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 #include "pkg.h"
@@ -38,11 +41,7 @@ void ReadEmbed(const Oa12Text &id, Oa12BlipFill *blip, Oa12Context *context) {
   if (id.length == 0 || context->pkgFile == nullptr) return;
   IOBYTERANGE range{};
   if (PKGGetFileRange(&range, id.units, context->pkgFile) != 0) return;
-  if (range.start < 0 || range.end < range.start) return;  // end is inclusive: one byte has end == start
-  const uint64_t length = static_cast<uint64_t>(range.end - range.start) + 1;
-  if (static_cast<uint64_t>(range.start) > UINT32_MAX || length > UINT32_MAX) return;
-  blip->rangeStart = static_cast<uint32_t>(range.start);
-  blip->rangeLength = static_cast<uint32_t>(length);
+  if (!oa12TakeRange(range, &blip->rangeStart, &blip->rangeLength)) return;
   if (range.rangeWord != 0) blip->blipFlags |= OA12_BLIP_RANGE_WORD;
 }
 
@@ -78,10 +77,10 @@ int32_t ReadColorChange(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *co
       Oa12ReadElement(reader, &context->tagStack, oa12MainElement(kOa12TagClrChange), [&](const XmlTagRecord &tag) {
         if (Oa12IsMain(tag, kOa12TagClrFrom)) {
           return static_cast<int32_t>(
-              oa12ReadColorHolder(reader, context, kOa12TagClrFrom, kOa12TagClrFrom, &from, nullptr));
+              Oa12ReadColorHolder(reader, context, kOa12TagClrFrom, kOa12TagClrFrom, &from, nullptr));
         }
         if (Oa12IsMain(tag, kOa12TagClrTo)) {
-          return static_cast<int32_t>(oa12ReadColorHolder(reader, context, kOa12TagClrTo, kOa12TagClrTo, &to, nullptr));
+          return static_cast<int32_t>(Oa12ReadColorHolder(reader, context, kOa12TagClrTo, kOa12TagClrTo, &to, nullptr));
         }
         return kOa12SkipChild;
       });
@@ -94,12 +93,12 @@ int32_t ReadColorChange(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *co
 
 void ReadLuminance(UTXMLReader *reader, Oa12BlipFill *blip) {
   int32_t value = 0;
-  if (oa12AttrNumber(reader, "bright", &value)) {
-    blip->brightness = oa12Clamp(value / 1000, -100, 100);
+  if (Oa12AttrNumber(reader, "bright", &value)) {
+    blip->brightness = std::clamp(value / 1000, -100, 100);
     blip->blipFlags |= OA12_BLIP_BRIGHTNESS;
   }
-  if (oa12AttrNumber(reader, "contrast", &value)) {
-    blip->contrast = oa12Clamp(value / 1000, -100, 100);
+  if (Oa12AttrNumber(reader, "contrast", &value)) {
+    blip->contrast = std::clamp(value / 1000, -100, 100);
     blip->blipFlags |= OA12_BLIP_CONTRAST;
   }
 }
@@ -109,14 +108,14 @@ int32_t ReadBlipChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12BlipFill
   int32_t value = 0;
   switch (tag.elementId) {
     case kOa12TagAlphaModFix:
-      if (oa12AttrNumber(reader, "amt", &value)) {
-        blip->alphaModAmount = oa12Clamp(value, 0, kFullPercent);
+      if (Oa12AttrNumber(reader, "amt", &value)) {
+        blip->alphaModAmount = std::clamp(value, 0, kFullPercent);
         blip->blipFlags |= OA12_BLIP_ALPHAMOD;
       }
       return kOa12SkipChild;
     case kOa12TagBiLevel:
-      if (oa12AttrNumber(reader, "thresh", &value) && value >= 0) {
-        blip->biLevelThreshold = oa12Clamp(value, 0, kFullPercent) / 100;
+      if (Oa12AttrNumber(reader, "thresh", &value) && value >= 0) {
+        blip->biLevelThreshold = std::clamp(value, 0, kFullPercent) / 100;
         blip->blipFlags |= OA12_BLIP_BILEVEL;
       }
       return kOa12SkipChild;
@@ -201,8 +200,8 @@ int16_t Oa12ParseTILE(UTXMLReader *reader, Oa12BlipFill *blip, Oa12Context *) {
   if (reader == nullptr || blip == nullptr) return 15;
   blip->blipFlags |= OA12_BLIP_TILE;
   int32_t emu = 0;
-  if (oa12AttrNumber(reader, "tx", &emu)) blip->tileOffsetX = oa12EmuToTwips(emu);
-  if (oa12AttrNumber(reader, "ty", &emu)) blip->tileOffsetY = oa12EmuToTwips(emu);
+  if (Oa12AttrNumber(reader, "tx", &emu)) blip->tileOffsetX = oa12EmuToTwips(emu);
+  if (Oa12AttrNumber(reader, "ty", &emu)) blip->tileOffsetY = oa12EmuToTwips(emu);
   return 0;
 }
 

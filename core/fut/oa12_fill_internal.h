@@ -42,26 +42,12 @@ inline void oa12EndDetail(const Oa12Fill &fill) {
   SYSNativeUnlock(fill.fillDetail);
 }
 
-inline int32_t oa12Clamp(int32_t v, int32_t lo, int32_t hi) {
-  return v < lo ? lo : (v > hi ? hi : v);
-}
-
 // The own-element test of a reader of one DrawingML main element.
 inline auto oa12MainElement(uint32_t id) {
   return [id](const XmlTagRecord &tag) { return Oa12IsMain(tag, id); };
 }
-// An unprefixed attribute of the tag just read, as a number; false when absent.
-bool oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value);
 // The l, t, r and b attributes into rect[0..3]; an absent one keeps its value.
 void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]);
-
-// Reads an element whose start tag was just pushed (a:solidFill, a:gs,
-// a:fgClr, a:clrFrom...) through its end tag, each colour element child into
-// *colour (a later one overwrites an earlier one); other children are
-// skipped, a start tag of ownA or ownB inside is status 9. *colourRead (may be
-// null) tells whether a colour was read.
-int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB, Oa12Color *colour,
-                            bool *colourRead);
 
 // The host words of the context, passed last in every host call.
 #define OA12_HOST_WORDS(context) (context)->hostWord1, (context)->hostWord2

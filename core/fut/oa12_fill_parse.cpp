@@ -1,4 +1,6 @@
 // Reading solid, gradient and pattern fills.
+#include <algorithm>
+
 #include "oa12_color.h"
 #include "oa12_fill_internal.h"
 #include "oa12_parse_ids.h"
@@ -28,9 +30,9 @@ int32_t ReadStop(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *conte
   }
   Oa12GradStop &stop = gradient->stops[gradient->stopCount++];
   int32_t position = 0;
-  if (oa12AttrNumber(reader, "pos", &position))
-    stop.position = static_cast<uint32_t>(oa12Clamp(position, 0, kFullPercent));
-  return oa12ReadColorHolder(reader, context, kOa12TagGs, kOa12TagGs, &stop.color, nullptr);
+  if (Oa12AttrNumber(reader, "pos", &position))
+    stop.position = static_cast<uint32_t>(std::clamp(position, 0, kFullPercent));
+  return Oa12ReadColorHolder(reader, context, kOa12TagGs, kOa12TagGs, &stop.color, nullptr);
 }
 
 int32_t ReadStopList(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *context) {
@@ -42,7 +44,7 @@ int32_t ReadStopList(UTXMLReader *reader, Oa12GradFill *gradient, Oa12Context *c
 void ReadLinear(UTXMLReader *reader, Oa12GradFill *gradient) {
   gradient->gradKind = OA12_GRAD_LINEAR;
   int32_t angle = 0;
-  if (oa12AttrNumber(reader, "ang", &angle)) gradient->linAngle = NormaliseAngle(angle);
+  if (Oa12AttrNumber(reader, "ang", &angle)) gradient->linAngle = NormaliseAngle(angle);
   if (Oa12AttrIsTrue(reader, kOa12GroupMain, "scaled")) gradient->gradFlags |= OA12_GRADF_SCALED;
 }
 
@@ -79,27 +81,9 @@ int32_t ReadGradientChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12Grad
 
 }  // namespace
 
-bool oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value) {
-  Oa12Text text;
-  if (!Oa12GetAttr(reader, kOa12GroupMain, name, &text)) return false;
-  *value = Oa12TextNumber(text);
-  return true;
-}
-
 void oa12ReadSides(UTXMLReader *reader, int32_t rect[4]) {
   static const char *const kSides[4] = {"l", "t", "r", "b"};
-  for (int side = 0; side < 4; ++side) oa12AttrNumber(reader, kSides[side], &rect[side]);
-}
-
-int16_t oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB, Oa12Color *colour,
-                            bool *colourRead) {
-  auto own = [&](const XmlTagRecord &tag) { return Oa12IsMain(tag, ownA) || Oa12IsMain(tag, ownB); };
-  return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
-    if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
-    const int16_t status = Oa12ParseColorType(reader, tag.elementId, colour, context);
-    if (status == 0 && colourRead != nullptr) *colourRead = true;
-    return status;
-  });
+  for (int side = 0; side < 4; ++side) Oa12AttrNumber(reader, kSides[side], &rect[side]);
 }
 
 bool Oa12IsFillElement(const XmlTagRecord &tag) {
@@ -141,7 +125,7 @@ int16_t Oa12ParseSOLIDFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *con
   fill->fillKind = OA12_FILL_SOLID;
   bool colourRead = false;
   const int16_t status =
-      oa12ReadColorHolder(reader, context, kOa12TagSolidFill, kOa12TagSolidFill, &fill->fillColor, &colourRead);
+      Oa12ReadColorHolder(reader, context, kOa12TagSolidFill, kOa12TagSolidFill, &fill->fillColor, &colourRead);
   if (colourRead) fill->fillFlags |= OA12_FILLF_COLOR;
   return status;
 }
@@ -175,7 +159,7 @@ int16_t Oa12ParsePATTFILL(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *cont
         if (Oa12IsMain(tag, kOa12TagFgClr) || Oa12IsMain(tag, kOa12TagBgClr)) {
           Oa12Color *colour = tag.elementId == kOa12TagFgClr ? &pattern->fgColor : &pattern->bgColor;
           return static_cast<int32_t>(
-              oa12ReadColorHolder(reader, context, kOa12TagFgClr, kOa12TagBgClr, colour, nullptr));
+              Oa12ReadColorHolder(reader, context, kOa12TagFgClr, kOa12TagBgClr, colour, nullptr));
         }
         return kOa12SkipChild;
       });

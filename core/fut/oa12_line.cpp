@@ -57,7 +57,7 @@ uint32_t EndSize(UTXMLReader *reader, const char *name) {
 
 void ReadWidth(UTXMLReader *reader, Oa12Line *line) {
   int32_t emu = 0;
-  if (!oa12AttrNumber(reader, "w", &emu)) return;
+  if (!Oa12AttrNumber(reader, "w", &emu)) return;
   const int64_t twips = (static_cast<int64_t>(emu) + 318) / 635;
   line->lineWidth = static_cast<uint32_t>(twips < 0 ? 0 : (twips > OA12_MAX_LINE_WIDTH ? OA12_MAX_LINE_WIDTH : twips));
   line->lineFlags |= OA12_LINEF_WIDTH;

@@ -18,7 +18,9 @@ constexpr uint32_t kSpaceAfter = 99;
 constexpr uint32_t kRightToLeft = 172;
 constexpr uint32_t kListTen = 10;
 
-int32_t clampWord(int64_t v) { return static_cast<int32_t>(v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : v)); }
+int32_t clampWord(int64_t v) {
+  return static_cast<int32_t>(v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : v));
+}
 
 // A spacing value less the body's line-space reduction r (240ths of a line):
 // a length shrinks by the share r, a share loses r. Never below 0.
@@ -166,29 +168,50 @@ Oa12AutoNumFormat oa12AutoNumFormat(uint32_t scheme) {
   constexpr uint16_t open = '(', close = ')', period = '.';
   constexpr uint32_t lowerLetters = 0x20002, upperLetters = 0x10002, lowerRoman = 0x20003, upperRoman = 0x10003;
   switch (scheme) {
-    case 1: return {open, close, lowerLetters};
-    case 2: return {0, close, lowerLetters};
-    case 3: return {0, period, lowerLetters};
-    case 4: return {open, close, upperLetters};
-    case 5: return {0, close, upperLetters};
-    case 6: return {0, period, upperLetters};
-    case 9: return {0, period, 10};
-    case 11: return {open, close, 1};
-    case 12: return {0, close, 1};
-    case 13: return {0, period, 1};
-    case 14: return {0, 0, 1};
+    case 1:
+      return {open, close, lowerLetters};
+    case 2:
+      return {0, close, lowerLetters};
+    case 3:
+      return {0, period, lowerLetters};
+    case 4:
+      return {open, close, upperLetters};
+    case 5:
+      return {0, close, upperLetters};
+    case 6:
+      return {0, period, upperLetters};
+    case 9:
+      return {0, period, 10};
+    case 11:
+      return {open, close, 1};
+    case 12:
+      return {0, close, 1};
+    case 13:
+      return {0, period, 1};
+    case 14:
+      return {0, 0, 1};
     case 18:
-    case 20: return {0, period, 21};
+    case 20:
+      return {0, period, 21};
     case 19:
-    case 21: return {0, 0, 21};
-    case 22: return {0, period, 13};
-    case 30: return {open, close, lowerRoman};
-    case 31: return {0, close, lowerRoman};
-    case 32: return {0, period, lowerRoman};
-    case 33: return {open, close, upperRoman};
-    case 34: return {0, close, upperRoman};
-    case 35: return {0, period, upperRoman};
-    default: return {0, 0, 10};
+    case 21:
+      return {0, 0, 21};
+    case 22:
+      return {0, period, 13};
+    case 30:
+      return {open, close, lowerRoman};
+    case 31:
+      return {0, close, lowerRoman};
+    case 32:
+      return {0, period, lowerRoman};
+    case 33:
+      return {open, close, upperRoman};
+    case 34:
+      return {0, close, upperRoman};
+    case 35:
+      return {0, period, upperRoman};
+    default:
+      return {0, 0, 10};
   }
 }
 

@@ -3,8 +3,8 @@
 #include "oa12_color.h"
 #include "oa12_context_access.h"
 #include "oa12_fill.h"
-#include "oa12_theme.h"
 #include "oa12_text_internal.h"
+#include "oa12_theme.h"
 
 namespace {
 
@@ -13,26 +13,23 @@ constexpr Oa12Keyword kTabAlignments[] = {{"ctr", 1}, {"dec", 2}, {"l", 4}, {"r"
 
 // Byte order, so that the lookup can halve the table.
 constexpr Oa12Keyword kFieldTypes[] = {
-    {"datetime", 2},   {"datetime1", 3},  {"datetime10", 12}, {"datetime11", 13}, {"datetime12", 14},
-    {"datetime13", 15}, {"datetime2", 4},  {"datetime3", 5},   {"datetime4", 6},   {"datetime5", 7},
-    {"datetime6", 8},  {"datetime7", 9},  {"datetime8", 10},  {"datetime9", 11},  {"slidenum", 1},
+    {"datetime", 2},    {"datetime1", 3}, {"datetime10", 12}, {"datetime11", 13}, {"datetime12", 14},
+    {"datetime13", 15}, {"datetime2", 4}, {"datetime3", 5},   {"datetime4", 6},   {"datetime5", 7},
+    {"datetime6", 8},   {"datetime7", 9}, {"datetime8", 10},  {"datetime9", 11},  {"slidenum", 1},
 };
 
 constexpr Oa12Keyword kAutoNumSchemes[] = {
-    {"alphaLcParenBoth", 1},      {"alphaLcParenR", 2},         {"alphaLcPeriod", 3},
-    {"alphaUcParenBoth", 4},      {"alphaUcParenR", 5},         {"alphaUcPeriod", 6},
-    {"arabic1Minus", 7},          {"arabic2Minus", 8},          {"arabicDbPeriod", 9},
-    {"arabicDbPlain", 10},        {"arabicParenBoth", 11},      {"arabicParenR", 12},
-    {"arabicPeriod", 13},         {"arabicPlain", 14},          {"circleNumDbPlain", 15},
-    {"circleNumWdBlackPlain", 16}, {"circleNumWdWhitePlain", 17}, {"ea1ChsPeriod", 18},
-    {"ea1ChsPlain", 19},          {"ea1ChtPeriod", 20},         {"ea1ChtPlain", 21},
-    {"ea1JpnChsDbPeriod", 22},    {"ea1JpnKorPeriod", 23},      {"ea1JpnKorPlain", 24},
-    {"hebrew2Minus", 25},         {"hindiAlpha1Period", 26},    {"hindiAlphaPeriod", 27},
-    {"hindiNumParenR", 28},       {"hindiNumPeriod", 29},       {"romanLcParenBoth", 30},
-    {"romanLcParenR", 31},        {"romanLcPeriod", 32},        {"romanUcParenBoth", 33},
-    {"romanUcParenR", 34},        {"romanUcPeriod", 35},        {"thaiAlphaParenBoth", 36},
-    {"thaiAlphaParenR", 37},      {"thaiAlphaPeriod", 38},      {"thaiNumParenBoth", 39},
-    {"thaiNumParenR", 40},        {"thaiNumPeriod", 41},
+    {"alphaLcParenBoth", 1},       {"alphaLcParenR", 2},      {"alphaLcPeriod", 3},     {"alphaUcParenBoth", 4},
+    {"alphaUcParenR", 5},          {"alphaUcPeriod", 6},      {"arabic1Minus", 7},      {"arabic2Minus", 8},
+    {"arabicDbPeriod", 9},         {"arabicDbPlain", 10},     {"arabicParenBoth", 11},  {"arabicParenR", 12},
+    {"arabicPeriod", 13},          {"arabicPlain", 14},       {"circleNumDbPlain", 15}, {"circleNumWdBlackPlain", 16},
+    {"circleNumWdWhitePlain", 17}, {"ea1ChsPeriod", 18},      {"ea1ChsPlain", 19},      {"ea1ChtPeriod", 20},
+    {"ea1ChtPlain", 21},           {"ea1JpnChsDbPeriod", 22}, {"ea1JpnKorPeriod", 23},  {"ea1JpnKorPlain", 24},
+    {"hebrew2Minus", 25},          {"hindiAlpha1Period", 26}, {"hindiAlphaPeriod", 27}, {"hindiNumParenR", 28},
+    {"hindiNumPeriod", 29},        {"romanLcParenBoth", 30},  {"romanLcParenR", 31},    {"romanLcPeriod", 32},
+    {"romanUcParenBoth", 33},      {"romanUcParenR", 34},     {"romanUcPeriod", 35},    {"thaiAlphaParenBoth", 36},
+    {"thaiAlphaParenR", 37},       {"thaiAlphaPeriod", 38},   {"thaiNumParenBoth", 39}, {"thaiNumParenR", 40},
+    {"thaiNumPeriod", 41},
 };
 static_assert(sizeof kAutoNumSchemes / sizeof kAutoNumSchemes[0] == 41, "41 numbering schemes");
 
@@ -49,7 +46,8 @@ void parseBuAutoNum(UTXMLReader *reader, Oa12BulletProps *b) {
     }
   }
   int32_t v;
-  if (oa12TextAttrNumber(reader, "startAt", &v)) b->startAt = static_cast<uint16_t>(v <= 0 ? 1 : (v > 32767 ? 32767 : v));
+  if (oa12TextAttrNumber(reader, "startAt", &v))
+    b->startAt = static_cast<uint16_t>(v <= 0 ? 1 : (v > 32767 ? 32767 : v));
 }
 
 void parseBuChar(UTXMLReader *reader, Oa12BulletProps *b) {
@@ -96,8 +94,8 @@ int16_t parseSpacing(UTXMLReader *reader, int32_t *spacing, Oa12Context *context
     if (tag.elementId == kOa12TagSpcPts) {
       *spacing = !oa12TextAttrNumber(reader, "val", &v) ? 240 : (v < 0 ? 0 : (v > 158400 ? 31680 : v / 5));
     } else if (tag.elementId == kOa12TagSpcPct) {
-      const uint32_t share = !oa12TextAttrNumber(reader, "val", &v) ? 240u
-                                                                      : static_cast<uint32_t>(oa12Clamp(v, 0, 13200000)) * 3 / 1250;
+      const uint32_t share =
+          !oa12TextAttrNumber(reader, "val", &v) ? 240u : static_cast<uint32_t>(oa12Clamp(v, 0, 13200000)) * 3 / 1250;
       *spacing = static_cast<int32_t>(OA12_SPACING_LINES | share);
     }
     return kOa12SkipChild;

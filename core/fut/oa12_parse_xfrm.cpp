@@ -18,24 +18,17 @@ int32_t NormaliseRotation(int32_t r) {
   return r;
 }
 
-void ReadNumber(UTXMLReader *reader, const char *name, int32_t *out) {
-  Oa12Text value;
-  if (Oa12GetAttr(reader, kOa12GroupMain, name, &value)) *out = Oa12TextNumber(value);
-}
-
 void ReadExtent(UTXMLReader *reader, const char *name, uint32_t *out) {
-  Oa12Text value;
-  if (!Oa12GetAttr(reader, kOa12GroupMain, name, &value)) return;
-  const int32_t v = Oa12TextNumber(value);
-  *out = v < 0 ? 0u : static_cast<uint32_t>(v);
+  int32_t v = 0;
+  if (Oa12AttrNumber(reader, name, &v)) *out = v < 0 ? 0u : static_cast<uint32_t>(v);
 }
 
 }  // namespace
 
 extern "C" int16_t Oa12ParseOFF(UTXMLReader *reader, int32_t *pair) {
   if (reader == nullptr || pair == nullptr) return 0;
-  ReadNumber(reader, "x", &pair[0]);
-  ReadNumber(reader, "y", &pair[1]);
+  Oa12AttrNumber(reader, "x", &pair[0]);
+  Oa12AttrNumber(reader, "y", &pair[1]);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "oa12_chart.h"
+#include "oa12_parse.h"
 #include "oa12_steps.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "oa12_shape_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "oa12_chart.h"
@@ -43,20 +44,15 @@ Box boxOf(const Oa12ShapeFrame &f) {
           f.frameWidth, f.frameHeight};
 }
 
-int32_t toTwips(int64_t v, bool twips) {
-  return twips ? static_cast<int32_t>(v) : oa12EmuToTwips(v);
-}
-
 void fillFrame(const Oa12Shape &s, Oa12ShapeFrame &f) {
-  const bool twips = s.twipsFlag != 0;
   f.frameKind = s.shapeKind;
   f.frameFlags = s.shapeFlags;
   f.frameXfrmFlags = s.xfrm.xfrmFlags;
   f.frameRotation = s.xfrm.rot;
-  f.frameX = toTwips(s.xfrm.offX, twips);
-  f.frameY = toTwips(s.xfrm.offY, twips);
-  f.frameWidth = toTwips(s.xfrm.extCx, twips);
-  f.frameHeight = toTwips(s.xfrm.extCy, twips);
+  f.frameX = oa12ShapeTwips(s, s.xfrm.offX);
+  f.frameY = oa12ShapeTwips(s, s.xfrm.offY);
+  f.frameWidth = oa12ShapeTwips(s, s.xfrm.extCx);
+  f.frameHeight = oa12ShapeTwips(s, s.xfrm.extCy);
   f.frameChildX = s.xfrm.chOffX;
   f.frameChildY = s.xfrm.chOffY;
   f.frameChildWidth = static_cast<int32_t>(s.xfrm.chExtCx);
@@ -98,12 +94,8 @@ void beginTransformGroup(Oa12Context &c) {
              static_cast<uint32_t>(sizeof(Oa12GroupHeader) + group.header.entryCount * sizeof(Oa12GroupEntry)));
 }
 
-int32_t clamp(int32_t v, int32_t lo, int32_t hi) {
-  return v < lo ? lo : v > hi ? hi : v;
-}
-
 int32_t arcAngle(const SOADJUSTVALtag &slot, int32_t fallback) {
-  return 3600 - clamp(slot.present ? slot.value : fallback, 0, kAngleMax) / 6000;
+  return 3600 - std::clamp(slot.present ? slot.value : fallback, 0, kAngleMax) / 6000;
 }
 
 void outputPreset(Oa12Context &c, const Oa12Shape &s) {
@@ -147,7 +139,7 @@ void outputPreset(Oa12Context &c, const Oa12Shape &s) {
       return;
     }
     case kPresetRoundRect: {
-      const int32_t a = p.adjust[0].present ? clamp(p.adjust[0].value, 0, kRoundRectMax) : kRoundRectDefault;
+      const int32_t a = p.adjust[0].present ? std::clamp(p.adjust[0].value, 0, kRoundRectMax) : kRoundRectDefault;
       const int32_t m = box.w >= box.h ? box.h : box.w;
       const int32_t d = static_cast<int32_t>(double(a) * m / kRoundRectMax);
       const int32_t round[6] = {box.l, box.t, box.r, box.b, d, d};

@@ -1,26 +1,15 @@
 // Steps of shape output and teardown that live in the modules of fills,
-// lines, text, paths, tables, pictures, themes and reader slots. Until a
-// module provides its own definition, oa12_pending_steps.cpp gives each the
-// least behaviour (as weak definitions, which the module's own replace).
+// lines, text, paths, tables and pictures, for the shape and context modules
+// that call them.
 #ifndef QV_OA12_STEPS_H
 #define QV_OA12_STEPS_H
 
 #include "oa12_context.h"
-
-extern "C" {
-void Oa12OutputHyperlink(Oa12Hyperlink *link, Oa12Context *context, HostFunctionTable *table);
-void Oa12OutputLine(const Oa12Line *line, Oa12Context *context, HostFunctionTable *table);
-void Oa12OutputFill(const Oa12Fill *fill, Oa12Context *context, HostFunctionTable *table);
-void Oa12OutputPath(Oa12Shape *shape, Oa12Path *path, HostFunctionTable *table);
-void Oa12OutputShapeText(Oa12Shape *shape, Oa12Context *context, HostFunctionTable *table);
-
-void Oa12DestroyFill(Oa12Fill *fill);
-void Oa12DestroyHyperlink(Oa12Hyperlink *link);
-void Oa12DestroyAVList(Oa12Array *list);
-void Oa12DestroyPointList(Oa12PointList *points);
-void Oa12DestroyTextData(Oa12TextData *text);
-int16_t Oa12DestroyVideo(Oa12Video *video);
-}
+#include "oa12_fill.h"
+#include "oa12_frame.h"
+#include "oa12_line.h"
+#include "oa12_path.h"
+#include "oa12_text.h"
 
 // The table step of shape output, for a shape with a table kind block.
 void oa12OutputTable(Oa12Shape *shape, Oa12Context *context, HostFunctionTable *table);

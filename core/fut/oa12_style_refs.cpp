@@ -28,9 +28,9 @@ bool isStyle(const XmlTagRecord &tag) {
 
 // The idx attribute, wide enough that idx - 1 and idx - 1001 cannot overflow.
 bool readIndex(UTXMLReader *reader, int64_t *index) {
-  Oa12Text text;
-  if (!Oa12GetAttr(reader, kOa12GroupMain, "idx", &text)) return false;
-  *index = Oa12TextNumber(text);
+  int32_t value = 0;
+  if (!Oa12AttrNumber(reader, "idx", &value)) return false;
+  *index = value;
   return true;
 }
 
@@ -50,14 +50,10 @@ const T *styleEntry(const Oa12Context *c, Oa12Array Oa12Theme::*list, int64_t n)
 // bit is set in *flags once it is read.
 int16_t readReferenceColor(UTXMLReader *reader, uint32_t ownId, Oa12Color *colour, uint32_t *flags, uint32_t bit,
                            Oa12Context *c) {
-  return Oa12ReadElement(
-      reader, &c->tagStack, [ownId](const XmlTagRecord &tag) { return Oa12IsMain(tag, ownId); },
-      [&](const XmlTagRecord &tag) -> int32_t {
-        if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
-        const int16_t status = Oa12ParseColorType(reader, tag.elementId, colour, c);
-        if (status == 0) *flags |= bit;
-        return status;
-      });
+  bool read = false;
+  const int16_t status = Oa12ReadColorHolder(reader, c, ownId, ownId, colour, &read);
+  if (read) *flags |= bit;
+  return status;
 }
 
 // A pattern taken from a style entry paints its placeholder colours in the

@@ -21,17 +21,6 @@ constexpr uint32_t kFrameFlags = 0x8000;
 constexpr uint32_t kListResetAttribute = 93;
 constexpr int kLevels = OA12_STYLE_LEVELS;
 
-// The 40-byte payload of the frame record around a table.
-struct TableFrame {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-  uint32_t frameFlags;
-  uint32_t reserved[5];
-};
-static_assert(sizeof(TableFrame) == 40, "table frame");
-
 int32_t toTwips(const Oa12Shape &s, int64_t v) {
   if (!s.twipsFlag) return oa12EmuToTwips(v);
   return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
@@ -407,19 +396,18 @@ void oa12OutputTable(Oa12Shape *s, Oa12Context *c, HostFunctionTable *t) {
   if (table == nullptr) return;
   const HostWord w1 = c->hostWord1, w2 = c->hostWord2;
   const Oa12Xfrm &x = s->xfrm;
-  TableFrame frame{};
+  Oa12TextFrameRecord frame{};
   frame.left = toTwips(*s, x.offX);
   frame.top = toTwips(*s, x.offY);
   frame.right = toTwips(*s, static_cast<int64_t>(x.offX) + x.extCx);
   frame.bottom = toTwips(*s, static_cast<int64_t>(x.offY) + x.extCy);
   frame.frameFlags = kFrameFlags;
-  // A table that states no fill has no background to draw.
   const Oa12Fill &background = table->tableStyle.tblBgFill;
-  if (background.fillKind != OA12_FILL_UNSET && background.fillKind != OA12_FILL_NONE) {
+  if (background.fillKind != OA12_FILL_UNSET) {
     Oa12OutputFill(&background, c, t);
     t->HostPutDrawingRecord(OA12_DR_RECT, 16, &frame, w1, w2);
   }
-  t->HostPutDrawingRecord(OA12_DR_TABLE_FRAME, sizeof frame, &frame, w1, w2);
+  t->HostPutDrawingRecord(OA12_TEXT_FRAME_RECORD, sizeof frame, &frame, w1, w2);
   t->HostPutProperty(OA12_PROP_TABLE_BEGIN, 0, nullptr, w1, w2);
   Oa12TableRecord record{};
   record.rightToLeft = (table->tableFlags & OA12_TBL_RTL) ? 1 : 0;
@@ -427,6 +415,6 @@ void oa12OutputTable(Oa12Shape *s, Oa12Context *c, HostFunctionTable *t) {
   outputRows(*table, c, t);
   t->HostEndTable(w1, w2);
   t->HostPutProperty(OA12_PROP_TABLE_END, 0, nullptr, w1, w2);
-  t->HostPutDrawingRecord(OA12_DR_TABLE_FRAME_END, 0, nullptr, w1, w2);
+  t->HostPutDrawingRecord(OA12_TEXT_FRAME_END, 0, nullptr, w1, w2);
   SYSNativeUnlock(s->kindBlock);
 }

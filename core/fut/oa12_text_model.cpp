@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "oa12_context.h"
-#include "oa12_parse.h"
 #include "oa12_fill.h"
-#include "oa12_theme.h"
+#include "oa12_parse.h"
 #include "oa12_text.h"
+#include "oa12_theme.h"
 
 namespace {
 
@@ -99,8 +99,7 @@ void Oa12InheritParaProps(Oa12ParaProps *to, const Oa12ParaProps *from) {
   take(OA12_PARA_MARR, &Oa12ParaProps::rightMargin);
   take(OA12_PARA_INDENT, &Oa12ParaProps::firstIndent);
   take(OA12_PARA_DEFTAB, &Oa12ParaProps::defaultTab);
-  if ((to->paraFlags & OA12_PARA_TABS) == 0 && (from->paraFlags & OA12_PARA_TABS) != 0 &&
-      from->tabStops.count != 0) {
+  if ((to->paraFlags & OA12_PARA_TABS) == 0 && (from->paraFlags & OA12_PARA_TABS) != 0 && from->tabStops.count != 0) {
     if (copyTabStops(&to->tabStops, from->tabStops)) to->paraFlags |= OA12_PARA_TABS;
   }
 }
@@ -179,9 +178,13 @@ void Oa12InheritStyle(Oa12ListLevel *to, const Oa12ListLevel *from) {
   Oa12InheritCharProps(&to->defCharProps, &from->defCharProps);
 }
 
-int16_t Oa12AddPara(Oa12Array *paragraphs) { return appendZeroed(paragraphs, sizeof(Oa12Para)); }
+int16_t Oa12AddPara(Oa12Array *paragraphs) {
+  return appendZeroed(paragraphs, sizeof(Oa12Para));
+}
 
-int16_t Oa12AddRun(Oa12Array *runs) { return appendZeroed(runs, sizeof(Oa12Run)); }
+int16_t Oa12AddRun(Oa12Array *runs) {
+  return appendZeroed(runs, sizeof(Oa12Run));
+}
 
 void Oa12DestroyCharProps(Oa12CharProps *p) {
   Oa12DestroyFill(&p->textFill);

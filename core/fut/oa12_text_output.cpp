@@ -23,9 +23,15 @@ enum : uint32_t {
   kSpecialTime = 10,
 };
 
-bool has(const Oa12CharProps &p, uint32_t bit) { return (p.charFlags & bit) != 0; }
-bool styled(const Oa12CharProps &p, uint32_t bit) { return (p.charStyle & bit) != 0; }
-bool underlined(const Oa12CharProps &p) { return has(p, OA12_CHAR_HYPERLINK) || styled(p, OA12_STYLE_UNDERLINE); }
+bool has(const Oa12CharProps &p, uint32_t bit) {
+  return (p.charFlags & bit) != 0;
+}
+bool styled(const Oa12CharProps &p, uint32_t bit) {
+  return (p.charStyle & bit) != 0;
+}
+bool underlined(const Oa12CharProps &p) {
+  return has(p, OA12_CHAR_HYPERLINK) || styled(p, OA12_STYLE_UNDERLINE);
+}
 
 // The shift of super- and subscript in twips: thousandths of the font size,
 // in 64 bits and within what a host word holds.

@@ -15,8 +15,8 @@ constexpr uint32_t kTxSpGroups =
     Oa12GroupBit(kOa12GroupHost) | Oa12GroupBit(kOa12GroupMain) | Oa12GroupBit(kOa12GroupHost2);
 
 constexpr Oa12Keyword kAnchors[] = {{"b", 3}, {"ctr", 1}, {"just", 4}, {"t", 2}};
-constexpr Oa12Keyword kDirections[] = {{"eaVert", 1},        {"horz", 2}, {"mongolianVert", 3},     {"vert", 4},
-                                       {"vert270", 5},       {"wordArtVert", 6}, {"wordArtVertRtl", 7}};
+constexpr Oa12Keyword kDirections[] = {{"eaVert", 1},  {"horz", 2},        {"mongolianVert", 3}, {"vert", 4},
+                                       {"vert270", 5}, {"wordArtVert", 6}, {"wordArtVertRtl", 7}};
 
 constexpr uint32_t kLevelTags[OA12_STYLE_LEVELS] = {kOa12TagDefPPr,  kOa12TagLvl1pPr, kOa12TagLvl2pPr, kOa12TagLvl3pPr,
                                                     kOa12TagLvl4pPr, kOa12TagLvl5pPr, kOa12TagLvl6pPr, kOa12TagLvl7pPr,
@@ -110,8 +110,8 @@ int16_t readStyleLevel(UTXMLReader *reader, int index, Oa12StyleList *list, Oa12
   Oa12ListLevel &level = list->levels[index];
   level.levelNumber = static_cast<uint32_t>(index);
   readStyleLevelAttributes(reader, &level.paraProps);
-  const int16_t status = oa12ReadParaChildren(reader, &level, context,
-                                              [](const XmlTagRecord &tag) { return levelIndex(tag) >= 0; });
+  const int16_t status =
+      oa12ReadParaChildren(reader, &level, context, [](const XmlTagRecord &tag) { return levelIndex(tag) >= 0; });
   if (level.defCharProps.charFlags != 0 || level.paraProps.paraFlags != 0) {
     level.levelHasProps = 1;
     list->hasLevels = 1;

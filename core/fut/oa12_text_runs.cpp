@@ -1,10 +1,10 @@
 // Run readers: a:r and a:br, run properties and text content.
 #include <cstring>
 
-#include "oa12_parse.h"
 #include "oa12_fill.h"
-#include "oa12_theme.h"
+#include "oa12_parse.h"
 #include "oa12_text_internal.h"
+#include "oa12_theme.h"
 
 namespace {
 
@@ -13,10 +13,12 @@ constexpr Oa12Keyword kStrikes[] = {{"dblStrike", 40}, {"noStrike", 0}, {"sngStr
 constexpr Oa12Keyword kLanguages[] = {{"ja-JP", 2}, {"ko-KR", 1}, {"zh-Hans", 3}, {"zh-Hant", 4}};
 // Value 0 for "none", which takes the underline away; every other style underlines.
 constexpr Oa12Keyword kUnderlines[] = {
-    {"dash", 1},         {"dashHeavy", 1}, {"dashLong", 1}, {"dashLongHeavy", 1}, {"dbl", 1},
-    {"dotDash", 1},      {"dotDashHeavy", 1}, {"dotDotDash", 1}, {"dotDotDashHeavy", 1}, {"dotted", 1},
-    {"dottedHeavy", 1},  {"heavy", 1},     {"none", 0},     {"sng", 1},           {"wavy", 1},
-    {"wavyDbl", 1},      {"wavyHeavy", 1}, {"words", 1},
+    {"dash", 1},          {"dashHeavy", 1},   {"dashLong", 1},
+    {"dashLongHeavy", 1}, {"dbl", 1},         {"dotDash", 1},
+    {"dotDashHeavy", 1},  {"dotDotDash", 1},  {"dotDotDashHeavy", 1},
+    {"dotted", 1},        {"dottedHeavy", 1}, {"heavy", 1},
+    {"none", 0},          {"sng", 1},         {"wavy", 1},
+    {"wavyDbl", 1},       {"wavyHeavy", 1},   {"words", 1},
 };
 
 void readToggle(UTXMLReader *reader, const char *name, uint32_t bit, uint32_t style, Oa12CharProps *p) {
@@ -82,8 +84,8 @@ int16_t readTypeface(UTXMLReader *reader, uint32_t Oa12FontRef::*id, uint32_t bi
 }
 
 bool isRunPropsTag(const XmlTagRecord &tag) {
-  return tag.namespaceGroup == kOa12GroupMain && (tag.elementId == kOa12TagRPr || tag.elementId == kOa12TagDefRPr ||
-                                                  tag.elementId == kOa12TagEndParaRPr);
+  return tag.namespaceGroup == kOa12GroupMain &&
+         (tag.elementId == kOa12TagRPr || tag.elementId == kOa12TagDefRPr || tag.elementId == kOa12TagEndParaRPr);
 }
 
 int32_t readRunChild(UTXMLReader *reader, const XmlTagRecord &tag, Oa12CharProps *p, Oa12Context *context) {

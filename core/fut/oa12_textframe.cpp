@@ -27,11 +27,13 @@ constexpr uint32_t kDirectionVert270 = 5;
 
 struct Frame {
   int64_t left = 0, top = 0, right = 0, bottom = 0;
-  int64_t rotation = 0; // 60000ths of a degree, then tenths
+  int64_t rotation = 0;  // 60000ths of a degree, then tenths
   int64_t cx = 0, cy = 0;
 };
 
-int32_t clamp32(int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v)); }
+int32_t clamp32(int64_t v) {
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+}
 
 void centreOf(const Oa12Xfrm &x, Frame *f) {
   f->cx = x.offX + static_cast<int64_t>(x.extCx) / 2;
@@ -46,8 +48,7 @@ void placeFrame(Oa12Shape *shape, Frame *f) {
   Oa12TextData &text = shape->textBody;
   GDIRECTtag rect{};
   if ((text.textFlags & OA12_TEXT_OWN_XFRM) != 0) {
-    const uint32_t direction =
-        (text.textFlags & OA12_TEXT_DIRECTION) != 0 ? text.textDirection : kDirectionHorizontal;
+    const uint32_t direction = (text.textFlags & OA12_TEXT_DIRECTION) != 0 ? text.textDirection : kDirectionHorizontal;
     Oa12GetShapeTextRect(shape, &text.textXfrm, text.textRotation, text.textRectFlag, direction, &rect);
     if (direction != kDirectionHorizontal || text.textXfrm.rot != 0) {
       f->rotation = text.textXfrm.rot;

@@ -15,23 +15,9 @@ bool isFillList(const XmlTagRecord &tag) {
   return Oa12IsMain(tag, kOa12TagFillStyleLst) || Oa12IsMain(tag, kOa12TagBgFillStyleLst);
 }
 
-// The fill kinds that take a place in a style list; no fill and group fill do not.
-using FillParser = int16_t (*)(UTXMLReader *, Oa12Fill *, Oa12Context *);
-FillParser listedFillParser(const XmlTagRecord &tag) {
-  if (tag.namespaceGroup != kOa12GroupMain) return nullptr;
-  switch (tag.elementId) {
-    case kOa12TagBlipFill:
-      return Oa12ParseBLIPFILL;
-    case kOa12TagGradFill:
-      return Oa12ParseGRADFILL;
-    case kOa12TagSolidFill:
-      return Oa12ParseSOLIDFILL;
-    case kOa12TagPattFill:
-      return Oa12ParsePATTFILL;
-    default:
-      return nullptr;
-  }
-}
+// A style list holds the fills that style indices count: no fill (and group
+// fill, which is no fill element) takes no place.
+bool isListedFill(const XmlTagRecord &tag) { return Oa12IsFillElement(tag) && !Oa12IsMain(tag, kOa12TagNoFill); }
 
 int16_t readLineList(UTXMLReader *reader, Oa12Array *lines, Oa12Context *c) {
   return Oa12ReadElement(
@@ -61,11 +47,10 @@ extern "C" int16_t Oa12AddFill(Oa12Array *fills, Oa12Fill **fill) {
 
 extern "C" int16_t Oa12ParseFillStyleList(UTXMLReader *reader, Oa12Array *fills, Oa12Context *c) {
   return Oa12ReadElement(reader, &c->tagStack, isFillList, [&](const XmlTagRecord &tag) -> int32_t {
-    const FillParser parse = listedFillParser(tag);
-    if (parse == nullptr) return kOa12SkipChild;
+    if (!isListedFill(tag)) return kOa12SkipChild;
     Oa12Fill *fill = nullptr;
     const int16_t added = Oa12AddFill(fills, &fill);
-    return added != 0 ? added : parse(reader, fill, c);
+    return added != 0 ? added : Oa12ParseFillElement(reader, tag, fill, c);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_driver.h"
@@ -79,7 +80,8 @@ std::string penStyle(uint32_t style) {
 
 class Dumper : public HostDriverObserver {
  public:
-  Dumper(HostRecorder &host, bool json, FILE *out) : host_(host), json_(json), out_(out) {}
+  Dumper(HostRecorder &host, std::map<int64_t, std::string> parts, bool json, FILE *out)
+      : host_(host), parts_(std::move(parts)), json_(json), out_(out) {}
 
   void part(const std::string &name) override {
     part_ = name;
@@ -99,6 +101,7 @@ class Dumper : public HostDriverObserver {
   void shapeDone(const HostShapeInfo &info, const Oa12Shape &shape) override {
     if (info.element != "grpSp") print(info, shape);
     if (info.element != "grpSp") printImages(info, shape);
+    if (info.element != "grpSp") printPaths(info, shape);
   }
 
   void problem(const std::string &part, const std::string &what, int16_t status) override {
@@ -111,12 +114,38 @@ class Dumper : public HostDriverObserver {
   }
 
  private:
+  // The commands of each path of a custom geometry, one letter each: M move,
+  // L line, C cubic, Q quadratic, A arc, Z close; invalid paths are not drawn.
+  void printPaths(const HostShapeInfo &info, const Oa12Shape &shape) {
+    const auto *paths = static_cast<const Oa12Path *>(shape.pathList.items);
+    for (uint32_t i = 0; paths != nullptr && i < shape.pathList.count; ++i) {
+      const auto *commands = static_cast<const Oa12PathCommand *>(paths[i].commands.items);
+      std::string letters;
+      for (uint32_t c = 0; commands != nullptr && c < paths[i].commands.count; ++c) {
+        static const char kLetters[] = "?ACQZLM";
+        if (!letters.empty()) letters += ' ';
+        letters += commands[c].kind < 7 ? kLetters[commands[c].kind] : '?';
+      }
+      if (json_) {
+        std::fprintf(out_, "{\"type\":\"path\",\"part\":%s,\"shape\":%u,\"commands\":%s,\"valid\":%s}\n",
+                     hostJsonQuoted(info.part).c_str(), shape.shapeId, hostJsonQuoted(letters).c_str(),
+                     paths[i].valid ? "true" : "false");
+      } else {
+        std::fprintf(out_, "%spath %s%s\n", std::string(2 * (info.depth + 2), ' ').c_str(), letters.c_str(),
+                     paths[i].valid ? "" : " (invalid, not drawn)");
+      }
+    }
+  }
+
   // Every image or media location the host received for the shape: a byte
-  // range of the package, or a link (target, and the part after '#').
+  // range of the package, or a link (target, and the part after '#'). A
+  // picture's range is named by the part whose data it covers.
   void printImages(const HostShapeInfo &info, const Oa12Shape &shape) {
     std::map<uint32_t, std::string> strings;
     std::string target, fragment;
     int64_t start = -1, length = 0;
+    bool media = (shape.shapeFlags & OA12_SHAPE_MEDIA) != 0 && shape.video.linkKind == OA12_LINK_INTERNAL &&
+                 shape.video.target != nullptr && shape.video.rangeLength != 0;
     for (size_t i = mark_; i < host_.calls().size(); ++i) {
       const HostCall &call = host_.calls()[i];
       if (call.is(HOST_SLOT(HostAddString)) && call.result) {
@@ -129,18 +158,27 @@ class Dumper : public HostDriverObserver {
       if (call.arg(0) == 193 && flags == 128) target = strings[call.arg(2)];
       if (call.arg(0) == 193 && flags == 512) fragment = strings[call.arg(2)];
       if (call.arg(0) != 194) continue;
-      if (start >= 0 || !target.empty() || !fragment.empty()) printImage(info, shape, start, length, target, fragment);
+      // The media location, sent before the picture's, names its part.
+      if (start >= 0 && media) target = hostUtf8(shape.video.target, shape.video.targetLength);
+      media = false;
+      std::string picture;
+      if (start >= 0 && target.empty()) {
+        const auto part = parts_.find(start);
+        if (part != parts_.end()) picture = part->second;
+      }
+      if (start >= 0 || !target.empty() || !fragment.empty())
+        printImage(info, shape, start, length, target.empty() ? picture : target, fragment, picture);
       start = -1, length = 0, target.clear(), fragment.clear();
     }
   }
 
   void printImage(const HostShapeInfo &info, const Oa12Shape &shape, int64_t start, int64_t length,
-                  const std::string &target, const std::string &fragment) {
+                  const std::string &target, const std::string &fragment, const std::string &picture) {
     const bool linked = start < 0;
     if (json_) {
       std::fprintf(out_, "{\"type\":\"image\",\"part\":%s,\"shape\":%u,\"target\":%s,\"start\":%lld,"
                    "\"length\":%lld,\"link\":%s}\n",
-                   hostJsonQuoted(info.part).c_str(), shape.shapeId, linked ? hostJsonQuoted(target).c_str() : "null",
+                   hostJsonQuoted(info.part).c_str(), shape.shapeId, !target.empty() ? hostJsonQuoted(target).c_str() : "null",
                    static_cast<long long>(linked ? 0 : start), static_cast<long long>(length),
                    linked ? hostJsonQuoted(fragment).c_str() : "null");
       return;
@@ -150,8 +188,8 @@ class Dumper : public HostDriverObserver {
       std::fprintf(out_, "%simage link %s %s\n", indent.c_str(), hostJsonQuoted(target).c_str(),
                    hostJsonQuoted(fragment).c_str());
     } else {
-      std::fprintf(out_, "%simage bytes %lld+%lld\n", indent.c_str(), static_cast<long long>(start),
-                   static_cast<long long>(length));
+      std::fprintf(out_, "%simage bytes %lld+%lld%s%s\n", indent.c_str(), static_cast<long long>(start),
+                   static_cast<long long>(length), picture.empty() ? "" : " ", picture.c_str());
     }
   }
 
@@ -382,6 +420,7 @@ class Dumper : public HostDriverObserver {
   }
 
   HostRecorder &host_;
+  const std::map<int64_t, std::string> parts_;
   bool json_;
   FILE *out_;
   std::string part_;
@@ -393,11 +432,11 @@ class Dumper : public HostDriverObserver {
 
 }  // namespace
 
-int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
+int dumpShapes(PKGPart *root, HIOFILE source, HostRecorder &host, bool json, FILE *out) {
   Oa12Context context{};
   int16_t status = Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2());
   if (status != 0) return status;
-  Dumper dumper(host, json, out);
+  Dumper dumper(host, HostPartsByDataStart(source, root), json, out);
   status = HostDrivePresentation(root, &context, &dumper);
   if (status == PKG_E_NOT_FOUND) status = HostDriveWorkbook(root, &context, &dumper);
   if (status == PKG_E_NOT_FOUND) status = HostDriveDocument(root, &context, &dumper);

@@ -107,11 +107,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "qvdump: %s: cannot open the package: %s\n", path, why.c_str());
     return 1;
   }
-  if (!json) std::printf("%s\n%s: %zu bytes\n", version, path, bytes.size());
   HostRecorder host;
   dumpDocProps(package.root, host.table(), host.word1(), host.word2(), json, stdout);
   // Packages without a presentation have no shapes to list yet.
-  dumpShapes(package.root, host, json, stdout);
+  dumpShapes(package.root, package.source, host, json, stdout);
   if (trace) std::fputs(host.dump().c_str(), stdout);
   qvClosePackage(&package);
   return 0;
