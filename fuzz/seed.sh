@@ -2,8 +2,8 @@
 # Builds the seed folders of the fuzz targets from the project's fixtures and,
 # when it is there, the shared corpus beside the clone:
 #   fuzz/seed.sh [OUT]      (default build-fuzz/seeds; one folder per target)
-# Whole packages seed the package-level targets, their XML parts the reader
-# and the property targets, the EncryptionInfo streams of the encrypted
+# Whole packages seed the package-level targets, their XML parts the reader,
+# the property, slide and text-body targets, the EncryptionInfo streams of the encrypted
 # packages the encryption target. Kept crash inputs (tests/data/fuzz/<target>)
 # seed their own target.
 set -euo pipefail
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 out=${1:-build-fuzz/seeds}
 corpus=../shared/corpus
 rm -rf "$out"
-mkdir -p "$out"/{fuzz_drawing,fuzz_package,fuzz_docprops,fuzz_xml,fuzz_xmp,fuzz_encryption}
+for src in fuzz/fuzz_*.cpp; do mkdir -p "$out/$(basename "$src" .cpp)"; done
 
 sources=(samples tests/data)
 if [ -d "$corpus" ]; then
@@ -21,11 +21,13 @@ else
 fi
 
 python3 - "$out" "${sources[@]}" <<'PY'
-import hashlib, io, os, struct, sys, zipfile
+import hashlib, io, os, re, struct, sys, zipfile
 
 out, sources = sys.argv[1], sys.argv[2:]
 
 def put(target, data):
+    if not os.path.isdir(os.path.join(out, target)):
+        return
     name = hashlib.sha1(data).hexdigest()[:16]
     with open(os.path.join(out, target, name), 'wb') as f:
         f.write(data)
@@ -79,8 +81,7 @@ for source in sources:
             path = os.path.join(top, name)
             parts = os.path.relpath(path, 'tests/data').split(os.sep)
             if len(parts) == 3 and parts[0] == 'fuzz':
-                if os.path.isdir(os.path.join(out, parts[1])):
-                    put(parts[1], open(path, 'rb').read())
+                put(parts[1], open(path, 'rb').read())
                 continue
             if not name.endswith(('.pptx', '.xlsx', '.docx', '.zip', '.xmp')):
                 continue
@@ -112,6 +113,10 @@ for source in sources:
                     put('fuzz_xml', part)
                     if m.filename.startswith('docProps/') or b'xmpmeta' in part:
                         put('fuzz_xmp', part)
+                    if re.match(r'ppt/(slides|slideLayouts|slideMasters)/[^/]+\.xml$', m.filename):
+                        put('fuzz_shapes', part)
+                    for body in re.findall(rb'<[a-z]+:txBody>(.*?)</[a-z]+:txBody>', part, re.S)[:8]:
+                        put('fuzz_text', body)
             except (zipfile.BadZipFile, EOFError, OSError, ValueError, NotImplementedError):
                 pass
 PY

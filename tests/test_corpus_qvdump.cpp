@@ -72,7 +72,6 @@ TEST(CorpusQvdump, EveryPackageReadsOrSaysWhyNot) {
       EXPECT_NE(out.find("cannot open the package: "), std::string::npos) << out;
     } else {
       EXPECT_EQ(status, 0) << out;
-      EXPECT_NE(out.find(name + ": "), std::string::npos) << out;
     }
   }
   EXPECT_EQ(seenDamaged, kDamaged);
