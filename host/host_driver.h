@@ -55,11 +55,10 @@ void HostOutputShape(const HostShapeInfo &info, Oa12Shape *shape, Oa12Context *c
 std::string HostPartName(PKGPart *part);
 
 // The names of the package's parts ("/ppt/media/image1.png") by the offset in
-// the package stream `source` where their entry's data starts: the start of
-// the byte range that locates a picture. `root` is the package opened on
-// `source`; read from the zip directory once, for every range of the package
-// (host_driver_parts.cpp). Empty when the directory cannot be read.
-std::map<int64_t, std::string> HostPartsByDataStart(HIOFILE source, PKGPart *root);
+// the package stream where their entry's data starts: the start of the byte
+// range that locates a picture. Built once from the archive's entry list, for
+// every range of the package (host_driver_parts.cpp).
+std::map<int64_t, std::string> HostPartsByDataStart(PKGPart *root);
 
 // Makes the theme that `owner` relates to current, reading it the first time.
 int16_t HostUseTheme(PKGPart *owner, Oa12Context *context);

@@ -43,6 +43,17 @@ typedef struct IOINFONAME {
   uint32_t capacity;
 } IOINFONAME;
 
+/* Get-info IO_INFO_ZIP_ENTRY_NAME on an archive stream: the name of the entry at `index` in
+ * directory order, NUL-terminated into `buffer` of `capacity` bytes, so that a host can list the
+ * parts a package holds. IO_ERR_NOTFOUND past the last entry; IO_ERR_RANGE when the name does not
+ * fit (nothing is written). */
+#define IO_INFO_ZIP_ENTRY_NAME 0x1007u
+typedef struct IOZIPENTRYNAME {
+  uint32_t index;
+  char *buffer;
+  uint32_t capacity;
+} IOZIPENTRYNAME;
+
 /* IOSetInfo on an archive: a 16-bit mode word, accepted and kept; it changes nothing here. */
 #define IO_SETINFO_ZIP_MODE 39u
 

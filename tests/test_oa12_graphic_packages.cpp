@@ -143,7 +143,7 @@ TEST_F(DriverFrames, DocumentDrawingsOfTheBodyAndHeaders) {
   ASSERT_EQ(ranges.size(), 2u);
   for (const auto &r : ranges) EXPECT_EQ(bytes.substr(r.first, r.second), "PICTURE");
   // The host names the part whose data each range covers.
-  const auto parts = HostPartsByDataStart(package.source, package.root);
+  const auto parts = HostPartsByDataStart(package.root);
   for (const auto &r : ranges) EXPECT_EQ(parts.count(r.first) ? parts.at(r.first) : "", "/word/media/image1.png");
   // A workbook driver finds no workbook here, and the other way round.
   EXPECT_EQ(HostDriveWorkbook(package.root, &context, &seen), PKG_E_NOT_FOUND);

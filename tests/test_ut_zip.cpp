@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support_zip.h"
 #include "ut_zip.h"
@@ -119,6 +120,19 @@ TEST(ZipArchive, NamesAreGivenWithACapacity) {
   EXPECT_EQ(std::string(buf), longName);
   info.capacity = static_cast<uint32_t>(longName.size());  // no room for the NUL
   EXPECT_EQ(e->getInfo(e, IO_INFO_NAME_BOUNDED, &info), IO_ERR_RANGE);
+}
+
+TEST(ZipArchive, ListsItsEntriesInDirectoryOrder) {
+  Archive a(ZipBuilder().add("[Content_Types].xml", "<t/>").stored("ppt/media/image1.png", "PNG").finish());
+  ASSERT_EQ(a.status, 0);
+  char buf[64];
+  std::vector<std::string> names;
+  IOZIPENTRYNAME request{0, buf, sizeof buf};
+  for (; a.archive->getInfo(a.archive, IO_INFO_ZIP_ENTRY_NAME, &request) == 0; ++request.index) names.push_back(buf);
+  EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "ppt/media/image1.png"}));
+  EXPECT_EQ(a.archive->getInfo(a.archive, IO_INFO_ZIP_ENTRY_NAME, &request), IO_ERR_NOTFOUND);
+  IOZIPENTRYNAME tooSmall{1, buf, 5};
+  EXPECT_EQ(a.archive->getInfo(a.archive, IO_INFO_ZIP_ENTRY_NAME, &tooSmall), IO_ERR_RANGE);
 }
 
 TEST(ZipArchive, ByteRangesGiveTheEntryBytes) {

@@ -20,7 +20,7 @@ double EncodeSrgb(double c) {
 
 // Percentages handed in by callers of the export are not trusted to be in range:
 // outside 0..100000 the channel maths leaves 0..1 and the conversion back is undefined.
-int32_t ClampShare(int32_t value) { return value < 0 ? 0 : (value > 100000 ? 100000 : value); }
+int32_t ClampShare(int32_t value) { return std::clamp(value, 0, 100000); }
 
 uint32_t ApplyTintShade(const Oa12Color &colour, uint32_t v) {
   const bool raw = (colour.colorFlags & OA12_CLR_RAW_CHANNELS) != 0;

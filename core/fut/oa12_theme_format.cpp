@@ -17,7 +17,9 @@ bool isFillList(const XmlTagRecord &tag) {
 
 // A style list holds the fills that style indices count: no fill (and group
 // fill, which is no fill element) takes no place.
-bool isListedFill(const XmlTagRecord &tag) { return Oa12IsFillElement(tag) && !Oa12IsMain(tag, kOa12TagNoFill); }
+bool isListedFill(const XmlTagRecord &tag) {
+  return Oa12IsFillElement(tag) && !Oa12IsMain(tag, kOa12TagNoFill);
+}
 
 int16_t readLineList(UTXMLReader *reader, Oa12Array *lines, Oa12Context *c) {
   return Oa12ReadElement(

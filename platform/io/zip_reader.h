@@ -47,6 +47,8 @@ class Archive {
   bool dataStart(const EntryInfo *e, uint64_t *out);
   ZipSource *source() const { return source_; }
   size_t entryCount() const { return entries_.size(); }
+  // Entries in directory order.
+  const EntryInfo &entryAt(size_t i) const { return entries_[i]; }
 
  private:
   Archive() = default;

@@ -92,6 +92,14 @@ int32_t archiveRead(HIOFILE, void *, uint32_t, uint32_t *countRead) {
 
 int32_t archiveGetInfo(HIOFILE s, uint32_t item, void *out) {
   if (item == IO_INFO_NAME || item == IO_INFO_NAME_BOUNDED) return writeName("", item, out);
+  if (item == IO_INFO_ZIP_ENTRY_NAME) {
+    auto *request = static_cast<IOZIPENTRYNAME *>(out);
+    if (request == nullptr || request->buffer == nullptr) return IO_ERR_BADARG;
+    const Archive &archive = *static_cast<ArchiveStream *>(s)->package->archive;
+    if (request->index >= archive.entryCount()) return IO_ERR_NOTFOUND;
+    IOINFONAME name{request->buffer, request->capacity};
+    return writeName(archive.entryAt(request->index).name, IO_INFO_NAME_BOUNDED, &name);
+  }
   return ioBaseGetInfo(s, item, out);
 }
 

@@ -432,11 +432,11 @@ class Dumper : public HostDriverObserver {
 
 }  // namespace
 
-int dumpShapes(PKGPart *root, HIOFILE source, HostRecorder &host, bool json, FILE *out) {
+int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
   Oa12Context context{};
   int16_t status = Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2());
   if (status != 0) return status;
-  Dumper dumper(host, HostPartsByDataStart(source, root), json, out);
+  Dumper dumper(host, HostPartsByDataStart(root), json, out);
   status = HostDrivePresentation(root, &context, &dumper);
   if (status == PKG_E_NOT_FOUND) status = HostDriveWorkbook(root, &context, &dumper);
   if (status == PKG_E_NOT_FOUND) status = HostDriveDocument(root, &context, &dumper);

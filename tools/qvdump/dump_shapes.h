@@ -9,8 +9,8 @@
 #include "pkg.h"
 
 // Drives the package's presentation through the library on `host` and prints
-// its parts and shapes to `out`; `source` is the package stream that `root`
-// was opened on, whose directory names the pictures. Returns the driver's status.
-int dumpShapes(PKGPart *root, HIOFILE source, HostRecorder &host, bool json, FILE *out);
+// its parts and shapes to `out`, pictures named by the parts their ranges
+// cover. Returns the driver's status.
+int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out);
 
 #endif

@@ -109,8 +109,7 @@ int main(int argc, char **argv) {
   }
   HostRecorder host;
   dumpDocProps(package.root, host.table(), host.word1(), host.word2(), json, stdout);
-  // Packages without a presentation have no shapes to list yet.
-  dumpShapes(package.root, package.source, host, json, stdout);
+  dumpShapes(package.root, host, json, stdout);
   if (trace) std::fputs(host.dump().c_str(), stdout);
   qvClosePackage(&package);
   return 0;
