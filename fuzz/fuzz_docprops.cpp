@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_support.h"
 #include "host_recorder.h"
 #include "msox.h"
-#include "pkg.h"
-#include "ut_io.h"
 
 namespace {
 
@@ -17,15 +16,9 @@ int32_t ignore(uint16_t, const MSOXPropInfo *, void *) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  IOMEMORYSPEC spec = {data, size, "fuzz.zip"};
-  HIOFILE stream = nullptr;
-  if (IOOpen(&stream, IO_OPEN_MEMORY, &spec, 0) != 0) return 0;
-  PKGPart *root = nullptr;
-  if (PKGInit(stream, &root) == 0) {
+  fuzzWithPackage(data, size, [](PKGPart *root) {
     HostRecorder host;
     MSOXPutDocPropsImp(root, ignore, nullptr, host.table(), host.word1(), host.word2());
-    PKGDeinit(root);
-  }
-  stream->close(stream);
+  });
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pkg.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -54,16 +54,10 @@ void visit(PKGPart *part, std::vector<PKGPart *> *parts) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  IOMEMORYSPEC spec{data, size, nullptr};
-  HIOFILE source = nullptr;
-  if (IOOpen(&source, IO_OPEN_MEMORY, &spec, 0) != 0) return 0;
-  PKGPart *root = nullptr;
-  if (PKGInit(source, &root) == 0) {
+  fuzzWithPackage(data, size, [](PKGPart *root) {
     std::vector<PKGPart *> parts{root};
     for (size_t i = 0; i < parts.size(); ++i) visit(parts[i], &parts);
     for (size_t i = 1; i < parts.size(); ++i) PKGCloseFile(parts[i]);
-    PKGDeinit(root);
-  }
-  source->close(source);
+  });
   return 0;
 }

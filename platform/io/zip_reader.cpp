@@ -10,11 +10,15 @@ namespace zip {
 namespace {
 
 // minizip reads the directory through these callbacks; the position is ours, so that archives
-// past 4 GiB work whatever the source stream can tell.
+// past 4 GiB work whatever the source stream can tell. It asks for a few bytes at a time (one
+// field of a header), so small reads are served from a window read ahead from the source.
 struct IoState {
-  ZipSource *source;
-  uint64_t pos;
-  bool error;
+  ZipSource *source = nullptr;
+  uint64_t pos = 0;
+  bool error = false;
+  uint64_t windowStart = 0;
+  size_t windowSize = 0;
+  unsigned char window[4096] = {};
 };
 
 voidpf ioOpen(voidpf opaque, const void *, int) {
@@ -23,7 +27,28 @@ voidpf ioOpen(voidpf opaque, const void *, int) {
 uLong ioRead(voidpf, voidpf stream, void *buf, uLong size) {
   auto *s = static_cast<IoState *>(stream);
   size_t got = 0;
-  if (!s->source->readAt(s->pos, buf, size, &got)) {
+  const bool inWindow = s->pos >= s->windowStart && s->pos - s->windowStart < s->windowSize;
+  if (size < sizeof s->window && !inWindow) {
+    size_t filled = 0;
+    if (!s->source->readAt(s->pos, s->window, sizeof s->window, &filled)) {
+      s->error = true;
+      return 0;
+    }
+    s->windowStart = s->pos;
+    s->windowSize = filled;
+  }
+  if (s->pos >= s->windowStart && s->pos - s->windowStart < s->windowSize) {
+    const size_t at = static_cast<size_t>(s->pos - s->windowStart);
+    got = std::min<size_t>(size, s->windowSize - at);
+    std::memcpy(buf, s->window + at, got);
+    // What the window lacks of the request is read straight from the source.
+    size_t more = 0;
+    if (got < size && !s->source->readAt(s->pos + got, static_cast<unsigned char *>(buf) + got, size - got, &more)) {
+      s->error = true;
+      return 0;
+    }
+    got += more;
+  } else if (!s->source->readAt(s->pos, buf, size, &got)) {
     s->error = true;
     return 0;
   }
@@ -81,7 +106,8 @@ std::unique_ptr<Archive> Archive::open(ZipSource *source) {
   if (!source) return nullptr;
   std::unique_ptr<Archive> a(new Archive());
   a->source_ = source;
-  auto *io = new ArchiveIo{{source, 0, false}, {}};
+  auto *io = new ArchiveIo{};
+  io->state.source = source;
   a->io_ = io;
   io->def.zopen64_file = ioOpen;
   io->def.zread_file = ioRead;
@@ -96,12 +122,16 @@ std::unique_ptr<Archive> Archive::open(ZipSource *source) {
   a->unz_ = u;
   int err = unzGoToFirstFile(u);
   while (err == UNZ_OK) {
+    // One directory read gives the header and a name of usual length; a longer one is read again.
     unz_file_info64 fi;
-    if (unzGetCurrentFileInfo64(u, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
-    std::string name(fi.size_filename, '\0');
-    if (fi.size_filename &&
-        unzGetCurrentFileInfo64(u, &fi, &name[0], fi.size_filename, nullptr, 0, nullptr, 0) != UNZ_OK)
-      return nullptr;
+    char shortName[256];
+    if (unzGetCurrentFileInfo64(u, &fi, shortName, sizeof shortName, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
+    std::string name(shortName, std::min<size_t>(fi.size_filename, sizeof shortName));
+    if (fi.size_filename > sizeof shortName) {
+      name.assign(fi.size_filename, '\0');
+      if (unzGetCurrentFileInfo64(u, &fi, &name[0], fi.size_filename, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return nullptr;
+    }
     unz64_file_pos pos;
     if (unzGetFilePos64(u, &pos) != UNZ_OK) return nullptr;
     EntryInfo e;
@@ -155,7 +185,8 @@ bool EntryReader::supported(const EntryInfo *entry) {
 
 std::unique_ptr<EntryReader> EntryReader::open(Archive *archive, const EntryInfo *entry) {
   if (!archive || !supported(entry)) return nullptr;
-  std::unique_ptr<EntryReader> r(new EntryReader());
+  // Default-initialised: the 16 KiB input buffer is always filled before it is read.
+  std::unique_ptr<EntryReader> r(new EntryReader);
   r->archive_ = archive;
   r->entry_ = entry;
   if (!archive->dataStart(entry, &r->start_)) return nullptr;
@@ -225,10 +256,13 @@ int EntryReader::read(void *buf, size_t n, size_t *got) {
   }
   *got = done;
   if (failed_) return -1;
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // (A fuzzing build reads entries whatever their checksum, or no mutation of a part would reach its reader.)
   if (out_ == entry_->size && crc_ != entry_->crc) {
     failed_ = true;
     return -1;
   }
+#endif
   return 0;
 }
 

@@ -127,9 +127,11 @@ uint32_t Document::Intern(const char *uri) {
   return it.first->second;
 }
 
-void Document::Register(const char *uri, const Binding &b) {
+void Document::Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count) {
+  // A map of a namespace the document never uses is not built: a reader is handed every map the
+  // library knows, and hashing them all would cost more than most parts take to read.
   const auto it = uris_.find(std::string_view(uri));
-  if (it != uris_.end()) bindings_[it->second] = b;
+  if (it != uris_.end()) bindings_[it->second] = Binding(key, group, table, count);
 }
 
 uint64_t Document::Position(uint32_t index) const {

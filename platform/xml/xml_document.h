@@ -67,7 +67,7 @@ class Document {
   }
   const Binding *binding(uint32_t ns) const { return ns < bindings_.size() ? &bindings_[ns] : nullptr; }
   // Registers a map for every URI of the document equal to `uri`.
-  void Register(const char *uri, const Binding &b);
+  void Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count);
   // Byte offset in the parsed text where event `index` begins (an end tag:
   // where what follows it begins).
   uint64_t Position(uint32_t index) const;

@@ -290,7 +290,7 @@ int16_t UTXMLAddTagMap(UTXMLReader *reader, const char *ns, uint32_t registratio
     if (!table[i].name) return UTXML_E_ARGUMENT;
   }
   return Guard([&]() -> int16_t {
-    rd->doc.Register(ns, Binding(registrationKey, namespaceGroup, table, count));
+    rd->doc.Register(ns, registrationKey, namespaceGroup, table, count);
     return UTXML_OK;
   });
 }

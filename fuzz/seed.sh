@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Builds the seed folders of the fuzz targets from the project's fixtures and,
+# when it is there, the shared corpus beside the clone:
+#   fuzz/seed.sh [OUT]      (default build-fuzz/seeds; one folder per target)
+# Whole packages seed the package-level targets, their XML parts the reader,
+# the property, slide and text-body targets, the EncryptionInfo streams of the encrypted
+# packages the encryption target. Kept crash inputs (tests/data/fuzz/<target>)
+# seed their own target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build-fuzz/seeds}
+corpus=../shared/corpus
+rm -rf "$out"
+for src in fuzz/fuzz_*.cpp; do mkdir -p "$out/$(basename "$src" .cpp)"; done
+
+sources=(samples tests/data)
+if [ -d "$corpus" ]; then
+  sources+=("$corpus")
+else
+  echo "seed: $corpus is absent; seeding from the project's fixtures only" >&2
+fi
+
+python3 - "$out" "${sources[@]}" <<'PY'
+import hashlib, io, os, re, struct, sys, zipfile
+
+out, sources = sys.argv[1], sys.argv[2:]
+
+def put(target, data):
+    if not os.path.isdir(os.path.join(out, target)):
+        return
+    name = hashlib.sha1(data).hexdigest()[:16]
+    with open(os.path.join(out, target, name), 'wb') as f:
+        f.write(data)
+
+def cfb_streams(data):
+    """The streams of a compound file, by name (a reader just big enough for
+    the fixtures: no validation beyond what keeps it from looping)."""
+    if data[:8] != b'\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1':
+        return {}
+    ssz = 1 << struct.unpack_from('<H', data, 30)[0]
+    mssz = 1 << struct.unpack_from('<H', data, 32)[0]
+    dir_start, = struct.unpack_from('<I', data, 48)
+    cutoff, minifat_start = struct.unpack_from('<II', data, 56)
+    difat = list(struct.unpack_from('<109I', data, 76))
+    sector = lambda n: data[ssz * (n + 1):][:ssz]
+    fat = []
+    for s in difat:
+        if s >= 0xFFFFFFFA:
+            break
+        fat += struct.unpack('<%dI' % (ssz // 4), sector(s))
+    def chain(start, table, limit):
+        seen = []
+        while start < 0xFFFFFFFA and start < len(table) and len(seen) < limit:
+            seen.append(start)
+            start = table[start]
+        return seen
+    read = lambda start: b''.join(sector(s) for s in chain(start, fat, len(fat)))
+    directory = read(dir_start)
+    entries = [directory[i:i + 128] for i in range(0, len(directory), 128)]
+    root_start, = struct.unpack_from('<I', entries[0], 116)
+    mini_stream = read(root_start)
+    minifat_bytes = read(minifat_start) if minifat_start < 0xFFFFFFFA else b''
+    minifat = list(struct.unpack('<%dI' % (len(minifat_bytes) // 4), minifat_bytes))
+    streams = {}
+    for e in entries[1:]:
+        length, = struct.unpack_from('<H', e, 64)
+        if e[66] != 2 or length < 2:
+            continue
+        name = e[:length - 2].decode('utf-16-le', 'replace')
+        start, size = struct.unpack_from('<IQ', e, 116)
+        if size < cutoff:
+            body = b''.join(mini_stream[s * mssz:(s + 1) * mssz] for s in chain(start, minifat, len(minifat)))
+        else:
+            body = read(start)
+        streams[name] = body[:size]
+    return streams
+
+for source in sources:
+    for top, _, files in os.walk(source):
+        for name in sorted(files):
+            path = os.path.join(top, name)
+            parts = os.path.relpath(path, 'tests/data').split(os.sep)
+            if len(parts) == 3 and parts[0] == 'fuzz':
+                put(parts[1], open(path, 'rb').read())
+                continue
+            if not name.endswith(('.pptx', '.xlsx', '.docx', '.zip', '.xmp')):
+                continue
+            data = open(path, 'rb').read()
+            if name.endswith('.xmp'):
+                put('fuzz_xmp', data)
+                continue
+            info = cfb_streams(data).get('EncryptionInfo')
+            if info is not None:
+                put('fuzz_encryption', info)
+                continue
+            for target in ('fuzz_drawing', 'fuzz_package', 'fuzz_docprops'):
+                put(target, data)
+            try:
+                archive = zipfile.ZipFile(path)
+                # Stored copies let mutations reach the parts themselves (the
+                # fuzzing build ignores their checksums).
+                stored = io.BytesIO()
+                with zipfile.ZipFile(stored, 'w', zipfile.ZIP_STORED) as copy:
+                    for m in archive.infolist():
+                        copy.writestr(m.filename, archive.read(m), zipfile.ZIP_STORED)
+                for target in ('fuzz_drawing', 'fuzz_package', 'fuzz_docprops'):
+                    put(target, stored.getvalue())
+                members = [m for m in archive.infolist() if m.filename.endswith(('.xml', '.rels'))]
+                for m in members:
+                    if m.file_size > 256 * 1024:
+                        continue
+                    part = archive.read(m)
+                    put('fuzz_xml', part)
+                    if m.filename.startswith('docProps/') or b'xmpmeta' in part:
+                        put('fuzz_xmp', part)
+                    if re.match(r'ppt/(slides|slideLayouts|slideMasters)/[^/]+\.xml$', m.filename):
+                        put('fuzz_shapes', part)
+                    for body in re.findall(rb'<[a-z]+:txBody>(.*?)</[a-z]+:txBody>', part, re.S)[:8]:
+                        put('fuzz_text', body)
+            except (zipfile.BadZipFile, EOFError, OSError, ValueError, NotImplementedError):
+                pass
+PY
+for d in "$out"/*; do echo "seed: $(basename "$d"): $(ls "$d" | wc -l) inputs"; done
