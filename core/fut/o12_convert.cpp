@@ -2,7 +2,7 @@
 // value may wrap, so no input can overflow a signed integer.
 #include <cstdint>
 
-#include "fut_hex.h"
+#include "fut_numbers.h"
 #include "o12.h"
 
 namespace {

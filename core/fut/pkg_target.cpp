@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fut_hex.h"
+#include "fut_numbers.h"
 #include "pkg_internal.h"
 
 namespace {
