@@ -20,11 +20,6 @@ namespace {
 constexpr int16_t kNoRoom = -102;
 constexpr uint32_t kLongestStyleId = 47;
 
-bool attrIsOne(UTXMLReader *reader, const char *name) {
-  Oa12Text value;
-  return Oa12GetAttr(reader, kOa12GroupMain, name, &value) && Oa12TextEquals(value, "1");
-}
-
 template <class T>
 int16_t append(Oa12Array *array, T **element) {
   void *added = nullptr;
@@ -80,7 +75,7 @@ int32_t readStyleId(UTXMLReader *reader, Oa12Table *table, Oa12Context *c) {
 
 int32_t readTablePr(UTXMLReader *reader, Oa12Table *table, Oa12Context *c) {
   for (const LookFlag &look : kLookFlags)
-    if (attrIsOne(reader, look.name)) table->tableFlags |= look.flag;
+    if (Oa12AttrIsTrue(reader, kOa12GroupMain, look.name)) table->tableFlags |= look.flag;
   return Oa12ReadElement(
       reader, &c->tagStack, [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagTblPr); },
       [&](const XmlTagRecord &tag) -> int32_t {
@@ -191,8 +186,8 @@ int32_t readCell(UTXMLReader *reader, Oa12TableCell *cell, Oa12Context *c) {
   cell->cellProps.marR = OA12_CELL_MARGIN_LR;
   cell->cellProps.marT = OA12_CELL_MARGIN_TB;
   cell->cellProps.marB = OA12_CELL_MARGIN_TB;
-  if (attrIsOne(reader, "hMerge")) cell->cellFlags |= OA12_CELL_HMERGE;
-  if (attrIsOne(reader, "vMerge")) cell->cellFlags |= OA12_CELL_VMERGE;
+  if (Oa12AttrIsTrue(reader, kOa12GroupMain, "hMerge")) cell->cellFlags |= OA12_CELL_HMERGE;
+  if (Oa12AttrIsTrue(reader, kOa12GroupMain, "vMerge")) cell->cellFlags |= OA12_CELL_VMERGE;
   readSpan(reader, "gridSpan", OA12_CELL_GRIDSPAN, &cell->gridSpan, &cell->cellFlags);
   readSpan(reader, "rowSpan", OA12_CELL_ROWSPAN, &cell->rowSpan, &cell->cellFlags);
   return Oa12ReadElement(
