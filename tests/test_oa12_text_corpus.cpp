@@ -1,7 +1,10 @@
 // Over every presentation of the shared corpus: the paragraphs that qvdump
-// prints for each slide are exactly the a:p elements of the slide's p:txBody
-// elements, in document order, each with the texts of its a:t, a:br and a:fld
-// children. The slides are read here with the pull reader alone.
+// prints for each slide (rebuilt from what the host received) are exactly the
+// a:p elements of the slide's p:txBody elements, in document order, each with
+// the texts of its a:t, a:br and a:fld children. The host is sent what it
+// lays out: a body none of whose runs holds text sends no paragraph, and a
+// run without text is one space. The slides are read here with the pull
+// reader alone.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -39,11 +42,12 @@ std::vector<std::string> corpusPresentations() {
 
 // The paragraphs of one slide's text bodies, as JSON string literals.
 std::vector<std::string> slideParagraphs(UTXMLReader *reader) {
-  std::vector<std::string> paragraphs;
+  std::vector<std::string> paragraphs, body;
   int bodies = 0;       // open p:txBody elements
   int inRun = 0;        // open a:r or a:fld elements
   bool inText = false;  // inside an a:t of a run or field
-  std::u16string text;
+  bool bodyHasText = false;
+  std::u16string text, run;
   for (;;) {
     XmlTagRecord tag{};
     const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
@@ -51,24 +55,32 @@ std::vector<std::string> slideParagraphs(UTXMLReader *reader) {
       if (bodies == 0 || !inText) continue;
       uint16_t buffer[512];
       uint32_t units = 0;
-      while (UTXMLReadContent(reader, 1, buffer, 512, &units) == 0 && units != 0) text += U16(buffer, units);
+      while (UTXMLReadContent(reader, 1, buffer, 512, &units) == 0 && units != 0) run += U16(buffer, units);
       continue;
     }
     if (event != UTXML_TAG) break;
     const bool end = (tag.flags & UTXML_FLAG_END) != 0;
-    if (tag.namespaceGroup == kOa12GroupHost && tag.elementId == kOa12TagTxBody) bodies += end ? -1 : 1;
+    if (tag.namespaceGroup == kOa12GroupHost && tag.elementId == kOa12TagTxBody) {
+      bodies += end ? -1 : 1;
+      if (end && bodyHasText) paragraphs.insert(paragraphs.end(), body.begin(), body.end());
+      body.clear();
+      bodyHasText = false;
+    }
     if (bodies == 0 || tag.namespaceGroup != kOa12GroupMain) continue;
     switch (tag.elementId) {
       case kOa12TagP:
         if (end) {
           const std::string utf8 = hostUtf8(reinterpret_cast<const uint16_t *>(text.data()), text.size());
-          paragraphs.push_back(hostJsonQuoted(utf8));
+          body.push_back(hostJsonQuoted(utf8));
         }
         text.clear();
         break;
       case kOa12TagR:
       case kOa12TagFld:
         inRun += end ? -1 : 1;
+        if (!end) run.clear();
+        if (end && !run.empty()) bodyHasText = true;
+        if (end) text += run.empty() && tag.elementId == kOa12TagR ? u" " : run;
         break;
       case kOa12TagT:
         inText = !end && inRun > 0;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dump_text.h"
 #include "host_driver.h"
 #include "host_driver_text.h"
 #include "oa12_fill_internal.h"
@@ -158,6 +159,13 @@ class Dumper : public HostDriverObserver {
       if (call.arg(0) == 193 && flags == 128) target = strings[call.arg(2)];
       if (call.arg(0) == 193 && flags == 512) fragment = strings[call.arg(2)];
       if (call.arg(0) != 194) continue;
+      // A hyperlink's location opens its object at once; it is no image.
+      const bool hyperlink = i + 1 < host_.calls().size() && host_.calls()[i + 1].is(HOST_SLOT(HostBeginRecord)) &&
+                             host_.calls()[i + 1].arg(0) == OA12_HYPERLINK_OBJECT;
+      if (hyperlink) {
+        start = -1, length = 0, target.clear(), fragment.clear();
+        continue;
+      }
       // The media location, sent before the picture's, names its part.
       if (start >= 0 && media) target = hostUtf8(shape.video.target, shape.video.targetLength);
       media = false;
@@ -176,9 +184,11 @@ class Dumper : public HostDriverObserver {
                   const std::string &target, const std::string &fragment, const std::string &picture) {
     const bool linked = start < 0;
     if (json_) {
-      std::fprintf(out_, "{\"type\":\"image\",\"part\":%s,\"shape\":%u,\"target\":%s,\"start\":%lld,"
+      std::fprintf(out_,
+                   "{\"type\":\"image\",\"part\":%s,\"shape\":%u,\"target\":%s,\"start\":%lld,"
                    "\"length\":%lld,\"link\":%s}\n",
-                   hostJsonQuoted(info.part).c_str(), shape.shapeId, !target.empty() ? hostJsonQuoted(target).c_str() : "null",
+                   hostJsonQuoted(info.part).c_str(), shape.shapeId,
+                   !target.empty() ? hostJsonQuoted(target).c_str() : "null",
                    static_cast<long long>(linked ? 0 : start), static_cast<long long>(length),
                    linked ? hostJsonQuoted(fragment).c_str() : "null");
       return;
@@ -372,32 +382,28 @@ class Dumper : public HostDriverObserver {
     return text;
   }
 
-  // One line per a:p of the text body with its text (a break as a line feed,
-  // a field as its text), and in the text listing one line per run.
+  // One line per paragraph the host received for the shape, and in the text
+  // listing one line per run with what the host was told for it.
   void printParagraphs(const HostShapeInfo &info, const Oa12Shape &shape, const std::string &indent) {
-    const Oa12Array &paras = shape.textBody.paragraphs;
-    const auto *para = static_cast<const Oa12Para *>(paras.items);
-    for (uint32_t i = 0; para != nullptr && i < paras.count; ++i) {
-      const auto *runs = static_cast<const Oa12Run *>(para[i].runs.items);
-      const uint32_t count = runs != nullptr ? para[i].runs.count : 0;
-      std::string text;
-      for (uint32_t r = 0; r < count; ++r) text += runText(runs[r]);
+    for (const ReceivedParagraph &para : receivedParagraphs(host_.calls(), mark_, shape)) {
       if (json_) {
+        if (!para.ended) continue;
         std::fprintf(out_, "{\"type\":\"paragraph\",\"part\":%s,\"shape\":%u,\"text\":%s}\n",
-                     hostJsonQuoted(info.part).c_str(), shape.shapeId, hostJsonQuoted(text).c_str());
+                     hostJsonQuoted(info.part).c_str(), shape.shapeId, hostJsonQuoted(para.text).c_str());
         continue;
       }
-      std::fprintf(out_, "%sparagraph %s\n", indent.c_str(), hostJsonQuoted(text).c_str());
-      for (uint32_t r = 0; r < count; ++r) {
-        const Oa12CharProps &p = runs[r].charProps;
-        std::fprintf(out_, "%s  run %s", indent.c_str(), hostJsonQuoted(runText(runs[r])).c_str());
-        if (runs[r].fieldType != 0) std::fprintf(out_, " field %u", runs[r].fieldType);
-        if (p.fontSize != 0) std::fprintf(out_, " size %d", p.fontSize);
-        if (p.charStyle & OA12_STYLE_BOLD) std::fprintf(out_, " bold");
-        if (p.charStyle & OA12_STYLE_ITALIC) std::fprintf(out_, " italic");
-        if (p.charStyle & OA12_STYLE_UNDERLINE) std::fprintf(out_, " underline");
-        if (p.fonts.latinFont != 0) std::fprintf(out_, " font %u", p.fonts.latinFont);
-        if (p.charFlags & OA12_CHAR_HYPERLINK) std::fprintf(out_, " link");
+      std::fprintf(out_, "%sparagraph %s%s\n", indent.c_str(), hostJsonQuoted(para.text).c_str(),
+                   para.ended ? "" : " (no paragraph break followed)");
+      for (const ReceivedRun &run : para.runs) {
+        std::fprintf(out_, "%s  run %s", indent.c_str(), hostJsonQuoted(run.text).c_str());
+        if (!run.field.empty()) std::fprintf(out_, " field %s", run.field.c_str());
+        if (run.size != 0) std::fprintf(out_, " size %u", run.size);
+        if (run.bold) std::fprintf(out_, " bold");
+        if (run.italic) std::fprintf(out_, " italic");
+        if (run.underline) std::fprintf(out_, " underline");
+        if (run.font != 0) std::fprintf(out_, " font %u", run.font);
+        if (run.colour) std::fprintf(out_, " colour %s", hex(*run.colour).c_str());
+        if (run.link) std::fprintf(out_, " link %s", hostJsonQuoted(run.target).c_str());
         std::fprintf(out_, "\n");
       }
     }

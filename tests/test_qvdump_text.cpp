@@ -1,0 +1,111 @@
+// qvdump's paragraphs and runs are what the host received for each shape's
+// text: a package with one slide goes through the qvdump process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support_paths.h"
+#include "support_zip.h"
+
+namespace {
+
+const char kNs[] =
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+
+std::string textShape(int id, const std::string &paragraphs) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) +
+         "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+         "<a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></p:spPr><p:txBody><a:bodyPr/>" +
+         paragraphs + "</p:txBody></p:sp>";
+}
+
+std::string tableFrame(int id) {
+  return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+         "\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/>"
+         "<a:ext cx=\"914400\" cy=\"370840\"/></p:xfrm><a:graphic><a:graphicData "
+         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblGrid><a:gridCol w=\"914400\"/>"
+         "</a:tblGrid><a:tr h=\"370840\"><a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>cell</a:t></a:r></a:p></a:txBody>"
+         "<a:tcPr/></a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+std::string slidePackage(const std::string &shapes) {
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
+  zip.add("ppt/presentation.xml", std::string("<p:presentation ") + kNs +
+                                      "><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
+  zip.rels("ppt/_rels/presentation.xml.rels", {{"rId2", "slide", "slides/slide1.xml"}});
+  zip.add("ppt/slides/slide1.xml", std::string("<p:sld ") + kNs +
+                                       "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>"
+                                       "</p:nvGrpSpPr><p:grpSpPr/>" +
+                                       shapes + "</p:spTree></p:cSld></p:sld>");
+  zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId5", "hyperlink", "http://example.com/", true}});
+  return zip.finish();
+}
+
+// qvdump's output lines for the package, with or without --json.
+std::vector<std::string> dump(const std::string &package, bool json) {
+  char path[] = "/tmp/qvdump_text_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return {};
+  const bool written = write(fd, package.data(), package.size()) == static_cast<ssize_t>(package.size());
+  close(fd);
+  std::vector<std::string> lines;
+  if (FILE *p = written ? popen((std::string(QVDUMP_PATH) + (json ? " --json " : " ") + path).c_str(), "r") : nullptr) {
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, p)) lines.emplace_back(buffer);
+    pclose(p);
+  }
+  unlink(path);
+  return lines;
+}
+
+std::vector<std::string> matching(const std::vector<std::string> &lines, const std::string &part) {
+  std::vector<std::string> out;
+  for (const std::string &line : lines)
+    if (line.find(part) != std::string::npos) out.push_back(line);
+  return out;
+}
+
+const std::string kShapes =
+    textShape(2,
+              "<a:p><a:r><a:rPr sz=\"1200\" b=\"1\"><a:solidFill><a:srgbClr val=\"FF8000\"/></a:solidFill></a:rPr>"
+              "<a:t>Bold\ttab</a:t></a:r><a:br/><a:r><a:rPr i=\"1\"/><a:t>after</a:t></a:r></a:p>"
+              "<a:p><a:pPr><a:buChar char=\"*\"/></a:pPr><a:r><a:rPr><a:hlinkClick r:id=\"rId5\"/></a:rPr>"
+              "<a:t>link</a:t></a:r></a:p><a:p/>") +
+    textShape(3, "<a:p><a:endParaRPr/></a:p><a:p/>") + tableFrame(4);
+
+TEST(QvdumpText, JsonParagraphsAreTheTextTheHostReceived) {
+  const std::vector<std::string> lines = dump(slidePackage(kShapes), true);
+  // The bullet's character is its own object's; the body without text sends
+  // none; the table's cell is in its table line only.
+  EXPECT_EQ(matching(lines, "\"type\":\"paragraph\""),
+            (std::vector<std::string>{
+                "{\"type\":\"paragraph\",\"part\":\"/ppt/slides/"
+                "slide1.xml\",\"shape\":2,\"text\":\"Bold\\u0009tab\\u000aafter\"}\n",
+                "{\"type\":\"paragraph\",\"part\":\"/ppt/slides/slide1.xml\",\"shape\":2,\"text\":\"link\"}\n",
+                "{\"type\":\"paragraph\",\"part\":\"/ppt/slides/slide1.xml\",\"shape\":2,\"text\":\"\"}\n"}));
+  EXPECT_EQ(matching(lines, "\"type\":\"table\"").size(), 1u);
+}
+
+// Each run with the size, toggles, font, colour and link the host received
+// before its characters; a line break is a run of its own.
+TEST(QvdumpText, RunsShowWhatTheHostWasToldBeforeTheirCharacters) {
+  const std::vector<std::string> lines = dump(slidePackage(kShapes), false);
+  EXPECT_EQ(
+      matching(lines, " run "),
+      (std::vector<std::string>{
+          "      run \"Bold\\u0009tab\" size 240 bold colour #FF8000\n",
+          "      run \"\\u000a\" size 360 colour #000000\n", "      run \"after\" size 360 italic colour #000000\n",
+          "      run \"link\" size 360 underline colour #000000 link \"http://example.com/\"\n"}));
+  EXPECT_EQ(matching(lines, "paragraph ").size(), 3u);
+  // The text's hyperlink is not a picture's location.
+  EXPECT_TRUE(matching(lines, "image").empty());
+}
+
+}  // namespace
