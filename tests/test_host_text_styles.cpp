@@ -43,11 +43,6 @@ TEST(HostListStyles, NearestListFirstThenRunsFromTheirParagraph) {
   EXPECT_EQ(own.run(1, 0).charProps.charStyle, OA12_STYLE_ITALIC);
 }
 
-const char kNs[] =
-    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-    "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
-
 std::string TextShape(int id, const std::string &nvPr) {
   return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"s\"/><p:cNvSpPr/><p:nvPr>" + nvPr +
          "</p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody></p:sp>";
@@ -61,26 +56,20 @@ std::string Placeholder(const std::string &ph, const std::string &levels) {
 
 std::string Presentation() {
   qvtest::ZipBuilder zip;
-  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
-  zip.add("ppt/presentation.xml", std::string("<p:presentation ") + kNs +
-                                      "><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
-  zip.rels("ppt/_rels/presentation.xml.rels", {{"rId2", "slide", "slides/slide1.xml"}});
-  zip.add("ppt/slides/slide1.xml", std::string("<p:sld ") + kNs +
-                                       "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>"
-                                       "</p:nvGrpSpPr><p:grpSpPr/>" +
-                                       TextShape(2, "<p:ph type=\"ctrTitle\"/>") + TextShape(3, "<p:ph idx=\"1\"/>") +
-                                       TextShape(4, "") + "</p:spTree></p:cSld></p:sld>");
+  qvtest::addOneSlidePresentation(
+      zip, TextShape(2, "<p:ph type=\"ctrTitle\"/>") + TextShape(3, "<p:ph idx=\"1\"/>") + TextShape(4, ""));
   zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}});
   // The layout's body placeholder (idx 1) sets the margin and size; its title has no list style.
   zip.add("ppt/slideLayouts/slideLayout1.xml",
-          std::string("<p:sldLayout ") + kNs + "><p:cSld><p:spTree>" + Placeholder("<p:ph type=\"title\"/>", "") +
+          std::string("<p:sldLayout ") + qvtest::kPresentationNamespaces + "><p:cSld><p:spTree>" +
+              Placeholder("<p:ph type=\"title\"/>", "") +
               Placeholder("<p:ph type=\"body\" idx=\"1\"/>",
                           "<a:lvl1pPr marL=\"457200\"><a:defRPr sz=\"2800\"/></a:lvl1pPr>") +
               "</p:spTree></p:cSld></p:sldLayout>");
   zip.rels("ppt/slideLayouts/_rels/slideLayout1.xml.rels",
            {{"rId1", "slideMaster", "../slideMasters/slideMaster1.xml"}});
   zip.add("ppt/slideMasters/slideMaster1.xml",
-          std::string("<p:sldMaster ") + kNs + "><p:cSld><p:spTree>" +
+          std::string("<p:sldMaster ") + qvtest::kPresentationNamespaces + "><p:cSld><p:spTree>" +
               Placeholder("<p:ph type=\"title\"/>", "<a:lvl1pPr algn=\"ctr\"/>") +
               Placeholder("<p:ph type=\"body\" idx=\"1\"/>", "<a:lvl1pPr algn=\"r\" marL=\"914400\"/>") +
               "</p:spTree></p:cSld><p:txStyles>"

@@ -13,11 +13,6 @@
 
 namespace {
 
-const char kNs[] =
-    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-    "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
-
 std::string textShape(int id, const std::string &paragraphs) {
   return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) +
          "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
@@ -36,14 +31,7 @@ std::string tableFrame(int id) {
 
 std::string slidePackage(const std::string &shapes) {
   qvtest::ZipBuilder zip;
-  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
-  zip.add("ppt/presentation.xml", std::string("<p:presentation ") + kNs +
-                                      "><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
-  zip.rels("ppt/_rels/presentation.xml.rels", {{"rId2", "slide", "slides/slide1.xml"}});
-  zip.add("ppt/slides/slide1.xml", std::string("<p:sld ") + kNs +
-                                       "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>"
-                                       "</p:nvGrpSpPr><p:grpSpPr/>" +
-                                       shapes + "</p:spTree></p:cSld></p:sld>");
+  qvtest::addOneSlidePresentation(zip, shapes);
   zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId5", "hyperlink", "http://example.com/", true}});
   return zip.finish();
 }

@@ -168,4 +168,21 @@ std::string minimalPackage(const std::string &mainPart, const std::string &conte
   return b.finish();
 }
 
+const char kPresentationNamespaces[] =
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+
+void addOneSlidePresentation(ZipBuilder &zip, const std::string &shapes) {
+  const std::string ns = kPresentationNamespaces;
+  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
+  zip.add("ppt/presentation.xml",
+          "<p:presentation " + ns + "><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
+  zip.rels("ppt/_rels/presentation.xml.rels", {{"rId2", "slide", "slides/slide1.xml"}});
+  zip.add("ppt/slides/slide1.xml", "<p:sld " + ns +
+                                       "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>"
+                                       "</p:nvGrpSpPr><p:grpSpPr/>" +
+                                       shapes + "</p:spTree></p:cSld></p:sld>");
+}
+
 }  // namespace qvtest

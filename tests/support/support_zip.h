@@ -49,6 +49,14 @@ class ZipBuilder {
 // A minimal valid package: "_rels/.rels" pointing at one main part with the given content.
 std::string minimalPackage(const std::string &mainPart = "word/document.xml", const std::string &content = "<doc/>");
 
+// The namespace declarations of a presentation part (a, r and p).
+extern const char kPresentationNamespaces[];
+// Adds a presentation with one slide: the package relationships, the
+// presentation part and its relationship to "ppt/slides/slide1.xml", and the
+// slide, whose p:spTree holds `shapes` after its group properties. The caller
+// adds the slide's relationships.
+void addOneSlidePresentation(ZipBuilder &zip, const std::string &shapes);
+
 // A read-only memory stream over a copy of the bytes (null on failure); close it with its close slot.
 HIOFILE memoryStream(const std::string &bytes, const char *name = nullptr);
 // The whole remaining content of a stream; false on a read error.
