@@ -589,6 +589,10 @@ std::string HostPartName(PKGPart *part) { return PartName(part); }
 
 int16_t HostUseTheme(PKGPart *owner, Oa12Context *context) { return UseTheme(owner, context); }
 
+int16_t HostOpenMainPart(PKGPart *root, PKGPart **main) {
+  return PKGOpenFileByType(main, nullptr, kOfficeDocumentRel, root);
+}
+
 void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer) {
   const std::string name = PartName(part);
   observer->part(name);
@@ -608,7 +612,7 @@ void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *ob
 int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
   if (root == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
   PKGPart *presentation = nullptr;
-  int16_t status = PKGOpenFileByType(&presentation, nullptr, kOfficeDocumentRel, root);
+  int16_t status = HostOpenMainPart(root, &presentation);
   if (status != 0) return status;
   std::vector<std::u16string> ids;
   status = SlideIds(presentation, &ids);

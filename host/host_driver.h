@@ -60,6 +60,10 @@ std::string HostPartName(PKGPart *part);
 // every range of the package (host_driver_parts.cpp).
 std::map<int64_t, std::string> HostPartsByDataStart(PKGPart *root);
 
+// Opens the package's main part, the target of the root's officeDocument
+// relationship; 0, or the status of PKGOpenFileByType.
+int16_t HostOpenMainPart(PKGPart *root, PKGPart **main);
+
 // Makes the theme that `owner` relates to current, reading it the first time.
 int16_t HostUseTheme(PKGPart *owner, Oa12Context *context);
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kOfficeDocumentRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 constexpr const char *kStoryRels[] = {
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header",
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer",
@@ -120,7 +119,7 @@ int16_t WalkStory(PKGPart *part, bool main, Oa12Context *context, HostDriverObse
 int16_t HostDriveDocument(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
   if (root == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
   PKGPart *document = nullptr;
-  int16_t status = PKGOpenFileByType(&document, nullptr, kOfficeDocumentRel, root);
+  int16_t status = HostOpenMainPart(root, &document);
   if (status != 0) return status;
   HostUseTheme(document, context);
   status = WalkStory(document, true, context, observer);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char kOfficeDocumentRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 constexpr char kDrawingRel[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
 
 // The r:id of each sheet of the workbook part, worksheets and chart sheets
@@ -44,7 +43,7 @@ int16_t SheetIds(PKGPart *workbook, std::vector<std::u16string> *ids) {
 int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
   if (root == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
   PKGPart *workbook = nullptr;
-  int16_t status = PKGOpenFileByType(&workbook, nullptr, kOfficeDocumentRel, root);
+  int16_t status = HostOpenMainPart(root, &workbook);
   if (status != 0) return status;
   std::vector<std::u16string> ids;
   status = SheetIds(workbook, &ids);

@@ -282,23 +282,18 @@ TEST(AlternateContent, RepliesAndNesting) {
 class PackageFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::ZipBuilder zip;
-    zip.rels("_rels/.rels", {{"rId1", qvtest::relType("officeDocument"), "ppt/slides/slide1.xml"}});
-    zip.add("ppt/slides/slide1.xml", "<sld/>");
-    zip.rels("ppt/slides/_rels/slide1.xml.rels",
-             {{"rId2", qvtest::relType("video"), "../media/media1.mp4"},
-              {"rId3", qvtest::relType("video"), "file:///C:/movies/clip.avi", true},
-              {"rId4", qvtest::relType("image"), "../media/image1.png"}});
-    zip.stored("ppt/media/media1.mp4", "M");
-    zip.stored("ppt/media/image1.png", "PNGDATA");
-    bytes_ = zip.finish();
-    package_ = std::make_unique<qvtest::OpenedPackage>(bytes_);
-    ASSERT_EQ(package_->status, 0);
-    ASSERT_EQ(PKGOpenFileByTarget(&slide_, W(u"ppt/slides/slide1.xml"), package_->root), 0);
-  }
-  void TearDown() override {
-    if (slide_) PKGCloseFile(slide_);
-    package_.reset();
+    package_ = std::make_unique<SlidePackage>(
+        std::vector<qvtest::Rel>{{"rId2", qvtest::relType("video"), "../media/media1.mp4"},
+                                 {"rId3", qvtest::relType("video"), "file:///C:/movies/clip.avi", true},
+                                 {"rId4", qvtest::relType("image"), "../media/image1.png"}},
+        [](qvtest::ZipBuilder &zip) {
+          zip.stored("ppt/media/media1.mp4", "M");
+          zip.stored("ppt/media/image1.png", "PNGDATA");
+        });
+    ASSERT_EQ(package_->package.status, 0);
+    ASSERT_EQ(package_->slideStatus, 0);
+    bytes_ = package_->bytes;
+    slide_ = package_->slide;
   }
   int16_t video(const char *link, Oa12Video *v) {
     DrawingMLDoc doc(std::string("<a:videoFile r:link=\"") + link + "\"/>");
@@ -306,8 +301,8 @@ class PackageFrame : public ::testing::Test {
     EXPECT_TRUE(doc.enter(kOa12TagVideoFile));
     return Oa12ParseVIDEOFILE(doc.reader(), v, doc.context());
   }
+  std::unique_ptr<SlidePackage> package_;
   std::string bytes_;
-  std::unique_ptr<qvtest::OpenedPackage> package_;
   PKGPart *slide_ = nullptr;
 };
 

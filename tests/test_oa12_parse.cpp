@@ -6,15 +6,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oa12_context.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_shape.h"
-#include "pkg.h"
 #include "support_drawingml.h"
-#include "support_zip.h"
 #include "support_wide.h"
+#include "support_zip.h"
 #include "ut_mem.h"
 
 namespace {
@@ -349,27 +349,18 @@ TEST(ParseHlinkClick, SecondLinkReplacesTheFirstWithoutLeaking) {
 class RelationshipLinks : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::ZipBuilder zip;
-    zip.rels("_rels/.rels", {{"rId1", qvtest::relType("officeDocument"), "ppt/slides/slide1.xml"}});
-    zip.add("ppt/slides/slide1.xml", "<sld/>");
-    zip.rels("ppt/slides/_rels/slide1.xml.rels",
-             {{"rId1", qvtest::relType("hyperlink"), "http://example.com/a", true},
-              {"rId2", qvtest::relType("slide"), "slide2.xml"}});
-    zip.add("ppt/slides/slide2.xml", "<sld/>");
-    package_ = std::make_unique<qvtest::OpenedPackage>(zip.finish());
-    ASSERT_EQ(package_->status, 0);
-    ASSERT_EQ(PKGOpenFileByTarget(&slide_, W(u"ppt/slides/slide1.xml"), package_->root), 0);
-  }
-  void TearDown() override {
-    PKGCloseFile(slide_);
-    package_.reset();
+    package_ = std::make_unique<SlidePackage>(
+        std::vector<qvtest::Rel>{{"rId1", qvtest::relType("hyperlink"), "http://example.com/a", true},
+                                 {"rId2", qvtest::relType("slide"), "slide2.xml"}},
+        [](qvtest::ZipBuilder &zip) { zip.add("ppt/slides/slide2.xml", "<sld/>"); });
+    ASSERT_EQ(package_->package.status, 0);
+    ASSERT_EQ(package_->slideStatus, 0);
   }
   void Link(const char *rid, ShapeDoc &d) {
-    Oa12SetPkgFile(slide_, d.doc.context());
+    Oa12SetPkgFile(package_->slide, d.doc.context());
     ASSERT_EQ(d.Parse(kOa12TagCNvPr), 0) << rid;
   }
-  std::unique_ptr<qvtest::OpenedPackage> package_;
-  PKGPart *slide_ = nullptr;
+  std::unique_ptr<SlidePackage> package_;
 };
 
 TEST_F(RelationshipLinks, ExternalAndInternalTargets) {

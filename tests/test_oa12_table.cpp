@@ -140,7 +140,8 @@ TEST(TableRead, GridRowsAndTheColumnBudget) {
                      Row(Cell(), "300")));
   ASSERT_EQ(t.status, 0);
   const Oa12Table table = t.table();
-  EXPECT_EQ(table.tableFlags, OA12_TBL_FIRST_ROW | OA12_TBL_LAST_COL | OA12_TBL_RTL);
+  // The look flags are xsd:booleans: "true" counts as "1" does.
+  EXPECT_EQ(table.tableFlags, OA12_TBL_FIRST_ROW | OA12_TBL_BAND_ROW | OA12_TBL_LAST_COL | OA12_TBL_RTL);
   EXPECT_EQ(table.grid.count, 2u);
   EXPECT_EQ(static_cast<int32_t *>(table.grid.items)[0], 635000);
   // At most one cell per grid column, whatever a cell spans.
@@ -166,7 +167,7 @@ TEST(TableRead, SpansAndMerges) {
     int32_t gridSpan, rowSpan;
   } expected[] = {{OA12_CELL_GRIDSPAN | OA12_CELL_ROWSPAN, 2, 3},
                   {OA12_CELL_HMERGE, 0, 0},
-                  {OA12_CELL_VMERGE, 0, 0},
+                  {OA12_CELL_HMERGE | OA12_CELL_VMERGE, 0, 0},
                   {0, 0, 0},
                   {0, 0, 0}};
   for (uint32_t c = 0; c < 5; ++c) {

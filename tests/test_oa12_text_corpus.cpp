@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host_driver.h"
 #include "host_driver_text.h"
+#include "host_files.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
 #include "oa12_tagmaps.h"
@@ -36,13 +35,6 @@ std::vector<std::string> corpusPresentations() {
     closedir(d);
   }
   return files;
-}
-
-std::string readFile(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream out;
-  out << f.rdbuf();
-  return out.str();
 }
 
 // The paragraphs of one slide's text bodies, as JSON string literals.
@@ -141,7 +133,9 @@ TEST(TextCorpus, QvdumpParagraphsAreTheSlidesParagraphs) {
   if (files.empty()) GTEST_SKIP() << "no corpus at " << QV_CORPUS;
   size_t compared = 0;
   for (const std::string &name : files) {
-    const Paragraphs expected = expectedParagraphs(readFile(corpusPath(name)));
+    std::string bytes;
+    hostReadFile(corpusPath(name), bytes);  // an unreadable file stays empty
+    const Paragraphs expected = expectedParagraphs(bytes);
     if (expected.empty()) continue;  // not a package the reader opens
     const Paragraphs dumped = dumpedParagraphs(corpusPath(name));
     for (const auto &[part, paragraphs] : expected) {

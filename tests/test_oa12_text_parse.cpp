@@ -5,11 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oa12_parse_ids.h"
 #include "oa12_shape.h"
 #include "oa12_text.h"
-#include "pkg.h"
 #include "support_text.h"
 #include "support_wide.h"
 #include "support_zip.h"
@@ -389,20 +389,12 @@ TEST(ParseRuns, MisnestingIsStatus9AndKeepsWhatWasRead) {
 class RunLinks : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::ZipBuilder zip;
-    zip.rels("_rels/.rels", {{"rId1", qvtest::relType("officeDocument"), "ppt/slides/slide1.xml"}});
-    zip.add("ppt/slides/slide1.xml", "<sld/>");
-    zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rId1", qvtest::relType("hyperlink"), "http://example.com/", true}});
-    package_ = std::make_unique<qvtest::OpenedPackage>(zip.finish());
-    ASSERT_EQ(package_->status, 0);
-    ASSERT_EQ(PKGOpenFileByTarget(&slide_, W(u"ppt/slides/slide1.xml"), package_->root), 0);
+    package_ = std::make_unique<SlidePackage>(
+        std::vector<qvtest::Rel>{{"rId1", qvtest::relType("hyperlink"), "http://example.com/", true}});
+    ASSERT_EQ(package_->package.status, 0);
+    ASSERT_EQ(package_->slideStatus, 0);
   }
-  void TearDown() override {
-    PKGCloseFile(slide_);
-    package_.reset();
-  }
-  std::unique_ptr<qvtest::OpenedPackage> package_;
-  PKGPart *slide_ = nullptr;
+  std::unique_ptr<SlidePackage> package_;
 };
 
 // An id that the part does not hold drops that run's link and keeps the body.
@@ -410,7 +402,7 @@ TEST_F(RunLinks, UnknownIdDropsOnlyTheLink) {
   TextBodyDoc d(
       Para("<a:r><a:rPr><a:hlinkClick r:id=\"rId9\"/></a:rPr><a:t>a</a:t></a:r>"
            "<a:r><a:rPr><a:hlinkClick r:id=\"rId1\"/></a:rPr><a:t>b</a:t></a:r>"));
-  Oa12SetPkgFile(slide_, d.context());
+  Oa12SetPkgFile(package_->slide, d.context());
   ASSERT_EQ(d.parse(), 0);
   ASSERT_EQ(d.para(0).runs.count, 2u);
   EXPECT_EQ(d.run(0, 0).charProps.charFlags & OA12_CHAR_HYPERLINK, 0u);

@@ -2,6 +2,7 @@
 // value may wrap, so no input can overflow a signed integer.
 #include <cstdint>
 
+#include "fut_numbers.h"
 #include "o12.h"
 
 namespace {
@@ -28,13 +29,6 @@ void writeDigits(uint32_t magnitude, uint16_t *out, uint32_t count) {
 
 bool isDigit(uint16_t u) {
   return u >= '0' && u <= '9';
-}
-
-int32_t hexDigit(uint16_t u) {
-  if (isDigit(u)) return u - '0';
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  return -1;
 }
 
 // Little-endian read of `bytes` bytes, one read call per byte.
@@ -95,7 +89,7 @@ uint32_t O12wstrtod(const uint16_t *text, uint32_t length) {
   uint32_t value = 0;
   if (text == nullptr) return 0;
   for (uint32_t i = 0; i < length; ++i) {
-    const int32_t digit = hexDigit(text[i]);
+    const int32_t digit = futHexDigit(text[i]);
     if (digit < 0) break;
     value = (value << 4) | static_cast<uint32_t>(digit);
   }

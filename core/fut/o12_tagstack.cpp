@@ -2,6 +2,7 @@
 // readers, and the skipping of elements that a reader does not handle.
 #include <cstring>
 
+#include "fut.h"
 #include "o12.h"
 
 namespace {
@@ -20,30 +21,17 @@ bool IsTag(int16_t status) {
 // Makes room for entry `index`. The stack is left as it was when that fails:
 // a failed re-allocation keeps the old block, which is locked again.
 int16_t Reserve(O12TagStack *stack, uint32_t index) {
-  if (index < stack->entryCapacity && stack->entries) return 0;
-  if (index >= stack->entryCapacity) {
-    if (stack->entryCapacity > kMaxEntries - kGrowth) return kNoMemory;
-    const uint32_t capacity = stack->entryCapacity + kGrowth;
-    const uint64_t bytes = static_cast<uint64_t>(capacity) * sizeof(XmlTagRecord);
-    if (!stack->entryHandle) {
-      const SYSHANDLE h = SYSNativeAlloc(bytes);
-      if (!h) return kNoMemory;
-      stack->entryHandle = h;
-    } else {
-      if (stack->entries) SYSNativeUnlock(stack->entryHandle);
-      stack->entries = nullptr;
-      const SYSHANDLE h = SYSNativeReAlloc(stack->entryHandle, bytes);
-      if (!h) {
-        stack->entries = static_cast<XmlTagRecord *>(SYSNativeLock(stack->entryHandle));
-        return kNoMemory;
-      }
-      stack->entryHandle = h;
-    }
-    stack->entryCapacity = capacity;
-  }
+  if (index >= stack->entryCapacity && stack->entryCapacity > kMaxEntries - kGrowth) return kNoMemory;
   // A block whose lock failed earlier is locked again on the next push.
-  stack->entries = static_cast<XmlTagRecord *>(SYSNativeLock(stack->entryHandle));
-  return stack->entries && index < stack->entryCapacity ? 0 : kNoMemory;
+  if (stack->entryHandle && !stack->entries) {
+    stack->entries = static_cast<XmlTagRecord *>(SYSNativeLock(stack->entryHandle));
+    if (!stack->entries) return kNoMemory;
+  }
+  void *address = stack->entries;
+  const int32_t status = FUTArrayReserve(&stack->entryHandle, &address, &stack->entryCapacity, index + 1, kGrowth,
+                                         static_cast<uint32_t>(sizeof(XmlTagRecord)));
+  stack->entries = static_cast<XmlTagRecord *>(address);
+  return status == 0 && stack->entries ? 0 : kNoMemory;
 }
 
 }  // namespace

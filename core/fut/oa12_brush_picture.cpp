@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "fut_numbers.h"
 #include "oa12_color.h"
 #include "oa12_context_access.h"
 #include "oa12_fill_internal.h"
@@ -32,26 +33,16 @@ constexpr int64_t kFullPercent = 100000;
 constexpr uint32_t kEffectBits =
     OA12_BLIP_BRIGHTNESS | OA12_BLIP_CONTRAST | OA12_BLIP_GRAYSCALE | OA12_BLIP_BILEVEL | OA12_BLIP_DUOTONE;
 
-int32_t Clamp32(double v) {
-  if (!(v > INT32_MIN)) return INT32_MIN;
-  if (!(v < INT32_MAX)) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
-
-int32_t Clamp32(int64_t v) {
-  return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v));
-}
-
 // A size enlarged so that the part left by two opposite crops fills it. When
 // the crops leave nothing (or less than nothing) to show the size stays.
 int32_t Uncropped(int32_t size, int32_t cropA, int32_t cropB) {
   const int64_t shown = kFullPercent - (static_cast<int64_t>(cropA) + cropB);
   if (shown <= 0) return size;
-  return Clamp32(std::trunc(size * static_cast<double>(kFullPercent) / static_cast<double>(shown)));
+  return futTruncateToInt32(std::trunc(size * static_cast<double>(kFullPercent) / static_cast<double>(shown)));
 }
 
 int32_t CropTwips(int32_t crop, int32_t size) {
-  return Clamp32(std::trunc(static_cast<double>(crop) * size / static_cast<double>(kFullPercent)));
+  return futTruncateToInt32(std::trunc(static_cast<double>(crop) * size / static_cast<double>(kFullPercent)));
 }
 
 uint32_t SendLocation(const Oa12BlipFill &blip, Oa12Context *context, HostFunctionTable *table) {
@@ -163,8 +154,8 @@ void oa12SetupPictureBrush(const Oa12Fill &fill, Oa12Context *context, HostFunct
     record.height = height;
     record.width = width;
   }
-  record.visibleHeight = Clamp32(static_cast<int64_t>(height) - record.cropTop - record.cropBottom);
-  record.visibleWidth = Clamp32(static_cast<int64_t>(width) - record.cropLeft - record.cropRight);
+  record.visibleHeight = futClampToInt32(static_cast<int64_t>(height) - record.cropTop - record.cropBottom);
+  record.visibleWidth = futClampToInt32(static_cast<int64_t>(width) - record.cropLeft - record.cropRight);
   if (blip->blipFlags & kEffectBits) SendEffects(*blip.get(), fill, context, table, &record);
 
   const uint32_t id = context->nextObjectId;

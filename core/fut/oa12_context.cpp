@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fut_numbers.h"
 #include "oa12_context_access.h"
 #include "oa12_steps.h"
 #include "oa12_tagmaps.h"
@@ -59,7 +60,7 @@ int32_t oa12EmuToTwips(int64_t emu) {
 
 int32_t oa12ShapeTwips(const Oa12Shape &shape, int64_t value) {
   if (!shape.twipsFlag) return oa12EmuToTwips(value);
-  return value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value));
+  return futClampToInt32(value);
 }
 
 extern "C" int16_t Oa12InitFunc(Oa12Context *c, uint16_t hostId, const HostFunctionTable *hostTable, HostWord hostWord1,

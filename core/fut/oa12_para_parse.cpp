@@ -1,5 +1,7 @@
 // Paragraph readers: a:p with its runs, line breaks and fields, paragraph and
 // list-level properties, bullets, spacing and tab stops.
+#include <algorithm>
+
 #include "oa12_color.h"
 #include "oa12_context_access.h"
 #include "oa12_fill.h"
@@ -46,8 +48,7 @@ void parseBuAutoNum(UTXMLReader *reader, Oa12BulletProps *b) {
     }
   }
   int32_t v;
-  if (oa12TextAttrNumber(reader, "startAt", &v))
-    b->startAt = static_cast<uint16_t>(v <= 0 ? 1 : (v > 32767 ? 32767 : v));
+  if (Oa12AttrNumber(reader, "startAt", &v)) b->startAt = static_cast<uint16_t>(v <= 0 ? 1 : (v > 32767 ? 32767 : v));
 }
 
 void parseBuChar(UTXMLReader *reader, Oa12BulletProps *b) {
@@ -60,26 +61,24 @@ void parseBuChar(UTXMLReader *reader, Oa12BulletProps *b) {
 
 void parseBuSzPts(UTXMLReader *reader, Oa12BulletProps *b) {
   int32_t v;
-  if (!oa12TextAttrNumber(reader, "val", &v)) return;
+  if (!Oa12AttrNumber(reader, "val", &v)) return;
   b->bulletSize = v <= 99 ? 20 : (v > 400000 ? 400000 : v) / 5;
   b->bulletFlags |= OA12_BULLET_SIZE;
 }
 
 void parseBuSzPct(UTXMLReader *reader, Oa12BulletProps *b) {
   int32_t v;
-  if (!oa12TextAttrNumber(reader, "val", &v)) return;
-  b->bulletSize = static_cast<int32_t>(OA12_SPACING_LINES | static_cast<uint32_t>(oa12Clamp(v, 25000, 400000)));
+  if (!Oa12AttrNumber(reader, "val", &v)) return;
+  b->bulletSize = static_cast<int32_t>(OA12_SPACING_LINES | static_cast<uint32_t>(std::clamp(v, 25000, 400000)));
   b->bulletFlags |= OA12_BULLET_SIZE;
 }
 
 int16_t parseBuClr(UTXMLReader *reader, Oa12BulletProps *b, Oa12Context *context) {
-  auto own = [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagBuClr); };
-  return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
-    if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
-    const int16_t status = Oa12ParseColorType(reader, tag.elementId, &b->bulletColor, context);
-    if (status == 0) b->bulletFlags |= OA12_BULLET_COLOR;
-    return status;
-  });
+  bool colourRead = false;
+  const int16_t status =
+      Oa12ReadColorHolder(reader, context, kOa12TagBuClr, kOa12TagBuClr, &b->bulletColor, &colourRead);
+  if (colourRead) b->bulletFlags |= OA12_BULLET_COLOR;
+  return status;
 }
 
 bool isSpacingTag(const XmlTagRecord &tag) {
@@ -92,10 +91,10 @@ int16_t parseSpacing(UTXMLReader *reader, int32_t *spacing, Oa12Context *context
     if (tag.namespaceGroup != kOa12GroupMain) return kOa12SkipChild;
     int32_t v;
     if (tag.elementId == kOa12TagSpcPts) {
-      *spacing = !oa12TextAttrNumber(reader, "val", &v) ? 240 : (v < 0 ? 0 : (v > 158400 ? 31680 : v / 5));
+      *spacing = !Oa12AttrNumber(reader, "val", &v) ? 240 : (v < 0 ? 0 : (v > 158400 ? 31680 : v / 5));
     } else if (tag.elementId == kOa12TagSpcPct) {
       const uint32_t share =
-          !oa12TextAttrNumber(reader, "val", &v) ? 240u : static_cast<uint32_t>(oa12Clamp(v, 0, 13200000)) * 3 / 1250;
+          !Oa12AttrNumber(reader, "val", &v) ? 240u : static_cast<uint32_t>(std::clamp(v, 0, 13200000)) * 3 / 1250;
       *spacing = static_cast<int32_t>(OA12_SPACING_LINES | share);
     }
     return kOa12SkipChild;
@@ -110,7 +109,7 @@ int16_t parseTabList(UTXMLReader *reader, Oa12Array *stops, Oa12Context *context
     if (FUTArrayAppend(stops, sizeof(Oa12TabStop), &added) != 0 || added == nullptr) return kOa12TextGrowthFailed;
     auto *stop = static_cast<Oa12TabStop *>(added);
     int32_t v;
-    if (oa12TextAttrNumber(reader, "pos", &v)) stop->tabPosition = oa12EmuToTwips(v);
+    if (Oa12AttrNumber(reader, "pos", &v)) stop->tabPosition = oa12EmuToTwips(v);
     Oa12Text value;
     if (Oa12GetAttr(reader, kOa12GroupMain, "algn", &value)) {
       const Oa12Keyword *k = Oa12FindKeyword(kTabAlignments, value);
@@ -144,7 +143,7 @@ int16_t parseField(UTXMLReader *reader, Oa12Run *run, Oa12Context *context) {
 
 int16_t readPPr(UTXMLReader *reader, Oa12ListLevel *level, Oa12Context *context) {
   int32_t v;
-  if (oa12TextAttrNumber(reader, "lvl", &v)) level->levelNumber = v >= 0 && v <= 8 ? static_cast<uint32_t>(v) + 1 : 0;
+  if (Oa12AttrNumber(reader, "lvl", &v)) level->levelNumber = v >= 0 && v <= 8 ? static_cast<uint32_t>(v) + 1 : 0;
   Oa12ParaProps &p = level->paraProps;
   oa12ReadLevelAttributes(reader, &p);
   Oa12Text value;
@@ -163,16 +162,16 @@ int16_t readPPr(UTXMLReader *reader, Oa12ListLevel *level, Oa12Context *context)
 
 void oa12ReadLevelAttributes(UTXMLReader *reader, Oa12ParaProps *p) {
   int32_t v;
-  if (oa12TextAttrNumber(reader, "marL", &v)) {
-    p->leftMargin = oa12Clamp(oa12EmuToTwips(v), 0, kMaxMargin);
+  if (Oa12AttrNumber(reader, "marL", &v)) {
+    p->leftMargin = std::clamp(oa12EmuToTwips(v), 0, kMaxMargin);
     p->paraFlags |= OA12_PARA_MARL;
   }
-  if (oa12TextAttrNumber(reader, "marR", &v)) {
-    p->rightMargin = oa12Clamp(oa12EmuToTwips(v), 0, kMaxMargin);
+  if (Oa12AttrNumber(reader, "marR", &v)) {
+    p->rightMargin = std::clamp(oa12EmuToTwips(v), 0, kMaxMargin);
     p->paraFlags |= OA12_PARA_MARR;
   }
-  if (oa12TextAttrNumber(reader, "indent", &v)) {
-    p->firstIndent = oa12Clamp(oa12EmuToTwips(v), -kMaxMargin, kMaxMargin);
+  if (Oa12AttrNumber(reader, "indent", &v)) {
+    p->firstIndent = std::clamp(oa12EmuToTwips(v), -kMaxMargin, kMaxMargin);
     p->paraFlags |= OA12_PARA_INDENT;
   }
   Oa12Text value;

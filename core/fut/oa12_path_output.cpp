@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "fut_numbers.h"
 #include "oa12_context.h"
 #include "oa12_context_access.h"
 #include "oa12_path.h"
@@ -28,10 +29,6 @@ struct Host {
   }
 };
 
-int32_t ClampToInt(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-}
-
 // (box << 16) | space, halving both while either is beyond 16 bits.
 uint32_t Ratio(int64_t space, int64_t box) {
   if (space > 32767 || box > 32767) {
@@ -46,7 +43,8 @@ uint32_t Ratio(int64_t space, int64_t box) {
 }
 
 int32_t Round(double v) {
-  return std::isfinite(v) ? ClampToInt(static_cast<int64_t>(std::llround(std::fmax(std::fmin(v, 4e18), -4e18)))) : 0;
+  return std::isfinite(v) ? futClampToInt32(static_cast<int64_t>(std::llround(std::fmax(std::fmin(v, 4e18), -4e18))))
+                          : 0;
 }
 
 // Where an arc that starts at `from` ends: the arc runs on the ellipse of
@@ -175,12 +173,12 @@ extern "C" void Oa12OutputPath(Oa12Shape *shape, Oa12Path *path, HostFunctionTab
   if (path->w < 0 || path->h < 0 || (path->points.count != 0 && path->points.points == nullptr)) return;
   const Host host(table);
   const Oa12Xfrm &x = shape->xfrm;
-  auto box = [&](int64_t v) { return shape->twipsFlag ? ClampToInt(v) : oa12EmuToTwips(v); };
-  const int32_t left = box(x.offX), top = box(x.offY), width = box(x.extCx), height = box(x.extCy);
+  const int32_t left = oa12ShapeTwips(*shape, x.offX), top = oa12ShapeTwips(*shape, x.offY);
+  const int32_t width = oa12ShapeTwips(*shape, x.extCx), height = oa12ShapeTwips(*shape, x.extCy);
   // Without a coordinate space of its own the path is in the units the box
   // is held in, EMU unless the shape holds twips.
-  const int32_t W = path->w != 0 ? path->w : ClampToInt(x.extCx);
-  const int32_t H = path->h != 0 ? path->h : ClampToInt(x.extCy);
+  const int32_t W = path->w != 0 ? path->w : futClampToInt32(x.extCx);
+  const int32_t H = path->h != 0 ? path->h : futClampToInt32(x.extCy);
 
   Oa12PathHeader header{};
   header.headerSize = 24;

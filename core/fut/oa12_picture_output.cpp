@@ -3,6 +3,7 @@
 // package stream (or an external link); the picture is then placed as an
 // image object with its picture record, after an effects object when it has
 // effects.
+#include "fut_numbers.h"
 #include "o12.h"
 #include "oa12_color.h"
 #include "oa12_context.h"
@@ -74,22 +75,10 @@ void PutLink(const Host &h, uint32_t *referenceWord, const uint16_t *text, uint3
   h.endReference();
 }
 
-int32_t ToTwips(const Oa12Shape &s, int64_t v) {
-  if (!s.twipsFlag) return oa12EmuToTwips(v);
-  return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
-}
-
-int32_t Truncate(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 // The full extent of a cropped picture: the shown part is what the crops leave.
 int32_t FullSize(int32_t shown, int32_t cropA, int32_t cropB) {
   const int64_t rest = 100000 - static_cast<int64_t>(cropA) - cropB;
-  return rest == 0 ? shown : Truncate(shown * 100000.0 / static_cast<double>(rest));
+  return rest == 0 ? shown : futTruncateToInt32(shown * 100000.0 / static_cast<double>(rest));
 }
 
 void PutEffects(const Host &h, const Oa12BlipFill &blip, Oa12PictureRecord *record) {
@@ -138,8 +127,8 @@ void OutputPicture(const Host &h, Oa12Shape &s, const Oa12BlipFill &blip) {
   record.referenceWord = 0xFFFFFFFFu;
   record.minusOne = -1;  // the name id, without a name
 
-  const int32_t left = ToTwips(s, s.xfrm.offX), top = ToTwips(s, s.xfrm.offY);
-  const int32_t width = ToTwips(s, s.xfrm.extCx), height = ToTwips(s, s.xfrm.extCy);
+  const int32_t left = oa12ShapeTwips(s, s.xfrm.offX), top = oa12ShapeTwips(s, s.xfrm.offY);
+  const int32_t width = oa12ShapeTwips(s, s.xfrm.extCx), height = oa12ShapeTwips(s, s.xfrm.extCy);
   placement.one = 1;
   placement.two = 2;
   placement.twentyFour = 24;
@@ -147,8 +136,8 @@ void OutputPicture(const Host &h, Oa12Shape &s, const Oa12BlipFill &blip) {
   if (degrees == 90 || degrees == 270) {
     // Turned a quarter: the box the host places is the turned one, about the
     // same centre.
-    placement.left = Truncate(left + width / 2 - static_cast<double>(height / 2));
-    placement.top = Truncate(top + height / 2 - static_cast<double>(width / 2));
+    placement.left = futTruncateToInt32(left + width / 2 - static_cast<double>(height / 2));
+    placement.top = futTruncateToInt32(top + height / 2 - static_cast<double>(width / 2));
     placement.width = height;
     placement.height = width;
   } else {
@@ -176,17 +165,17 @@ void OutputPicture(const Host &h, Oa12Shape &s, const Oa12BlipFill &blip) {
   if (media) record.mediaReference = s.video.hostReference;
   record.pictureFlags = kFlagAlways;
   if (cropped) {
-    record.cropTop = Truncate(t * static_cast<double>(H) / 100000.0);
-    record.cropLeft = Truncate(l * static_cast<double>(W) / 100000.0);
-    record.cropBottom = Truncate(static_cast<double>(H) * b / 100000.0);
-    record.cropRight = Truncate(static_cast<double>(W) * r / 100000.0);
+    record.cropTop = futTruncateToInt32(t * static_cast<double>(H) / 100000.0);
+    record.cropLeft = futTruncateToInt32(l * static_cast<double>(W) / 100000.0);
+    record.cropBottom = futTruncateToInt32(static_cast<double>(H) * b / 100000.0);
+    record.cropRight = futTruncateToInt32(static_cast<double>(W) * r / 100000.0);
   }
   if ((blip.blipFlags & OA12_BLIP_TILE) == 0) {
     record.height = H;
     record.width = W;
   }
-  record.visibleHeight = Truncate(static_cast<double>(H) - record.cropTop - record.cropBottom);
-  record.visibleWidth = Truncate(static_cast<double>(W) - record.cropLeft - record.cropRight);
+  record.visibleHeight = futTruncateToInt32(static_cast<double>(H) - record.cropTop - record.cropBottom);
+  record.visibleWidth = futTruncateToInt32(static_cast<double>(W) - record.cropLeft - record.cropRight);
   if (blip.blipFlags & OA12_BLIP_TRANSPARENT) {
     record.transparentColor = Oa12ResolveColor(blip.transparentColor, &h.c);
     record.pictureFlags |= kFlagTransparent;

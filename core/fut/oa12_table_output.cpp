@@ -21,11 +21,6 @@ constexpr uint32_t kFrameFlags = 0x8000;
 constexpr uint32_t kListResetAttribute = 93;
 constexpr int kLevels = OA12_STYLE_LEVELS;
 
-int32_t toTwips(const Oa12Shape &s, int64_t v) {
-  if (!s.twipsFlag) return oa12EmuToTwips(v);
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
-}
-
 // EMU to twips in 0..65535: heights and counts that the host takes as 16 bits
 // are clamped rather than wrapped.
 uint32_t clampU16(int64_t v) {
@@ -397,10 +392,10 @@ void oa12OutputTable(Oa12Shape *s, Oa12Context *c, HostFunctionTable *t) {
   const HostWord w1 = c->hostWord1, w2 = c->hostWord2;
   const Oa12Xfrm &x = s->xfrm;
   Oa12TextFrameRecord frame{};
-  frame.left = toTwips(*s, x.offX);
-  frame.top = toTwips(*s, x.offY);
-  frame.right = toTwips(*s, static_cast<int64_t>(x.offX) + x.extCx);
-  frame.bottom = toTwips(*s, static_cast<int64_t>(x.offY) + x.extCy);
+  frame.left = oa12ShapeTwips(*s, x.offX);
+  frame.top = oa12ShapeTwips(*s, x.offY);
+  frame.right = oa12ShapeTwips(*s, static_cast<int64_t>(x.offX) + x.extCx);
+  frame.bottom = oa12ShapeTwips(*s, static_cast<int64_t>(x.offY) + x.extCy);
   frame.frameFlags = kFrameFlags;
   const Oa12Fill &background = table->tableStyle.tblBgFill;
   if (background.fillKind != OA12_FILL_UNSET) {

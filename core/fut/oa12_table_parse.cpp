@@ -20,18 +20,6 @@ namespace {
 constexpr int16_t kNoRoom = -102;
 constexpr uint32_t kLongestStyleId = 47;
 
-bool attrIsOne(UTXMLReader *reader, const char *name) {
-  Oa12Text value;
-  return Oa12GetAttr(reader, kOa12GroupMain, name, &value) && Oa12TextEquals(value, "1");
-}
-
-bool attrNumber(UTXMLReader *reader, const char *name, int32_t *number) {
-  Oa12Text value;
-  if (!Oa12GetAttr(reader, kOa12GroupMain, name, &value)) return false;
-  *number = Oa12TextNumber(value);
-  return true;
-}
-
 template <class T>
 int16_t append(Oa12Array *array, T **element) {
   void *added = nullptr;
@@ -87,7 +75,7 @@ int32_t readStyleId(UTXMLReader *reader, Oa12Table *table, Oa12Context *c) {
 
 int32_t readTablePr(UTXMLReader *reader, Oa12Table *table, Oa12Context *c) {
   for (const LookFlag &look : kLookFlags)
-    if (attrIsOne(reader, look.name)) table->tableFlags |= look.flag;
+    if (Oa12AttrIsTrue(reader, kOa12GroupMain, look.name)) table->tableFlags |= look.flag;
   return Oa12ReadElement(
       reader, &c->tagStack, [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagTblPr); },
       [&](const XmlTagRecord &tag) -> int32_t {
@@ -109,7 +97,7 @@ int32_t readGrid(UTXMLReader *reader, Oa12Table *table, Oa12Context *c) {
         int32_t *width = nullptr;
         if (append(&table->grid, &width) != 0) return kNoRoom;
         int32_t w = 0;
-        if (attrNumber(reader, "w", &w) && w > 0) *width = w;
+        if (Oa12AttrNumber(reader, "w", &w) && w > 0) *width = w;
         return 0;
       });
 }
@@ -149,7 +137,7 @@ void readCellAttributes(UTXMLReader *reader, Oa12TableCell *cell) {
   }
   for (const Margin &margin : kMargins) {
     int32_t emu = 0;
-    if (!attrNumber(reader, margin.name, &emu)) continue;
+    if (!Oa12AttrNumber(reader, margin.name, &emu)) continue;
     props.*margin.value = oa12EmuToTwips(emu);
     props.cellPropFlags |= margin.flag;
   }
@@ -188,7 +176,7 @@ int32_t readCellPr(UTXMLReader *reader, Oa12TableCell *cell, Oa12Context *c) {
 
 void readSpan(UTXMLReader *reader, const char *name, uint32_t flag, int32_t *span, uint32_t *flags) {
   int32_t n = 0;
-  if (!attrNumber(reader, name, &n)) return;
+  if (!Oa12AttrNumber(reader, name, &n)) return;
   *span = n >= 1 ? n : 0;
   if (n >= 1) *flags |= flag;
 }
@@ -198,8 +186,8 @@ int32_t readCell(UTXMLReader *reader, Oa12TableCell *cell, Oa12Context *c) {
   cell->cellProps.marR = OA12_CELL_MARGIN_LR;
   cell->cellProps.marT = OA12_CELL_MARGIN_TB;
   cell->cellProps.marB = OA12_CELL_MARGIN_TB;
-  if (attrIsOne(reader, "hMerge")) cell->cellFlags |= OA12_CELL_HMERGE;
-  if (attrIsOne(reader, "vMerge")) cell->cellFlags |= OA12_CELL_VMERGE;
+  if (Oa12AttrIsTrue(reader, kOa12GroupMain, "hMerge")) cell->cellFlags |= OA12_CELL_HMERGE;
+  if (Oa12AttrIsTrue(reader, kOa12GroupMain, "vMerge")) cell->cellFlags |= OA12_CELL_VMERGE;
   readSpan(reader, "gridSpan", OA12_CELL_GRIDSPAN, &cell->gridSpan, &cell->cellFlags);
   readSpan(reader, "rowSpan", OA12_CELL_ROWSPAN, &cell->rowSpan, &cell->cellFlags);
   return Oa12ReadElement(
@@ -254,7 +242,7 @@ int16_t Oa12ParseTableRow(UTXMLReader *reader, Oa12TableRow *row, uint32_t gridC
   if (reader == nullptr || row == nullptr || c == nullptr) return 15;
   int32_t height = 0;
   // A negative height is no height; it must not spoil the table's sum.
-  if (attrNumber(reader, "h", &height) && height > 0) row->rowHeight = height;
+  if (Oa12AttrNumber(reader, "h", &height) && height > 0) row->rowHeight = height;
   uint32_t budget = gridColumns;
   return Oa12ReadElement(
       reader, &c->tagStack, [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagTr); },

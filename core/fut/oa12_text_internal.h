@@ -25,13 +25,6 @@ T *oa12LastItem(const Oa12Array &array) {
   return array.count != 0 && array.items != nullptr ? &static_cast<T *>(array.items)[array.count - 1] : nullptr;
 }
 
-inline int32_t oa12Clamp(int64_t v, int64_t lo, int64_t hi) {
-  return static_cast<int32_t>(v < lo ? lo : (v > hi ? hi : v));
-}
-
-// A DrawingML attribute as a number; false when absent.
-bool oa12TextAttrNumber(UTXMLReader *reader, const char *name, int32_t *value);
-
 // The children that a paragraph's a:pPr and a list-style level share
 // (bullets, spacing, tab stops, default run properties), read into the level
 // until an end tag for which isOwn holds; a start tag for which it holds is

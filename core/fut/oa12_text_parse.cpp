@@ -1,5 +1,7 @@
 // Text body readers: the body, its body properties, its list style and the
 // text of a shape's a:txSp.
+#include <algorithm>
+
 #include "oa12_parse.h"
 #include "oa12_text_internal.h"
 
@@ -33,7 +35,7 @@ int levelIndex(const XmlTagRecord &tag) {
 
 void readInset(UTXMLReader *reader, const char *name, int32_t *inset, uint32_t bit, Oa12TextData *text) {
   int32_t v;
-  if (oa12TextAttrNumber(reader, name, &v)) {
+  if (Oa12AttrNumber(reader, name, &v)) {
     *inset = v;
     text->textFlags |= bit;
   }
@@ -71,12 +73,12 @@ void readBodyAttributes(UTXMLReader *reader, Oa12TextData *text) {
     if (text->textDirection != 0) text->textFlags |= OA12_TEXT_DIRECTION;
   }
   int32_t v;
-  if (oa12TextAttrNumber(reader, "rot", &v)) {
+  if (Oa12AttrNumber(reader, "rot", &v)) {
     // Kept as an angle within one turn either way, so that hostile values
     // cannot overflow the sum; the frame output brings it into one turn.
     text->textXfrm.rot = static_cast<int32_t>((static_cast<int64_t>(text->textXfrm.rot) + v) % OA12_ROT_FULL);
   }
-  if (oa12TextAttrNumber(reader, "numCol", &v) && v >= 2 && v <= 16) {
+  if (Oa12AttrNumber(reader, "numCol", &v) && v >= 2 && v <= 16) {
     text->columnCount = static_cast<uint32_t>(v);
     text->textFlags |= OA12_TEXT_NUMCOL;
   }
@@ -84,12 +86,12 @@ void readBodyAttributes(UTXMLReader *reader, Oa12TextData *text) {
 
 void readAutofit(UTXMLReader *reader, Oa12TextData *text) {
   int32_t v;
-  if (oa12TextAttrNumber(reader, "fontScale", &v)) {
-    text->fontScale = oa12Clamp(v, 1000, 100000);
+  if (Oa12AttrNumber(reader, "fontScale", &v)) {
+    text->fontScale = std::clamp(v, 1000, 100000);
     text->textFlags |= OA12_TEXT_FONTSCALE;
   }
-  if (oa12TextAttrNumber(reader, "lnSpcReduction", &v)) {
-    text->lineSpaceReduction = oa12Clamp(v, 0, 13200000) * 3 / 1250;
+  if (Oa12AttrNumber(reader, "lnSpcReduction", &v)) {
+    text->lineSpaceReduction = std::clamp(v, 0, 13200000) * 3 / 1250;
     text->textFlags |= OA12_TEXT_LNSPCRED;
   }
 }
@@ -98,7 +100,7 @@ void readAutofit(UTXMLReader *reader, Oa12TextData *text) {
 void readStyleLevelAttributes(UTXMLReader *reader, Oa12ParaProps *props) {
   oa12ReadLevelAttributes(reader, props);
   int32_t v;
-  if (oa12TextAttrNumber(reader, "defTabSz", &v)) {
+  if (Oa12AttrNumber(reader, "defTabSz", &v)) {
     const uint32_t sum = static_cast<uint32_t>(static_cast<int64_t>(v) + 318);
     const uint32_t twips = sum / 635;
     props->defaultTab = static_cast<int32_t>(twips > 3381864u ? 3381864u : twips);
@@ -134,13 +136,6 @@ void zeroOuterSpacing(Oa12TextData *text) {
 }
 
 }  // namespace
-
-bool oa12TextAttrNumber(UTXMLReader *reader, const char *name, int32_t *value) {
-  Oa12Text text;
-  if (!Oa12GetAttr(reader, kOa12GroupMain, name, &text)) return false;
-  *value = Oa12TextNumber(text);
-  return true;
-}
 
 extern "C" int16_t Oa12ParseBODYPR(UTXMLReader *reader, Oa12TextData *text, int16_t applyDefaults,
                                    Oa12Context *context) {

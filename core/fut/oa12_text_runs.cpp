@@ -1,4 +1,5 @@
 // Run readers: a:r and a:br, run properties and text content.
+#include <algorithm>
 #include <cstring>
 
 #include "oa12_fill.h"
@@ -42,7 +43,7 @@ void readRunAttributes(UTXMLReader *reader, Oa12CharProps *p) {
   readToggle(reader, "b", OA12_CHAR_BOLD, OA12_STYLE_BOLD, p);
   readToggle(reader, "i", OA12_CHAR_ITALIC, OA12_STYLE_ITALIC, p);
   int32_t v;
-  if (oa12TextAttrNumber(reader, "baseline", &v)) {
+  if (Oa12AttrNumber(reader, "baseline", &v)) {
     p->baseline = v / 100;
     p->charFlags |= OA12_CHAR_BASELINE;
   }
@@ -52,11 +53,11 @@ void readRunAttributes(UTXMLReader *reader, Oa12CharProps *p) {
   if (Oa12GetAttr(reader, kOa12GroupMain, "lang", &value)) {
     if (const Oa12Keyword *k = Oa12FindKeyword(kLanguages, value)) p->language = k->value;
   }
-  if (oa12TextAttrNumber(reader, "spc", &v)) {
-    p->charSpacing = oa12Clamp(v / 5, -80000, 80000);
+  if (Oa12AttrNumber(reader, "spc", &v)) {
+    p->charSpacing = std::clamp(v / 5, -80000, 80000);
     p->charFlags |= OA12_CHAR_SPACING;
   }
-  if (oa12TextAttrNumber(reader, "sz", &v)) {
+  if (Oa12AttrNumber(reader, "sz", &v)) {
     const int32_t twips = v / 5;
     p->fontSize = twips < 0 || twips > 80000 ? 80000 : (twips < 20 ? 20 : twips);
     p->charFlags |= OA12_CHAR_SIZE;

@@ -1,5 +1,6 @@
 // The text frame of a shape: the text rectangle less the insets, its
 // rotation, anchoring and wrapping, then the paragraphs.
+#include "fut_numbers.h"
 #include "oa12_context_access.h"
 #include "oa12_shape_output.h"
 #include "oa12_text_internal.h"
@@ -30,10 +31,6 @@ struct Frame {
   int64_t rotation = 0;  // 60000ths of a degree, then tenths
   int64_t cx = 0, cy = 0;
 };
-
-int32_t clamp32(int64_t v) {
-  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
-}
 
 void centreOf(const Oa12Xfrm &x, Frame *f) {
   f->cx = x.offX + static_cast<int64_t>(x.extCx) / 2;
@@ -129,8 +126,8 @@ void Oa12GetShapeTextRect(Oa12Shape *shape, Oa12Xfrm *xfrm, int32_t rotation, ui
   if (shape == nullptr || xfrm == nullptr || rect == nullptr) return;
   rect->left = xfrm->offX;
   rect->top = xfrm->offY;
-  rect->right = clamp32(static_cast<int64_t>(xfrm->offX) + xfrm->extCx);
-  rect->bottom = clamp32(static_cast<int64_t>(xfrm->offY) + xfrm->extCy);
+  rect->right = futClampToInt32(static_cast<int64_t>(xfrm->offX) + xfrm->extCx);
+  rect->bottom = futClampToInt32(static_cast<int64_t>(xfrm->offY) + xfrm->extCy);
   SOADJUSTVALtag adjust[OA12_ADJUST_SLOTS] = {};
   oa12FillAdjustSlots(shape->adjustList, adjust);
   Oa12DetermineTextRectangle(static_cast<int>(shape->shapeKind), rotation, mode, direction, adjust, rect);
@@ -154,14 +151,14 @@ void Oa12OutputShapeText(Oa12Shape *shape, Oa12Context *c, HostFunctionTable *t)
   if (f.rotation < 0) f.rotation += kTenthsPerTurn;
 
   Oa12TextFrameRecord record{};
-  record.left = clamp32(f.left);
-  record.top = clamp32(f.top);
-  record.right = clamp32(f.right);
-  record.bottom = clamp32(f.bottom);
+  record.left = futClampToInt32(f.left);
+  record.top = futClampToInt32(f.top);
+  record.right = futClampToInt32(f.right);
+  record.bottom = futClampToInt32(f.bottom);
   record.frameFlags = frameFlags(*shape);
   record.rotation = static_cast<int32_t>(f.rotation);
-  record.centreX = clamp32(f.cx);
-  record.centreY = clamp32(f.cy);
+  record.centreX = futClampToInt32(f.cx);
+  record.centreY = futClampToInt32(f.cy);
   t->HostPutDrawingRecord(OA12_TEXT_FRAME_RECORD, sizeof record, &record, c->hostWord1, c->hostWord2);
   t->HostPutProperty(1024, 0, nullptr, c->hostWord1, c->hostWord2);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "fut_numbers.h"
 #include "oa12_geometry.h"
 #include "oa12guides/oa12_preset_tables.h"
 
@@ -32,13 +33,6 @@ void presetEdges(const Oa12PresetShape &preset, double w, double h, const SOADJU
     double value = guide ? guide->evaluate(false, 0) : *slots[i];
     if (std::isfinite(value)) *slots[i] = value;
   }
-}
-
-// Truncates toward zero, saturating at the 32-bit range.
-int32_t toEdge(double value) {
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -78,8 +72,8 @@ extern "C" void Oa12DetermineTextRectangle(int presetId, int rotation, uint16_t 
   } else {
     left = L + edges.l, top = T + edges.t, right = L + edges.r, bottom = T + edges.b;
   }
-  rect->left = toEdge(left);
-  rect->top = toEdge(top);
-  rect->right = toEdge(right);
-  rect->bottom = toEdge(bottom);
+  rect->left = futTruncateToInt32(left);
+  rect->top = futTruncateToInt32(top);
+  rect->right = futTruncateToInt32(right);
+  rect->bottom = futTruncateToInt32(bottom);
 }

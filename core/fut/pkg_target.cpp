@@ -3,19 +3,13 @@
 #include <cstring>
 #include <vector>
 
+#include "fut_numbers.h"
 #include "pkg_internal.h"
 
 namespace {
 
 constexpr char16_t kSlash = u'/';
 constexpr char16_t kBackslash = u'\\';
-
-int hexValue(uint16_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void putUtf8(std::string *out, uint32_t cp) {
   if (cp < 0x80) {
@@ -41,8 +35,8 @@ std::string entryName(const uint16_t *t, uint32_t n, bool decode) {
   std::string out;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t c = t[i];
-    if (decode && c == '%' && i + 2 < n && hexValue(t[i + 1]) >= 0 && hexValue(t[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hexValue(t[i + 1]) * 16 + hexValue(t[i + 2])));
+    if (decode && c == '%' && i + 2 < n && futHexDigit(t[i + 1]) >= 0 && futHexDigit(t[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(futHexDigit(t[i + 1]) * 16 + futHexDigit(t[i + 2])));
       i += 2;
       continue;
     }

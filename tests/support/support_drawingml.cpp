@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "oa12_tagmaps.h"
+#include "pkg.h"
+#include "support_wide.h"
 
 const char kDrawingMLNamespaces[] =
     "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
@@ -43,4 +45,28 @@ bool DrawingMLDoc::enterAny(std::initializer_list<uint32_t> elementIds, XmlTagRe
       if (found->elementId == id) return true;
     }
   }
+}
+
+namespace {
+
+std::string slidePackageBytes(const std::vector<qvtest::Rel> &slideRels,
+                              const std::function<void(qvtest::ZipBuilder &)> &addParts) {
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", qvtest::relType("officeDocument"), "ppt/slides/slide1.xml"}});
+  zip.add("ppt/slides/slide1.xml", "<sld/>");
+  zip.rels("ppt/slides/_rels/slide1.xml.rels", slideRels);
+  if (addParts) addParts(zip);
+  return zip.finish();
+}
+
+}  // namespace
+
+SlidePackage::SlidePackage(const std::vector<qvtest::Rel> &slideRels,
+                           const std::function<void(qvtest::ZipBuilder &)> &addParts)
+    : bytes(slidePackageBytes(slideRels, addParts)), package(bytes) {
+  if (package.status == 0) slideStatus = PKGOpenFileByTarget(&slide, W(u"ppt/slides/slide1.xml"), package.root);
+}
+
+SlidePackage::~SlidePackage() {
+  if (slide) PKGCloseFile(slide);
 }

@@ -6,13 +6,16 @@
 #define QV_SUPPORT_DRAWINGML_H
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host_recorder.h"
 #include "oa12_context.h"
 #include "support_xml.h"
+#include "support_zip.h"
 
 // Namespace declarations for fragments: a: DrawingML main, r: relationships,
 // pic: picture.
@@ -43,6 +46,23 @@ class DrawingMLDoc {
   HostRecorder host_;
   Oa12Context context_{};
   std::unique_ptr<XmlText> xml_;
+};
+
+// An opened package whose main document is one slide, ppt/slides/slide1.xml,
+// with `slideRels` as its relationships; `addParts` may add parts before the
+// archive is finished. The slide part is opened when the package opens, and
+// closed before the package.
+struct SlidePackage {
+  explicit SlidePackage(const std::vector<qvtest::Rel> &slideRels,
+                        const std::function<void(qvtest::ZipBuilder &)> &addParts = nullptr);
+  ~SlidePackage();
+  SlidePackage(const SlidePackage &) = delete;
+  SlidePackage &operator=(const SlidePackage &) = delete;
+
+  std::string bytes;
+  qvtest::OpenedPackage package;
+  PKGPart *slide = nullptr;
+  int16_t slideStatus = -1;  // of opening the slide part; -1 when the package did not open
 };
 
 #endif
