@@ -105,6 +105,15 @@ for source in sources:
                         copy.writestr(m.filename, archive.read(m), zipfile.ZIP_STORED)
                 for target in ('fuzz_drawing', 'fuzz_package', 'fuzz_docprops'):
                     put(target, stored.getvalue())
+                # A slim copy runs many times faster: its XML parts only (no
+                # media), and of a presentation's slides the first.
+                slim = io.BytesIO()
+                with zipfile.ZipFile(slim, 'w', zipfile.ZIP_STORED) as copy:
+                    for m in archive.infolist():
+                        if m.filename.endswith(('.xml', '.rels')) and not re.match(
+                                r'ppt/slides/(_rels/)?slide([2-9]|1[0-9])', m.filename):
+                            copy.writestr(m.filename, archive.read(m), zipfile.ZIP_STORED)
+                put('fuzz_drawing', slim.getvalue())
                 members = [m for m in archive.infolist() if m.filename.endswith(('.xml', '.rels'))]
                 for m in members:
                     if m.file_size > 256 * 1024:
