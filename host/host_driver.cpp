@@ -634,6 +634,8 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     HostMasterTextStyles styles;
     ReadMasterTextStyles(presentation, id, &styles, context);
     Oa12SetPkgFile(slide, context);
+    // Slide-number fields show the slide's place in the presentation.
+    Oa12SetSlideNumber(static_cast<uint32_t>(i + 1), context);
     {
       PartReader part(slide);
       const int16_t walked =

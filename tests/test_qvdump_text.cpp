@@ -65,19 +65,24 @@ const std::string kShapes =
               "<a:p><a:r><a:rPr sz=\"1200\" b=\"1\"><a:solidFill><a:srgbClr val=\"FF8000\"/></a:solidFill></a:rPr>"
               "<a:t>Bold\ttab</a:t></a:r><a:br/><a:r><a:rPr i=\"1\"/><a:t>after</a:t></a:r></a:p>"
               "<a:p><a:pPr><a:buChar char=\"*\"/></a:pPr><a:r><a:rPr><a:hlinkClick r:id=\"rId5\"/></a:rPr>"
-              "<a:t>link</a:t></a:r></a:p><a:p/>") +
+              "<a:t>link</a:t></a:r></a:p><a:p/>"
+              "<a:p><a:fld id=\"{1}\" type=\"slidenum\"><a:t>7</a:t></a:fld><a:r><a:t>/</a:t></a:r>"
+              "<a:fld id=\"{2}\" type=\"datetime1\"><a:t>5/6/2026</a:t></a:fld></a:p>") +
     textShape(3, "<a:p><a:endParaRPr/></a:p><a:p/>") + tableFrame(4);
 
 TEST(QvdumpText, JsonParagraphsAreTheTextTheHostReceived) {
   const std::vector<std::string> lines = dump(slidePackage(kShapes), true);
   // The bullet's character is its own object's; the body without text sends
-  // none; the table's cell is in its table line only.
+  // none; the table's cell is in its table line only. The slide number is the
+  // slide's, not the cached one; the date, which the host fills in, reads as
+  // its cached text.
   EXPECT_EQ(matching(lines, "\"type\":\"paragraph\""),
             (std::vector<std::string>{
                 "{\"type\":\"paragraph\",\"part\":\"/ppt/slides/"
                 "slide1.xml\",\"shape\":2,\"text\":\"Bold\\u0009tab\\u000aafter\"}\n",
                 "{\"type\":\"paragraph\",\"part\":\"/ppt/slides/slide1.xml\",\"shape\":2,\"text\":\"link\"}\n",
-                "{\"type\":\"paragraph\",\"part\":\"/ppt/slides/slide1.xml\",\"shape\":2,\"text\":\"\"}\n"}));
+                "{\"type\":\"paragraph\",\"part\":\"/ppt/slides/slide1.xml\",\"shape\":2,\"text\":\"\"}\n",
+                "{\"type\":\"paragraph\",\"part\":\"/ppt/slides/slide1.xml\",\"shape\":2,\"text\":\"1/5/6/2026\"}\n"}));
   EXPECT_EQ(matching(lines, "\"type\":\"table\"").size(), 1u);
 }
 
@@ -90,8 +95,10 @@ TEST(QvdumpText, RunsShowWhatTheHostWasToldBeforeTheirCharacters) {
       (std::vector<std::string>{
           "      run \"Bold\\u0009tab\" size 240 bold colour #FF8000\n",
           "      run \"\\u000a\" size 360 colour #000000\n", "      run \"after\" size 360 italic colour #000000\n",
-          "      run \"link\" size 360 underline colour #000000 link \"http://example.com/\"\n"}));
-  EXPECT_EQ(matching(lines, "paragraph ").size(), 3u);
+          "      run \"link\" size 360 underline colour #000000 link \"http://example.com/\"\n",
+          "      run \"1\" field number colour #000000\n", "      run \"/\" size 360 colour #000000\n",
+          "      run \"5/6/2026\" field date colour #000000\n"}));
+  EXPECT_EQ(matching(lines, "paragraph ").size(), 4u);
   // The text's hyperlink is not a picture's location.
   EXPECT_TRUE(matching(lines, "image").empty());
 }
