@@ -78,7 +78,7 @@ void qvdumpWork(const Package &p) {
   if (!qvOpenPackage(p.bytes, &package, &why)) return;
   HostRecorder host;
   dumpDocProps(package.root, host.table(), host.word1(), host.word2(), false, nullSink());
-  dumpShapes(package.root, package.source, host, false, nullSink());
+  dumpShapes(package.root, host, false, nullSink());
   qvClosePackage(&package);
 }
 

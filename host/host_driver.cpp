@@ -1,5 +1,8 @@
 #include "host_driver.h"
 
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,17 +197,25 @@ class RelatedPart {
   int16_t status_ = PKG_E_NOT_FOUND;
 };
 
-// Makes the theme of a slide master current, reading it the first time.
-int16_t UseTheme(PKGPart *master, Oa12Context *context) {
+// Makes the theme of a slide master current, reading it the first time; its
+// index in the context's themes to *index when set.
+int16_t UseTheme(PKGPart *master, Oa12Context *context, uint32_t *index = nullptr) {
   RelatedPart theme(master, kThemeRel);
   if (theme.get() == nullptr) return theme.status();
   const std::string name = PartName(theme.get());
   const std::u16string wide(name.begin(), name.end());
   const auto *units = reinterpret_cast<const uint16_t *>(wide.c_str());
-  const uint32_t index = Oa12FindTheme(units, context);
-  if (index != OA12_NO_THEME) return Oa12SetCurrentTheme(static_cast<int32_t>(index), context);
-  PartReader part(theme.get());
-  return part.status() != 0 ? part.status() : Oa12ParseTheme(part.reader(), units, context);
+  uint32_t found = Oa12FindTheme(units, context);
+  int16_t status = 0;
+  if (found != OA12_NO_THEME) {
+    status = Oa12SetCurrentTheme(static_cast<int32_t>(found), context);
+  } else {
+    PartReader part(theme.get());
+    status = part.status() != 0 ? part.status() : Oa12ParseTheme(part.reader(), units, context);
+    found = Oa12FindTheme(units, context);
+  }
+  if (index != nullptr) *index = found;
+  return status;
 }
 
 // Reads the colour mapping attributes of the first element of `part` that
@@ -223,25 +234,56 @@ bool ReadColorMapping(PKGPart *part, Oa12ColorMap *map, Oa12Context *context, Wa
   }
 }
 
+// What a layout and its master give each slide on them, read once per layout:
+// the master's theme and its p:clrMap with the layout's override, and the
+// text styles. The styles are read with the slide's colour map installed, so
+// they are kept for the map they were read under and read again for another.
+struct LayoutDerived {
+  bool themed = false;  // false: the slides are read without a colour map
+  uint32_t theme = OA12_NO_THEME;
+  Oa12ColorMap map{};
+  std::unique_ptr<HostMasterTextStyles> styles;
+  bool stylesThemed = false;
+  Oa12ColorMap stylesMap{};
+};
+
+// By the layout's part name ("" for a slide without a layout).
+using LayoutCache = std::map<std::string, LayoutDerived>;
+
 // The slide's theme and colour map: the master's p:clrMap, then the
 // overrides of the layout and of the slide. False when there is no theme to
 // resolve the map through (no map is installed then).
 // A reading consumes a part's stream, so the slide is opened again for its
-// colour mapping (by relationship id from the presentation).
-bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, Oa12ColorMap *map, Oa12Context *context) {
+// colour mapping (by relationship id from the presentation). `derived` is
+// set to the slide's layout's entry in `cache`.
+bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, LayoutCache *cache, LayoutDerived **derived,
+                   Oa12ColorMap *map, Oa12Context *context) {
+  *derived = nullptr;
   PKGPart *slide = nullptr;
   if (PKGOpenFileByRelId(&slide, slideId, presentation) != 0) return false;
   bool ready = false;
   {
     RelatedPart layout(slide, kSlideLayoutRel);
-    RelatedPart master(layout.get(), kSlideMasterRel);
-    // A package without themes is read without a colour map.
-    if (UseTheme(master.get(), context) == 0) {
-      *map = Oa12ColorMap{};
-      auto isOverride = [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); };
-      ReadColorMapping(master.get(), map, context, [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
-      ReadColorMapping(layout.get(), map, context, isOverride);
-      ReadColorMapping(slide, map, context, isOverride);
+    const std::string key = layout.get() != nullptr ? PartName(layout.get()) : std::string();
+    auto found = cache->find(key);
+    if (found == cache->end()) {
+      LayoutDerived &entry = (*cache)[key];
+      RelatedPart master(layout.get(), kSlideMasterRel);
+      // A package without themes is read without a colour map.
+      if (UseTheme(master.get(), context, &entry.theme) == 0) {
+        entry.themed = true;
+        auto isOverride = [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); };
+        ReadColorMapping(master.get(), &entry.map, context, [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
+        ReadColorMapping(layout.get(), &entry.map, context, isOverride);
+      }
+      *derived = &entry;
+    } else {
+      *derived = &found->second;
+      if ((*derived)->themed) Oa12SetCurrentTheme(static_cast<int32_t>((*derived)->theme), context);
+    }
+    if ((*derived)->themed) {
+      *map = (*derived)->map;
+      ReadColorMapping(slide, map, context, [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); });
       ready = true;
     }
   }
@@ -309,12 +351,22 @@ void ReadPartTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, std::
 }
 
 // The text styles of the slide's master and the list styles of the
-// placeholders of its layout and master.
+// placeholders of its layout and master, under the colour map `map` (null:
+// none installed); kept in `derived` for the next slide with the same map.
 // Like the colours, these are read from parts opened afresh.
-void ReadMasterTextStyles(PKGPart *presentation, const uint16_t *slideId, HostMasterTextStyles *styles,
-                          Oa12Context *context) {
+const HostMasterTextStyles *MasterTextStyles(PKGPart *presentation, const uint16_t *slideId, LayoutDerived *derived,
+                                             const Oa12ColorMap *map, Oa12Context *context) {
+  const bool themed = map != nullptr;
+  if (derived->styles != nullptr && derived->stylesThemed == themed &&
+      (!themed || std::memcmp(&derived->stylesMap, map, sizeof(*map)) == 0)) {
+    return derived->styles.get();
+  }
+  derived->styles = std::make_unique<HostMasterTextStyles>();
+  derived->stylesThemed = themed;
+  derived->stylesMap = themed ? *map : Oa12ColorMap{};
+  HostMasterTextStyles *styles = derived->styles.get();
   PKGPart *slide = nullptr;
-  if (PKGOpenFileByRelId(&slide, slideId, presentation) != 0) return;
+  if (PKGOpenFileByRelId(&slide, slideId, presentation) != 0) return styles;
   {
     RelatedPart layout(slide, kSlideLayoutRel);
     RelatedPart master(layout.get(), kSlideMasterRel);
@@ -328,6 +380,7 @@ void ReadMasterTextStyles(PKGPart *presentation, const uint16_t *slideId, HostMa
     }
   }
   PKGCloseFile(slide);
+  return styles;
 }
 
 // Walks one slide's shape tree on the context's tag stack, parsing each shape
@@ -617,6 +670,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
   std::vector<std::u16string> ids;
   status = SlideIds(presentation, &ids);
   bool tableStylesRead = false;
+  LayoutCache layouts;
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *slide = nullptr;
     const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
@@ -628,18 +682,21 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     const std::string name = PartName(slide);
     observer->part(name);
     Oa12ColorMap map{};
-    if (PrepareColors(presentation, id, &map, context)) Oa12SetColorMap(&map, context);
+    LayoutDerived *derived = nullptr;
+    const bool mapped = PrepareColors(presentation, id, &layouts, &derived, &map, context);
+    if (mapped) Oa12SetColorMap(&map, context);
     if (!tableStylesRead) ReadTableStyles(presentation, context, observer);
     tableStylesRead = true;
-    HostMasterTextStyles styles;
-    ReadMasterTextStyles(presentation, id, &styles, context);
+    const HostMasterTextStyles none;
+    const HostMasterTextStyles *styles =
+        derived != nullptr ? MasterTextStyles(presentation, id, derived, mapped ? &map : nullptr, context) : &none;
     Oa12SetPkgFile(slide, context);
     // Slide-number fields show the slide's place in the presentation.
     Oa12SetSlideNumber(static_cast<uint32_t>(i + 1), context);
     {
       PartReader part(slide);
       const int16_t walked =
-          part.status() != 0 ? part.status() : TreeWalker(part.reader(), context, observer, name, &styles).Walk();
+          part.status() != 0 ? part.status() : TreeWalker(part.reader(), context, observer, name, styles).Walk();
       if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
     }
     Oa12SetPkgFile(nullptr, context);

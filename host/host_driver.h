@@ -86,4 +86,9 @@ int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserve
 // PKG_E_NOT_FOUND without a document.
 int16_t HostDriveDocument(PKGPart *root, Oa12Context *context, HostDriverObserver *observer);
 
+// Walks the package of `root` with the driver its main part's root element
+// calls for: presentation, workbook or document (host_driver_package.cpp).
+// PKG_E_NOT_FOUND when it is none of them.
+int16_t HostDrivePackage(PKGPart *root, Oa12Context *context, HostDriverObserver *observer);
+
 #endif

@@ -443,9 +443,7 @@ int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
   int16_t status = Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2());
   if (status != 0) return status;
   Dumper dumper(host, HostPartsByDataStart(root), json, out);
-  status = HostDrivePresentation(root, &context, &dumper);
-  if (status == PKG_E_NOT_FOUND) status = HostDriveWorkbook(root, &context, &dumper);
-  if (status == PKG_E_NOT_FOUND) status = HostDriveDocument(root, &context, &dumper);
+  status = HostDrivePackage(root, &context, &dumper);
   Oa12DeInit(&context);
   return status;
 }
