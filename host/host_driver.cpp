@@ -234,6 +234,39 @@ bool ReadColorMapping(PKGPart *part, Oa12ColorMap *map, Oa12Context *context, Wa
   }
 }
 
+// Whether the slide may override its layout's colour map: false only when its
+// bytes, plainly 8-bit text, never spell the override element's name. Most
+// slides do not, and a byte scan spares their full parse for the mapping
+// (the element only comes after the shape tree). Anything unsure, an
+// encoding with NULs or a failed read among them, answers true.
+bool MayOverrideColors(PKGPart *slide) {
+  static constexpr char kName[] = "overrideClrMapping";
+  constexpr size_t kKeep = sizeof(kName) - 2;  // what a name split across reads can have in the last one
+  HIOFILE stream = PKGGetHIOFILE(slide);
+  if (stream == nullptr || stream->read == nullptr) return true;
+  std::string window;
+  bool started = false;
+  for (;;) {
+    char buffer[16384];
+    uint32_t got = 0;
+    if (stream->read(stream, buffer, sizeof(buffer), &got) != 0) return true;
+    if (got == 0) return false;
+    if (std::memchr(buffer, 0, got) != nullptr) return true;
+    window.append(buffer, got);
+    if (!started) {
+      // A UTF-8 mark, white space, then the first markup.
+      size_t at = window.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+      while (at < window.size() && std::strchr(" \t\r\n", window[at]) != nullptr) ++at;
+      if (at < window.size()) {
+        if (window[at] != '<') return true;
+        started = true;
+      }
+    }
+    if (window.find(kName) != std::string::npos) return true;
+    if (started && window.size() > kKeep) window.erase(0, window.size() - kKeep);
+  }
+}
+
 // What a layout and its master give each slide on them, read once per layout:
 // the master's theme and its p:clrMap with the layout's override, and the
 // text styles. The styles are read with the slide's colour map installed, so
@@ -283,7 +316,15 @@ bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, LayoutCache *
     }
     if ((*derived)->themed) {
       *map = (*derived)->map;
-      ReadColorMapping(slide, map, context, [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); });
+      if (MayOverrideColors(slide)) {
+        // The scan read the stream: the mapping is read from the slide opened afresh.
+        PKGPart *again = nullptr;
+        if (PKGOpenFileByRelId(&again, slideId, presentation) == 0) {
+          ReadColorMapping(again, map, context,
+                           [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); });
+          PKGCloseFile(again);
+        }
+      }
       ready = true;
     }
   }

@@ -194,6 +194,28 @@ TEST_F(HostDriver, PackageWithoutPresentation) {
   EXPECT_TRUE(seen.parts.empty());
 }
 
+// The package's driver follows its main part's root; one that no driver takes
+// is turned down as each driver does.
+TEST_F(HostDriver, PackageDriverFollowsTheRoot) {
+  struct Case {
+    const char *xml;
+    int16_t status;
+    size_t parts;
+  } const cases[] = {
+      {"<w:document xmlns:w=\"urn:w\"/>", 0, 1},
+      {"<workbook xmlns=\"urn:x\"><sheets/></workbook>", 0, 0},
+      {"<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>", 0, 0},
+      {"<other/>", PKG_E_NOT_FOUND, 0},
+  };
+  for (const Case &c : cases) {
+    qvtest::OpenedPackage package(qvtest::minimalPackage("main.xml", c.xml));
+    ASSERT_EQ(package.status, 0);
+    Recording seen(host);
+    EXPECT_EQ(HostDrivePackage(package.root, &context, &seen), c.status) << c.xml;
+    EXPECT_EQ(seen.parts.size(), c.parts) << c.xml;
+  }
+}
+
 // Each slide's theme is made current and its colour map, from the master's
 // mapping and the slide's override, installed while its shapes are read.
 TEST_F(HostDriver, ThemeAndColourMapOfEachSlide) {
@@ -229,6 +251,60 @@ TEST_F(HostDriver, ThemeAndColourMapOfEachSlide) {
   EXPECT_EQ(context.currentTheme, 0);
   EXPECT_EQ(seen.bg1, (std::vector<uint32_t>{0xD0E0F0u, 0x302010u}));
   EXPECT_EQ(context.colorMap, nullptr);
+}
+
+// Slides on different layouts take their own master's mapping, however the
+// slides before them were mapped; a slide's override counts wherever it falls
+// in the part, across the driver's reads of the stream too.
+TEST_F(HostDriver, ColourMapOfEachLayoutAndSlide) {
+  const std::string slide = Slide(Sp(2, "S", kRect));
+  const std::string tail = "<p:clrMapOvr><a:overrideClrMapping bg1=\"dk1\"/></p:clrMapOvr></p:sld>";
+  // The override's element name starting `before` bytes ahead of 16 KiB.
+  const auto overridden = [&](size_t before) {
+    const std::string head = slide.substr(0, slide.size() - 8);
+    const size_t nameAt = std::string("<p:clrMapOvr><a:").size();
+    return head + std::string(16384 - before - head.size() - nameAt, ' ') + tail;
+  };
+  struct SlideOf {
+    std::string xml;
+    const char *layout;
+  } const slides[] = {{slide, "a"},           {slide, "b"},          {overridden(1), "a"},
+                      {overridden(9), "a"},   {overridden(17), "a"}, {slide, "a"}};
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
+  std::string ids;
+  std::vector<qvtest::Rel> rels;
+  for (size_t i = 0; i < sizeof slides / sizeof slides[0]; ++i) {
+    const std::string n = std::to_string(i + 1);
+    ids += "<p:sldId r:id=\"rId" + n + "\"/>";
+    rels.push_back({"rId" + n, "slide", "slides/slide" + n + ".xml"});
+    zip.add("ppt/slides/slide" + n + ".xml", slides[i].xml);
+    zip.rels("ppt/slides/_rels/slide" + n + ".xml.rels",
+             {{"rId1", "slideLayout", std::string("../slideLayouts/") + slides[i].layout + ".xml"}});
+  }
+  zip.add("ppt/presentation.xml",
+          std::string("<p:presentation ") + kNs + "><p:sldIdLst>" + ids + "</p:sldIdLst></p:presentation>");
+  zip.rels("ppt/_rels/presentation.xml.rels", rels);
+  for (const char *m : {"a", "b"}) {
+    zip.add(std::string("ppt/slideLayouts/") + m + ".xml", std::string("<p:sldLayout ") + kNs + "/>");
+    zip.rels(std::string("ppt/slideLayouts/_rels/") + m + ".xml.rels",
+             {{"rId1", "slideMaster", std::string("../slideMasters/") + m + ".xml"}});
+    zip.rels(std::string("ppt/slideMasters/_rels/") + m + ".xml.rels", {{"rId1", "theme", "../theme/theme1.xml"}});
+  }
+  zip.add("ppt/slideMasters/a.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"lt1\"/></p:sldMaster>");
+  zip.add("ppt/slideMasters/b.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"dk1\"/></p:sldMaster>");
+  zip.add("ppt/theme/theme1.xml", std::string("<a:theme ") + kNs +
+                                      " name=\"T\"><a:themeElements><a:clrScheme name=\"C\">"
+                                      "<a:dk1><a:srgbClr val=\"102030\"/></a:dk1><a:lt1><a:srgbClr val=\"F0E0D0\"/></a:lt1>"
+                                      "</a:clrScheme></a:themeElements></a:theme>");
+  qvtest::OpenedPackage package(zip.finish());
+  ASSERT_EQ(package.status, 0);
+  Recording seen(host, &context);
+  ASSERT_EQ(HostDrivePresentation(package.root, &context, &seen), 0);
+  EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
+  EXPECT_EQ(context.themeCount, 1);
+  const uint32_t light = 0xD0E0F0u, dark = 0x302010u;
+  EXPECT_EQ(seen.bg1, (std::vector<uint32_t>{light, dark, dark, dark, dark, light}));
 }
 
 // A shape that takes its fill, line and font from its p:style shows the
