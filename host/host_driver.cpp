@@ -306,7 +306,8 @@ bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, LayoutCache *
       if (UseTheme(master.get(), context, &entry.theme) == 0) {
         entry.themed = true;
         auto isOverride = [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); };
-        ReadColorMapping(master.get(), &entry.map, context, [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
+        ReadColorMapping(master.get(), &entry.map, context,
+                         [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
         ReadColorMapping(layout.get(), &entry.map, context, isOverride);
       }
       *derived = &entry;

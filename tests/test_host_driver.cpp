@@ -216,6 +216,18 @@ TEST_F(HostDriver, PackageDriverFollowsTheRoot) {
   }
 }
 
+namespace {
+
+// A theme whose scheme has only dk1 (#102030) and lt1 (#F0E0D0).
+std::string DarkAndLightTheme() {
+  return std::string("<a:theme ") + kNs +
+         " name=\"T\"><a:themeElements><a:clrScheme name=\"C\">"
+         "<a:dk1><a:srgbClr val=\"102030\"/></a:dk1><a:lt1><a:srgbClr val=\"F0E0D0\"/></a:lt1>"
+         "</a:clrScheme></a:themeElements></a:theme>";
+}
+
+}  // namespace
+
 // Each slide's theme is made current and its colour map, from the master's
 // mapping and the slide's override, installed while its shapes are read.
 TEST_F(HostDriver, ThemeAndColourMapOfEachSlide) {
@@ -238,10 +250,7 @@ TEST_F(HostDriver, ThemeAndColourMapOfEachSlide) {
   zip.rels("ppt/slideLayouts/_rels/l.xml.rels", {{"rId1", "slideMaster", "../slideMasters/m.xml"}});
   zip.add("ppt/slideMasters/m.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>");
   zip.rels("ppt/slideMasters/_rels/m.xml.rels", {{"rId1", "theme", "../theme/theme1.xml"}});
-  zip.add("ppt/theme/theme1.xml", std::string("<a:theme ") + kNs +
-                                      " name=\"T\"><a:themeElements><a:clrScheme name=\"C\">"
-                                      "<a:dk1><a:srgbClr val=\"102030\"/></a:dk1><a:lt1><a:srgbClr val=\"F0E0D0\"/></a:lt1>"
-                                      "</a:clrScheme></a:themeElements></a:theme>");
+  zip.add("ppt/theme/theme1.xml", DarkAndLightTheme());
   qvtest::OpenedPackage package(zip.finish());
   ASSERT_EQ(package.status, 0);
   Recording seen(host, &context);
@@ -268,8 +277,8 @@ TEST_F(HostDriver, ColourMapOfEachLayoutAndSlide) {
   struct SlideOf {
     std::string xml;
     const char *layout;
-  } const slides[] = {{slide, "a"},           {slide, "b"},          {overridden(1), "a"},
-                      {overridden(9), "a"},   {overridden(17), "a"}, {slide, "a"}};
+  } const slides[] = {{slide, "a"},         {slide, "b"},          {overridden(1), "a"},
+                      {overridden(9), "a"}, {overridden(17), "a"}, {slide, "a"}};
   qvtest::ZipBuilder zip;
   zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
   std::string ids;
@@ -293,10 +302,7 @@ TEST_F(HostDriver, ColourMapOfEachLayoutAndSlide) {
   }
   zip.add("ppt/slideMasters/a.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"lt1\"/></p:sldMaster>");
   zip.add("ppt/slideMasters/b.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"dk1\"/></p:sldMaster>");
-  zip.add("ppt/theme/theme1.xml", std::string("<a:theme ") + kNs +
-                                      " name=\"T\"><a:themeElements><a:clrScheme name=\"C\">"
-                                      "<a:dk1><a:srgbClr val=\"102030\"/></a:dk1><a:lt1><a:srgbClr val=\"F0E0D0\"/></a:lt1>"
-                                      "</a:clrScheme></a:themeElements></a:theme>");
+  zip.add("ppt/theme/theme1.xml", DarkAndLightTheme());
   qvtest::OpenedPackage package(zip.finish());
   ASSERT_EQ(package.status, 0);
   Recording seen(host, &context);
