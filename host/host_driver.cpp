@@ -1,6 +1,7 @@
 #include "host_driver.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -280,8 +281,47 @@ struct LayoutDerived {
   Oa12ColorMap stylesMap{};
 };
 
-// By the layout's part name ("" for a slide without a layout).
-using LayoutCache = std::map<std::string, LayoutDerived>;
+// What a master gives its layouts: its theme and its p:clrMap.
+struct MasterColors {
+  bool themed = false;
+  uint32_t theme = OA12_NO_THEME;
+  Oa12ColorMap map{};
+};
+
+// By part name ("" for a slide without a layout or a layout without a master).
+struct DerivedCache {
+  std::map<std::string, LayoutDerived> layouts;
+  std::map<std::string, MasterColors> masters;
+};
+
+// Reads the a:overrideClrMapping of a slide or layout into `map` when the
+// part's bytes may hold one; `again` opens the part afresh (null when it
+// cannot), as the scan consumed its stream.
+void ReadOverride(PKGPart *part, const std::function<PKGPart *()> &again, Oa12ColorMap *map, Oa12Context *context) {
+  if (part == nullptr || !MayOverrideColors(part)) return;
+  PKGPart *fresh = again();
+  if (fresh == nullptr) return;
+  ReadColorMapping(fresh, map, context,
+                   [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); });
+  PKGCloseFile(fresh);
+}
+
+// The master's theme made current and its colours, read the first time.
+const MasterColors &UseMaster(PKGPart *master, DerivedCache *cache, Oa12Context *context) {
+  const std::string key = master != nullptr ? PartName(master) : std::string();
+  const auto found = cache->masters.find(key);
+  if (found != cache->masters.end()) {
+    if (found->second.themed) Oa12SetCurrentTheme(static_cast<int32_t>(found->second.theme), context);
+    return found->second;
+  }
+  MasterColors &entry = cache->masters[key];
+  // A package without themes is read without a colour map.
+  if (UseTheme(master, context, &entry.theme) == 0) {
+    entry.themed = true;
+    ReadColorMapping(master, &entry.map, context, [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
+  }
+  return entry;
+}
 
 // The slide's theme and colour map: the master's p:clrMap, then the
 // overrides of the layout and of the slide. False when there is no theme to
@@ -289,7 +329,7 @@ using LayoutCache = std::map<std::string, LayoutDerived>;
 // A reading consumes a part's stream, so the slide is opened again for its
 // colour mapping (by relationship id from the presentation). `derived` is
 // set to the slide's layout's entry in `cache`.
-bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, LayoutCache *cache, LayoutDerived **derived,
+bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, DerivedCache *cache, LayoutDerived **derived,
                    Oa12ColorMap *map, Oa12Context *context) {
   *derived = nullptr;
   PKGPart *slide = nullptr;
@@ -298,17 +338,24 @@ bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, LayoutCache *
   {
     RelatedPart layout(slide, kSlideLayoutRel);
     const std::string key = layout.get() != nullptr ? PartName(layout.get()) : std::string();
-    auto found = cache->find(key);
-    if (found == cache->end()) {
-      LayoutDerived &entry = (*cache)[key];
-      RelatedPart master(layout.get(), kSlideMasterRel);
-      // A package without themes is read without a colour map.
-      if (UseTheme(master.get(), context, &entry.theme) == 0) {
-        entry.themed = true;
-        auto isOverride = [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); };
-        ReadColorMapping(master.get(), &entry.map, context,
-                         [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
-        ReadColorMapping(layout.get(), &entry.map, context, isOverride);
+    auto found = cache->layouts.find(key);
+    if (found == cache->layouts.end()) {
+      LayoutDerived &entry = cache->layouts[key];
+      {
+        RelatedPart master(layout.get(), kSlideMasterRel);
+        const MasterColors &colors = UseMaster(master.get(), cache, context);
+        entry.themed = colors.themed;
+        entry.theme = colors.theme;
+        entry.map = colors.map;
+      }
+      if (entry.themed) {
+        ReadOverride(
+            layout.get(),
+            [&]() -> PKGPart * {
+              PKGPart *again = nullptr;
+              return PKGOpenFileByType(&again, nullptr, kSlideLayoutRel, slide) == 0 ? again : nullptr;
+            },
+            &entry.map, context);
       }
       *derived = &entry;
     } else {
@@ -317,15 +364,13 @@ bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, LayoutCache *
     }
     if ((*derived)->themed) {
       *map = (*derived)->map;
-      if (MayOverrideColors(slide)) {
-        // The scan read the stream: the mapping is read from the slide opened afresh.
-        PKGPart *again = nullptr;
-        if (PKGOpenFileByRelId(&again, slideId, presentation) == 0) {
-          ReadColorMapping(again, map, context,
-                           [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); });
-          PKGCloseFile(again);
-        }
-      }
+      ReadOverride(
+          slide,
+          [&]() -> PKGPart * {
+            PKGPart *again = nullptr;
+            return PKGOpenFileByRelId(&again, slideId, presentation) == 0 ? again : nullptr;
+          },
+          map, context);
       ready = true;
     }
   }
@@ -712,7 +757,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
   std::vector<std::u16string> ids;
   status = SlideIds(presentation, &ids);
   bool tableStylesRead = false;
-  LayoutCache layouts;
+  DerivedCache derived;
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *slide = nullptr;
     const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
@@ -724,14 +769,15 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     const std::string name = PartName(slide);
     observer->part(name);
     Oa12ColorMap map{};
-    LayoutDerived *derived = nullptr;
-    const bool mapped = PrepareColors(presentation, id, &layouts, &derived, &map, context);
+    LayoutDerived *layoutDerived = nullptr;
+    const bool mapped = PrepareColors(presentation, id, &derived, &layoutDerived, &map, context);
     if (mapped) Oa12SetColorMap(&map, context);
     if (!tableStylesRead) ReadTableStyles(presentation, context, observer);
     tableStylesRead = true;
     const HostMasterTextStyles none;
     const HostMasterTextStyles *styles =
-        derived != nullptr ? MasterTextStyles(presentation, id, derived, mapped ? &map : nullptr, context) : &none;
+        layoutDerived != nullptr ? MasterTextStyles(presentation, id, layoutDerived, mapped ? &map : nullptr, context)
+                                 : &none;
     Oa12SetPkgFile(slide, context);
     // Slide-number fields show the slide's place in the presentation.
     Oa12SetSlideNumber(static_cast<uint32_t>(i + 1), context);

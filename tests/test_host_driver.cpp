@@ -278,7 +278,8 @@ TEST_F(HostDriver, ColourMapOfEachLayoutAndSlide) {
     std::string xml;
     const char *layout;
   } const slides[] = {{slide, "a"},         {slide, "b"},          {overridden(1), "a"},
-                      {overridden(9), "a"}, {overridden(17), "a"}, {slide, "a"}};
+                      {overridden(9), "a"}, {overridden(17), "a"}, {slide, "a"},
+                      {slide, "c"}};
   qvtest::ZipBuilder zip;
   zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
   std::string ids;
@@ -300,6 +301,10 @@ TEST_F(HostDriver, ColourMapOfEachLayoutAndSlide) {
              {{"rId1", "slideMaster", std::string("../slideMasters/") + m + ".xml"}});
     zip.rels(std::string("ppt/slideMasters/_rels/") + m + ".xml.rels", {{"rId1", "theme", "../theme/theme1.xml"}});
   }
+  // Layout c shares master a and overrides its mapping.
+  zip.add("ppt/slideLayouts/c.xml", std::string("<p:sldLayout ") + kNs + ">" + tail.substr(0, tail.size() - 8) +
+                                        "</p:sldLayout>");
+  zip.rels("ppt/slideLayouts/_rels/c.xml.rels", {{"rId1", "slideMaster", "../slideMasters/a.xml"}});
   zip.add("ppt/slideMasters/a.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"lt1\"/></p:sldMaster>");
   zip.add("ppt/slideMasters/b.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"dk1\"/></p:sldMaster>");
   zip.add("ppt/theme/theme1.xml", DarkAndLightTheme());
@@ -310,7 +315,7 @@ TEST_F(HostDriver, ColourMapOfEachLayoutAndSlide) {
   EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
   EXPECT_EQ(context.themeCount, 1);
   const uint32_t light = 0xD0E0F0u, dark = 0x302010u;
-  EXPECT_EQ(seen.bg1, (std::vector<uint32_t>{light, dark, dark, dark, dark, light}));
+  EXPECT_EQ(seen.bg1, (std::vector<uint32_t>{light, dark, dark, dark, dark, light, dark}));
 }
 
 // A shape that takes its fill, line and font from its p:style shows the
