@@ -32,6 +32,12 @@ int16_t O12TagStackPush(const XmlTagRecord *tag, O12TagStack *stack);
 int16_t O12TagStackPop(const XmlTagRecord *tag, O12TagStack *stack);
 /* Empties the stack and keeps its block. */
 void O12TagStackReset(O12TagStack *stack);
+/* The depth a reader notes on entry (topIndex; -1 for an empty stack), so
+ * that it can put the stack back with O12TagStackTruncate on every exit. */
+int32_t O12TagStackDepth(const O12TagStack *stack);
+/* Drops the entries above `depth` (a value from O12TagStackDepth); a stack
+ * at or below that depth is left as it is. */
+void O12TagStackTruncate(O12TagStack *stack, int32_t depth);
 /* Frees the block; the record is left empty (topIndex -1, no block). */
 void O12DestroyTagStack(O12TagStack *stack);
 /* Reads and discards events until the element whose start tag is on top of

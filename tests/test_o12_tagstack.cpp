@@ -67,6 +67,22 @@ TEST(O12TagStack, GrowsTenAtATimeAndPopsOnlyItsOwnEndTag) {
   EXPECT_EQ(3u, s.entries[0].registrationKey);
 }
 
+TEST(O12TagStack, TruncatePutsBackANotedDepthAndNeverDeepens) {
+  Stack s;
+  EXPECT_EQ(-1, O12TagStackDepth(&s));
+  ASSERT_EQ(0, Push(&s, 1, 1));
+  const int32_t depth = O12TagStackDepth(&s);
+  for (uint32_t i = 0; i < 5; ++i) ASSERT_EQ(0, Push(&s, 1, 10 + i));
+  O12TagStackTruncate(&s, depth);
+  EXPECT_EQ(0, s.topIndex);
+  EXPECT_EQ(0, Pop(&s, 1, 1));
+  // Already below the noted depth: nothing changes.
+  O12TagStackTruncate(&s, depth);
+  EXPECT_EQ(-1, s.topIndex);
+  O12TagStackTruncate(nullptr, 0);
+  EXPECT_EQ(-1, O12TagStackDepth(nullptr));
+}
+
 TEST(O12TagStack, FailedGrowthLeavesTheStackAsItWas) {
   const uint64_t live = SYSNativeTestLiveBlocks();
   {

@@ -60,6 +60,14 @@ void O12TagStackReset(O12TagStack *stack) {
   if (stack) stack->topIndex = -1;
 }
 
+int32_t O12TagStackDepth(const O12TagStack *stack) {
+  return stack ? stack->topIndex : -1;
+}
+
+void O12TagStackTruncate(O12TagStack *stack, int32_t depth) {
+  if (stack && depth >= -1 && stack->topIndex > depth) stack->topIndex = depth;
+}
+
 void O12DestroyTagStack(O12TagStack *stack) {
   if (!stack) return;
   if (stack->entries) SYSNativeUnlock(stack->entryHandle);
