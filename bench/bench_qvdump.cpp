@@ -9,7 +9,6 @@
 // times in one run. Packages: ../shared/corpus when present (the
 // encrypted and damaged ones left out), else samples/ and tests/data.
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 #include <unzip.h>
 
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Package {
-  std::string name, bytes;
+  std::string name, path, bytes;
 };
 
 std::string kindOf(const fs::path &path) {
@@ -54,10 +54,10 @@ std::map<std::string, std::vector<Package>> &packages() {
       for (const auto &file : fs::recursive_directory_iterator(root)) {
         const std::string kind = kindOf(file.path());
         if (kind != "pptx" && kind != "xlsx" && kind != "docx") continue;
-        Package p{file.path().filename().string(), {}};
+        Package p{file.path().filename().string(), file.path().string(), {}};
         QvPackage opened;
         std::string why;
-        if (!hostReadFile(file.path().string(), p.bytes) || !qvOpenPackage(p.bytes, &opened, &why)) continue;
+        if (!hostReadFile(p.path, p.bytes) || !qvOpenPackage(p.path.c_str(), nullptr, &opened, &why)) continue;
         qvClosePackage(&opened);
         found[kind].push_back(std::move(p));
       }
@@ -75,7 +75,7 @@ FILE *nullSink() {
 void qvdumpWork(const Package &p) {
   QvPackage package;
   std::string why;
-  if (!qvOpenPackage(p.bytes, &package, &why)) return;
+  if (!qvOpenPackage(p.path.c_str(), nullptr, &package, &why)) return;
   HostRecorder host;
   dumpDocProps(package.root, host.table(), host.word1(), host.word2(), false, nullSink());
   dumpShapes(package.root, host, false, nullSink());
@@ -100,17 +100,27 @@ uLong memRead(voidpf, voidpf stream, void *buf, uLong size) {
   f->pos += n;
   return n;
 }
-uLong memWrite(voidpf, voidpf, const void *, uLong) { return 0; }
-ZPOS64_T memTell(voidpf, voidpf stream) { return static_cast<MemoryFile *>(stream)->pos; }
+uLong memWrite(voidpf, voidpf, const void *, uLong) {
+  return 0;
+}
+ZPOS64_T memTell(voidpf, voidpf stream) {
+  return static_cast<MemoryFile *>(stream)->pos;
+}
 long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto *f = static_cast<MemoryFile *>(stream);
-  const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? f->pos : f->bytes->size();
+  const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+                        : origin == ZLIB_FILEFUNC_SEEK_CUR ? f->pos
+                                                           : f->bytes->size();
   if (base + offset > f->bytes->size()) return -1;
   f->pos = base + offset;
   return 0;
 }
-int memClose(voidpf, voidpf) { return 0; }
-int memError(voidpf, voidpf) { return 0; }
+int memClose(voidpf, voidpf) {
+  return 0;
+}
+int memError(voidpf, voidpf) {
+  return 0;
+}
 
 const char kRelBase[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const char kPackageRelBase[] = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/";
@@ -128,14 +138,15 @@ bool followed(const std::string &from, const std::string &type, const std::strin
         {"slideLayout", {"slideMaster"}},
         {"slideMaster", {"theme"}}}},
       {"xlsx",
-       {{"", {"officeDocument"}}, {"officeDocument", {"worksheet", "chartsheet", "theme"}}, {"worksheet", {"drawing"}},
+       {{"", {"officeDocument"}},
+        {"officeDocument", {"worksheet", "chartsheet", "theme"}},
+        {"worksheet", {"drawing"}},
         {"chartsheet", {"drawing"}}}},
-      {"docx",
-       {{"", {"officeDocument"}}, {"officeDocument", {"theme", "header", "footer", "footnotes", "endnotes"}}}},
+      {"docx", {{"", {"officeDocument"}}, {"officeDocument", {"theme", "header", "footer", "footnotes", "endnotes"}}}},
   };
-  if (from.empty() && (type == std::string(kPackageRelBase) + "core-properties" ||
-                       type == std::string(kRelBase) + "extended-properties" ||
-                       type == std::string(kRelBase) + "custom-properties"))
+  if (from.empty() &&
+      (type == std::string(kPackageRelBase) + "core-properties" ||
+       type == std::string(kRelBase) + "extended-properties" || type == std::string(kRelBase) + "custom-properties"))
     return true;
   const auto chain = chains.find(kind);
   if (chain == chains.end() || type.rfind(kRelBase, 0) != 0) return false;

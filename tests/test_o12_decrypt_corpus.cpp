@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "host_files.h"
 #include "o12.h"
@@ -56,8 +58,8 @@ struct Outcome {
   std::string out;
 };
 
-Outcome qvdump(const std::string &args) {
-  const std::string command = std::string(QVDUMP_PATH) + " " + args + " 2>&1";
+Outcome qvdump(const std::string &args, const std::string &environment = "") {
+  const std::string command = environment + std::string(QVDUMP_PATH) + " " + args + " 2>&1";
   Outcome r{-1, ""};
   FILE *pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
@@ -81,6 +83,25 @@ TEST(O12DecryptCorpus, QvdumpPassword) {
   EXPECT_EQ(right.exitCode, 0) << right.out;
   // Decrypted, it reads as the package it was made from.
   EXPECT_EQ(right.out, qvdump("'" + testDataPath("encrypted/plain.pptx") + "'").out);
+}
+
+// The runtime finds its compound-file module next to itself only: a copy of
+// the runtime in a folder without the module cannot read compound files, and
+// says so.
+TEST(O12DecryptCorpus, QvdumpWithoutTheCompoundFileModuleSaysSo) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/qvmoduleXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  fs::copy_file(QV_UT_PATH, folder / QV_UT_SONAME);
+  fs::copy_file(QV_FUT_PATH, folder / QV_FUT_SONAME);
+  const std::string file = testDataPath("encrypted/agile_sha1.pptx");
+  const Outcome run = qvdump("--password secret '" + file + "'", "LD_LIBRARY_PATH='" + folder.string() + "' ");
+  fs::remove_all(folder);
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find("compound-file module (libqv_ut_cfb.so) cannot be loaded"), std::string::npos) << run.out;
+  // With the module in its place the same package opens.
+  EXPECT_EQ(qvdump("--password secret '" + file + "'").exitCode, 0);
 }
 
 TEST(O12DecryptCorpus, QvdumpOpensThemAsPlainPackages) {
