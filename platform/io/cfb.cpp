@@ -1,50 +1,22 @@
 // Compound files: the stream kinds over the compound-file module, which is
-// loaded on first use (see io/cfb_module.h) from the folder of this library,
-// found by asking the loader where this library lies; neither a document nor
-// the environment has a say in which file is loaded.
-#include <dlfcn.h>
-#include <limits.h>
-#include <stdlib.h>
-
+// loaded on first use (see io/cfb_module.h and module_loader.h).
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "io/cfb_module.h"
 #include "io/io_kind.h"
+#include "module_loader.h"
 #include "ut_cfb.h"
 
 namespace {
 
 constexpr size_t kSignatureSize = 8;
 
-// The folder libqv_ut.so was loaded from, with its trailing '/'; empty when it cannot be told.
-std::string ownFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void *>(&UTCFBOpen), &info) == 0 || info.dli_fname == nullptr) return "";
-  std::string path = info.dli_fname;
-  if (path.empty() || path[0] != '/') {
-    // Found through a relative search folder: the loader's name is relative to where the program started.
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr) return "";
-    path = resolved;
-  }
-  return path.substr(0, path.rfind('/') + 1);
-}
-
-const QvCfbModule *loadModule() {
-  const std::string folder = ownFolder();
-  if (folder.empty()) return nullptr;
-  // Kept loaded for the life of the process: libgsf's type system cannot be unloaded.
-  void *handle = dlopen((folder + QV_CFB_MODULE_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return nullptr;
-  const auto entry = reinterpret_cast<QvCfbModuleEntryFn>(dlsym(handle, QV_CFB_MODULE_ENTRY));
-  const QvCfbModule *table = entry != nullptr ? entry() : nullptr;
-  return table != nullptr && table->size == sizeof(QvCfbModule) ? table : nullptr;
-}
-
 const QvCfbModule *module() {
-  static const QvCfbModule *const loaded = loadModule();
+  static const QvCfbModule *const loaded = [] {
+    const auto *table = static_cast<const QvCfbModule *>(qvLoadModule(QV_CFB_MODULE_FILE, QV_CFB_MODULE_ENTRY));
+    return table != nullptr && table->size == sizeof(QvCfbModule) ? table : nullptr;
+  }();
   return loaded;
 }
 

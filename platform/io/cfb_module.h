@@ -42,8 +42,6 @@ struct QvCfbModule {
                    QvCfbWriteFn write, void *dest);
 };
 
-typedef const QvCfbModule *(*QvCfbModuleEntryFn)(void);
-
 }  // extern "C"
 
 #endif

@@ -146,6 +146,6 @@ const QvCfbModule kModule = {sizeof(QvCfbModule), openFile, closeFile, openStrea
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const QvCfbModule *qvCfbModule(void) {
+extern "C" __attribute__((visibility("default"))) const void *qvCfbModule(void) {
   return &kModule;
 }

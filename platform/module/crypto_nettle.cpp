@@ -1,5 +1,6 @@
-// Digests, AES decryption, RC4 and Base64 on nettle. Every call sets up its
-// own nettle context on the stack, so nothing is shared between callers.
+// The crypto module: digests, AES decryption, RC4 and Base64 on nettle,
+// behind the table of crypto_module.h. Every call sets up its own nettle
+// context on the stack, so nothing is shared between callers.
 #include <nettle/aes.h>
 #include <nettle/arcfour.h>
 #include <nettle/base64.h>
@@ -13,14 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ut_crypto.h"
-
-static_assert(sizeof(O12CipherKey) == UT_CIPHER_KEY_SIZE, "key record is 40 bytes");
-static_assert(offsetof(O12CipherKey, chaining) == 4, "chaining id at 4");
-static_assert(offsetof(O12CipherKey, key) == 8, "key pointer at 8");
-static_assert(offsetof(O12CipherKey, keyLength) == 16, "key length at 16");
-static_assert(offsetof(O12CipherKey, iv) == 24, "vector pointer at 24");
-static_assert(offsetof(O12CipherKey, ivLength) == 32, "vector length at 32");
+#include "crypto_module.h"
 
 namespace {
 
@@ -88,22 +82,20 @@ bool setupAes(uint32_t cipherId, const uint8_t *key, uint32_t length, bool forEn
   }
 }
 
-}  // namespace
-
-extern "C" uint16_t UTMD5(const void *data, uint32_t length, uint8_t out[16]) {
+uint16_t md5(const void *data, uint32_t length, uint8_t out[16]) {
   return digest<md5_ctx, md5_init, md5_update, md5_digest>(data, length, out, MD5_DIGEST_SIZE);
 }
 
-extern "C" uint16_t UTSHA1(const void *data, uint32_t length, uint8_t out[20]) {
+uint16_t sha1(const void *data, uint32_t length, uint8_t out[20]) {
   return digest<sha1_ctx, sha1_init, sha1_update, sha1_digest>(data, length, out, SHA1_DIGEST_SIZE);
 }
 
-extern "C" uint16_t UTSHA2(uint32_t size, const void *data, uint32_t length, uint8_t *out) {
+uint16_t sha2(uint32_t size, const void *data, uint32_t length, uint8_t *out) {
   if (size != SHA256_DIGEST_SIZE) return 15;
   return digest<sha256_ctx, sha256_init, sha256_update, sha256_digest>(data, length, out, size);
 }
 
-extern "C" uint16_t UTSHA3(uint32_t size, const void *data, uint32_t length, uint8_t *out) {
+uint16_t sha3(uint32_t size, const void *data, uint32_t length, uint8_t *out) {
   if (size == SHA384_DIGEST_SIZE)
     return digest<sha512_ctx, sha384_init, sha512_update, sha384_digest>(data, length, out, size);
   if (size == SHA512_DIGEST_SIZE)
@@ -111,8 +103,8 @@ extern "C" uint16_t UTSHA3(uint32_t size, const void *data, uint32_t length, uin
   return 15;
 }
 
-extern "C" uint16_t UTAESDecrypt(uint32_t cipherId, const O12CipherKey *key, const void *in, uint32_t inLength,
-                                 void *out, uint32_t outLength) {
+uint16_t aesDecrypt(uint32_t cipherId, const O12CipherKey *key, const void *in, uint32_t inLength, void *out,
+                    uint32_t outLength) {
   if (key == nullptr || key->recordSize != UT_CIPHER_KEY_SIZE || key->key == nullptr) return 15;
   if ((in == nullptr || out == nullptr) && inLength != 0) return 15;
   if (outLength < inLength) return 15;
@@ -143,7 +135,7 @@ extern "C" uint16_t UTAESDecrypt(uint32_t cipherId, const O12CipherKey *key, con
   return 0;
 }
 
-extern "C" uint16_t UTRC4(const void *key, uint32_t keyLength, const void *in, void *out, uint32_t length) {
+uint16_t rc4(const void *key, uint32_t keyLength, const void *in, void *out, uint32_t length) {
   if (key == nullptr || keyLength < ARCFOUR_MIN_KEY_SIZE || keyLength > ARCFOUR_MAX_KEY_SIZE) return 15;
   if ((in == nullptr || out == nullptr) && length != 0) return 15;
   arcfour_ctx ctx;
@@ -152,8 +144,7 @@ extern "C" uint16_t UTRC4(const void *key, uint32_t keyLength, const void *in, v
   return 0;
 }
 
-extern "C" uint16_t UTBase64Decode(const char *text, uint32_t textLength, void *out, uint32_t outCapacity,
-                                   uint32_t *decodedLength) {
+uint16_t base64Decode(const char *text, uint32_t textLength, void *out, uint32_t outCapacity, uint32_t *decodedLength) {
   if (decodedLength == nullptr) return 15;
   *decodedLength = 0;
   if (text == nullptr || out == nullptr) return 15;
@@ -169,4 +160,12 @@ extern "C" uint16_t UTBase64Decode(const char *text, uint32_t textLength, void *
   std::memcpy(out, decoded.data(), produced);
   *decodedLength = static_cast<uint32_t>(produced);
   return 0;
+}
+
+const QvCryptoModule kModule = {sizeof(QvCryptoModule), md5, sha1, sha2, sha3, aesDecrypt, rc4, base64Decode};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const void *qvCryptoModule(void) {
+  return &kModule;
 }

@@ -53,6 +53,8 @@ bool decrypt(const char *password, QvPackage *package, std::string *why) {
     *why = "encrypted package; give its password with --password";
   } else if (status == O12_STATUS_CANCELLED) {
     *why = "wrong password";
+  } else if (status == IO_ERR_NO_MODULE) {
+    *why = "cannot decrypt: the runtime's crypto module (libqv_ut_crypto.so) cannot be loaded";
   } else {
     *why = "cannot decrypt (status " + std::to_string(status) + ")";
   }
