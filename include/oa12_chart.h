@@ -154,7 +154,7 @@ typedef struct Oa12ChartCategoryCell {
 /* One chart-group element (barChart, lineChart, ...), in document order. */
 typedef struct Oa12ChartGroupRecord {
   uint16_t groupFlags;
-  uint32_t groupType; /* 1 bar, 4 line, 5 area, 12 radar, 14 surface, 17 bubble, 22 scatter, 23 stock, 256 pie */
+  uint32_t groupType;  /* 1 bar, 4 line, 5 area, 12 radar, 14 surface, 17 bubble, 22 scatter, 23 stock, 256 pie */
   uint32_t optionWord; /* 0x1 3-D, 0x2 stacked, 0x4 percent, 0x8 horizontal bars */
   uint16_t barShape;
   uint16_t groupStyle;

@@ -66,10 +66,12 @@ const Row kBuiltIn[] = {
     {u"m/d/yy h:mm", "{0 292 '/' 290 '/' 296 ' ' 298 ':' 299 306 }"},
     {u"#,##0 ;(#,##0)",
      "{0 cond5,1,1 n0:0 cond8,0,2 n0:0 } {1 257 266 257 257 256 ' ' 306 } {2 '(' 257 266 257 257 256 ')' 306 }"},
-    {u"#,##0 ;[Red](#,##0)", "{0 cond5,1,1 n0:0 cond8,0,2 n0:0 } {1 257 266 257 257 256 ' ' 306 } "
-                             "{2 colour020000FF '(' 257 266 257 257 256 ')' 306 }"},
-    {u"#,##0.00;(#,##0.00)", "{0 cond5,1,1 n0:0 cond8,0,2 n0:0 } {1 257 266 257 257 256 259 256 256 306 } "
-                             "{2 '(' 257 266 257 257 256 259 256 256 ')' 306 }"},
+    {u"#,##0 ;[Red](#,##0)",
+     "{0 cond5,1,1 n0:0 cond8,0,2 n0:0 } {1 257 266 257 257 256 ' ' 306 } "
+     "{2 colour020000FF '(' 257 266 257 257 256 ')' 306 }"},
+    {u"#,##0.00;(#,##0.00)",
+     "{0 cond5,1,1 n0:0 cond8,0,2 n0:0 } {1 257 266 257 257 256 259 256 256 306 } "
+     "{2 '(' 257 266 257 257 256 259 256 256 ')' 306 }"},
     {u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)",
      "{0 cond2,1,1 n0:0 cond1,0,2 n0:0 cond8,1,3 n0:0 cond8,0,4 n0:0 } "
      "{1 '$' 263 ' ' 257 266 257 257 256 259 256 256 306 } "
@@ -124,9 +126,11 @@ const Row kWritten[] = {
     {u"[>0]0;0", "{0 cond2,1,1 n0:0 cond8,0,2 n0:0 } {1 256 306 } {2 256 306 }"},
     {u"[>10][<20]0", "{0 cond2,1,1 n0:10 } {1 256 306 }"},
     {u"[Red][>=10]0", "{0 cond5,1,1 n0:10 } {1 colour020000FF 256 306 }"},
-    {u"0;-0;\"zero\"", "{0 cond2,1,1 n0:0 cond1,0,2 n0:0 cond8,1,3 n0:0 } {1 256 306 } {2 '-' 256 306 } {3 'zero' 306 }"},
-    {u"0;-0;0;@", "{0 cond2,1,1 n0:0 cond1,0,2 n0:0 cond8,1,3 n0:0 cond8,0,4 n0:0 } {1 256 306 } {2 '-' 256 306 } "
-                  "{3 256 306 } {4 261 306 }"},
+    {u"0;-0;\"zero\"",
+     "{0 cond2,1,1 n0:0 cond1,0,2 n0:0 cond8,1,3 n0:0 } {1 256 306 } {2 '-' 256 306 } {3 'zero' 306 }"},
+    {u"0;-0;0;@",
+     "{0 cond2,1,1 n0:0 cond1,0,2 n0:0 cond8,1,3 n0:0 cond8,0,4 n0:0 } {1 256 306 } {2 '-' 256 306 } "
+     "{3 256 306 } {4 261 306 }"},
     {u"0;", "{0 cond5,1,1 n0:0 cond8,0,2 n0:0 } {1 256 306 } {2 306 }"},
     // Colours.
     {u"[Blue]0", "{0 colour02FF0000 256 306 }"},
@@ -190,11 +194,17 @@ void expectRows(const Row *rows, size_t n) {
 
 }  // namespace
 
-TEST(ChartNumberFormat, BuiltInFormats) { expectRows(kBuiltIn, std::size(kBuiltIn)); }
+TEST(ChartNumberFormat, BuiltInFormats) {
+  expectRows(kBuiltIn, std::size(kBuiltIn));
+}
 
-TEST(ChartNumberFormat, WrittenFormats) { expectRows(kWritten, std::size(kWritten)); }
+TEST(ChartNumberFormat, WrittenFormats) {
+  expectRows(kWritten, std::size(kWritten));
+}
 
-TEST(ChartNumberFormat, BothPassesSplitAndBalanceAlike) { expectRows(kFaults, std::size(kFaults)); }
+TEST(ChartNumberFormat, BothPassesSplitAndBalanceAlike) {
+  expectRows(kFaults, std::size(kFaults));
+}
 
 TEST(ChartNumberFormat, TheResultNamesTheOutermostObject) {
   uint32_t id = 0;

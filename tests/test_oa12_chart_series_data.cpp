@@ -117,8 +117,9 @@ TEST(ChartSeriesData, NumericCacheIntoPoints) {
 }
 
 TEST(ChartSeriesData, EachCacheHasItsOwnHighestIndexAndCount) {
-  ChartDoc doc("<c:numLit><c:ptCount val='9'/><c:pt idx='8'><c:v>1</c:v></c:pt></c:numLit>"
-               "<c:numLit><c:pt idx='1'><c:v>2</c:v></c:pt></c:numLit>");
+  ChartDoc doc(
+      "<c:numLit><c:ptCount val='9'/><c:pt idx='8'><c:v>1</c:v></c:pt></c:numLit>"
+      "<c:numLit><c:pt idx='1'><c:v>2</c:v></c:pt></c:numLit>");
   Oa12ChartNumericData &d = doc.output()->numericData;
   ASSERT_EQ(readNum(doc, kChartTagNumLit), 0);
   EXPECT_EQ(d.highestIndex, 8u);
@@ -161,10 +162,11 @@ TEST(ChartSeriesData, StringCacheWithAndWithoutTheHostResolvingItsFormula) {
 
 TEST(ChartSeriesData, FormulaCellsAreBoundedByTheCacheAndTheRecord) {
   // A whole sheet (2^34 cells) and a cache of three points: three reference points.
-  ChartDoc doc("<c:strRef><c:f>Sheet1!1:1048576</c:f><c:strCache><c:ptCount val='3'/>"
-               "<c:pt idx='1'><c:v>b</c:v></c:pt></c:strCache></c:strRef>"
-               "<c:numRef><c:f>Sheet1!1:1048576</c:f><c:numCache><c:ptCount val='5'/></c:numCache></c:numRef>"
-               "<c:numRef><c:f>Sheet1!1:1048576</c:f></c:numRef>");
+  ChartDoc doc(
+      "<c:strRef><c:f>Sheet1!1:1048576</c:f><c:strCache><c:ptCount val='3'/>"
+      "<c:pt idx='1'><c:v>b</c:v></c:pt></c:strCache></c:strRef>"
+      "<c:numRef><c:f>Sheet1!1:1048576</c:f><c:numCache><c:ptCount val='5'/></c:numCache></c:numRef>"
+      "<c:numRef><c:f>Sheet1!1:1048576</c:f></c:numRef>");
   RangeScript script;
   script.set(u"Sheet1!1:1048576", {SheetRange(0, 0, 0, 1048575, 16383)});
   script.install(doc.context());
@@ -225,8 +227,9 @@ TEST(ChartSeriesData, MultiLevelCategories) {
     script.set(u"Sheet1!$B$1:$C$2", {SheetRange(0, 0, 1, 1, 2)});
     script.install(doc.context());
     ASSERT_EQ(readStr(doc, kChartTagMultiLvlStrRef), 0);
-    EXPECT_EQ(strs(doc, doc.output()->stringPoints),
-              (std::vector<Str>{{0, 0x7, "0,1,1 Q1"}, {0, 0x3, "0,0,1 2020"}, {1, 0x3, "0,1,2 Q2"}, {1, 0x1, "0,0,2"}}));
+    EXPECT_EQ(
+        strs(doc, doc.output()->stringPoints),
+        (std::vector<Str>{{0, 0x7, "0,1,1 Q1"}, {0, 0x3, "0,0,1 2020"}, {1, 0x3, "0,1,2 Q2"}, {1, 0x1, "0,0,2"}}));
   }
   ChartDoc doc(xml);
   ASSERT_EQ(readStr(doc, kChartTagMultiLvlStrRef), 0);
@@ -237,16 +240,18 @@ TEST(ChartSeriesData, MultiLevelCategories) {
 TEST(ChartSeriesData, StringPointsOfOneIdxAndPointCountHints) {
   // Two pt of one idx: the second is a point of its own. A pt without v is a
   // blank of its idx; a v outside a pt, or a pt without idx, adds nothing.
-  ChartDoc doc("<c:strLit><c:ptCount val='4000000000'/><c:pt idx='0'><c:v>a</c:v></c:pt>"
-               "<c:pt idx='0'><c:v>b</c:v></c:pt><c:pt idx='2'/><c:v>stray</c:v><c:pt><c:v>x</c:v></c:pt>"
-               "</c:strLit>");
+  ChartDoc doc(
+      "<c:strLit><c:ptCount val='4000000000'/><c:pt idx='0'><c:v>a</c:v></c:pt>"
+      "<c:pt idx='0'><c:v>b</c:v></c:pt><c:pt idx='2'/><c:v>stray</c:v><c:pt><c:v>x</c:v></c:pt>"
+      "</c:strLit>");
   ASSERT_EQ(readStr(doc, kChartTagStrLit), 0);
   const Oa12ChartStringPoints &p = doc.output()->stringPoints;
   EXPECT_EQ(strs(doc, p), (std::vector<Str>{{0, 0x6, "a"}, {0, 0x2, "b"}, {2, 0x0, ""}}));
   EXPECT_LE(p.capacity, 512u);  // the document's count is only a hint
   // Appending to an array that holds points: this call's first point is flagged.
-  ChartDoc two("<c:strLit><c:pt idx='0'><c:v>x</c:v></c:pt></c:strLit><c:strLit><c:pt idx='5'><c:v>y</c:v></c:pt>"
-               "</c:strLit><c:strLit/>");
+  ChartDoc two(
+      "<c:strLit><c:pt idx='0'><c:v>x</c:v></c:pt></c:strLit><c:strLit><c:pt idx='5'><c:v>y</c:v></c:pt>"
+      "</c:strLit><c:strLit/>");
   ASSERT_EQ(readStr(two, kChartTagStrLit), 0);
   ASSERT_EQ(readStr(two, kChartTagStrLit), 0);
   ASSERT_EQ(readStr(two, kChartTagStrLit), 0);
@@ -267,9 +272,9 @@ TEST(ChartSeriesData, TextsOfAnyLengthAndReaderErrors) {
   EXPECT_EQ(readNum(num, kChartTagNumLit), UTXML_E_SYNTAX);
   // Given an end tag, the readers return at once.
   XmlTagRecord end{0x100000, kChartTagStrRef, UTXML_FLAG_END, 0, 0xD0000};
-  EXPECT_EQ(Oa12ChartParseStrData(&doc.output()->stringPoints, &doc.output()->textBuffer, &end, doc.reader(),
-                                  doc.output()),
-            0);
+  EXPECT_EQ(
+      Oa12ChartParseStrData(&doc.output()->stringPoints, &doc.output()->textBuffer, &end, doc.reader(), doc.output()),
+      0);
 }
 
 class ChartSeriesDataMemory : public RecordingContextTest {};
@@ -297,8 +302,9 @@ TEST_F(ChartSeriesDataMemory, AFailedGrowthKeepsWhatWasReadAndSaysSo) {
     }
   }
   for (uint32_t n = 1; n < 8; ++n) {
-    ChartDoc doc("<c:numLit><c:formatCode>0.0</c:formatCode><c:pt idx='0'><c:v>1</c:v></c:pt>"
-                 "<c:pt idx='1'><c:v>2</c:v></c:pt></c:numLit>");
+    ChartDoc doc(
+        "<c:numLit><c:formatCode>0.0</c:formatCode><c:pt idx='0'><c:v>1</c:v></c:pt>"
+        "<c:pt idx='1'><c:v>2</c:v></c:pt></c:numLit>");
     ASSERT_TRUE(doc.enter(kChartTagNumLit));
     Oa12ChartOutputContext *o = doc.output();
     SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, n);
@@ -313,8 +319,9 @@ TEST_F(ChartSeriesDataMemory, AFailedGrowthKeepsWhatWasReadAndSaysSo) {
 }
 
 TEST(ChartSeriesData, SortAndFindByIdx) {
-  ChartDoc doc("<c:numLit><c:pt idx='5'><c:v>5</c:v></c:pt><c:pt idx='1'><c:v>10</c:v></c:pt>"
-               "<c:pt idx='3'><c:v>3</c:v></c:pt><c:pt idx='1'><c:v>11</c:v></c:pt></c:numLit>");
+  ChartDoc doc(
+      "<c:numLit><c:pt idx='5'><c:v>5</c:v></c:pt><c:pt idx='1'><c:v>10</c:v></c:pt>"
+      "<c:pt idx='3'><c:v>3</c:v></c:pt><c:pt idx='1'><c:v>11</c:v></c:pt></c:numLit>");
   Oa12ChartNumericData &d = doc.output()->numericData;
   ASSERT_EQ(readNum(doc, kChartTagNumLit), 0);
   EXPECT_EQ(Oa12ChartFindNumPoint(1, &d), 1);

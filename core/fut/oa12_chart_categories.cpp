@@ -20,8 +20,6 @@ constexpr uint32_t kPointTextStyle = 1163;
 constexpr uint32_t kCategoryStep = 16;
 constexpr uint32_t kMinIndexSlots = 64;
 
-bool cellRefs(const Oa12ChartOutputContext *o) { return (o->context->options & OA12_OPT_CHART_CELL_REFS) != 0; }
-
 // A category as compared for duplicates; text is terminated.
 struct Key {
   Oa12ChartCategoryCell cell{};
@@ -41,7 +39,9 @@ uint64_t valueBits(const Oa12ChartCategoryCell &c) {
   return bits;
 }
 
-uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull; }
+uint64_t mix(uint64_t h, uint64_t v) {
+  return (h ^ v) * 0x100000001B3ull;
+}
 
 uint64_t hashOf(const Oa12ChartCategoryCell &c, const uint16_t *text) {
   uint64_t h = mix(0xCBF29CE484222325ull, c.kind);
@@ -153,42 +153,31 @@ int16_t readCategories(UTXMLReader *reader, Oa12ChartOutputContext *o, uint32_t 
   XmlReaderState resume{};
   int16_t status = UTXMLGetStateInfo(reader, &resume);
   if (status == 0) status = UTXMLRestoreStateInfo(reader, &o->categoryState);
-  for (uint32_t depth = 1; status == 0 && depth > 0;) {
-    XmlTagRecord tag{};
-    const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
-    if (event == UTXML_TEXT) continue;
-    if (event != UTXML_TAG && static_cast<uint16_t>(event) != 0xFFFFu) {
-      status = event;
-      break;
-    }
-    if (Oa12IsEndTag(tag)) {
-      --depth;
-      continue;
-    }
-    if (tag.namespaceGroup != kOa12GroupChart) {
-      ++depth;
-      continue;
-    }
+  const auto onStart = [&](const XmlTagRecord &tag, uint32_t) -> int32_t {
+    if (tag.namespaceGroup != kOa12GroupChart) return 0;
     const uint32_t before = o->stringPoints.count;
+    int16_t read = 0;
     switch (tag.elementId) {
       case kChartTagNumRef:
       case kChartTagNumLit:
-        status = Oa12ChartParseNumData(&o->numericData, &o->textBuffer, &tag, reader, o);
+        read = Oa12ChartParseNumData(&o->numericData, &o->textBuffer, &tag, reader, o);
         *kinds |= tag.elementId == kChartTagNumRef ? kOa12CacheNumRef : kOa12CacheNumLit;
         break;
       case kChartTagStrRef:
       case kChartTagStrLit:
       case kChartTagMultiLvlStrRef:
-        status = Oa12ChartParseStrData(&o->stringPoints, &o->textBuffer, &tag, reader, o);
+        read = Oa12ChartParseStrData(&o->stringPoints, &o->textBuffer, &tag, reader, o);
         if (tag.elementId == kChartTagMultiLvlStrRef) *kinds |= kOa12CacheMultiLevel;
         if (tag.elementId == kChartTagStrLit) *kinds |= kOa12CacheStrLit;
         if (tag.elementId == kChartTagStrRef && o->stringPoints.count > before) *kinds |= kOa12CacheStrRef;
         break;
       default:
-        ++depth;
-        break;
+        return 0;
     }
-  }
+    return read != 0 ? read : kOa12ChartConsumed;
+  };
+  if (status == 0)
+    status = oa12ChartReadContent(reader, onStart, [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
   const int16_t back = UTXMLRestoreStateInfo(reader, &resume);
   // Lookups by point index over the caches from here on.
   Oa12ChartSortNumPoints(&o->numericData);
@@ -238,7 +227,7 @@ int16_t Oa12ChartRecordCategory(uint32_t idx, uint32_t kinds, Oa12ChartOutputCon
   position.integer = idx + 1;
   if (kinds & (kOa12CacheNumRef | kOa12CacheNumLit)) {
     const Oa12ChartNumericData &data = o->numericData;
-    if (data.ranges.count && cellRefs(o)) {
+    if (data.ranges.count && oa12ChartCellRefs(o)) {
       Oa12ChartCellRef cell{};
       return Oa12ChartRangeCell(&data.ranges, idx, &cell) ? Oa12ChartAddCategoryRef(&cell, data.numberFormatId, o) : 0;
     }
@@ -257,7 +246,7 @@ int16_t Oa12ChartRecordCategory(uint32_t idx, uint32_t kinds, Oa12ChartOutputCon
   k.cell.numberFormatId = OA12_CHART_NONE;
   if (at != OA12_CHART_NONE) {
     const Oa12ChartStringPoint &p = points.points[at];
-    if ((p.flags & OA12_CHART_POINT_CELL) && cellRefs(o)) {
+    if ((p.flags & OA12_CHART_POINT_CELL) && oa12ChartCellRefs(o)) {
       const Oa12ChartCellRef cell{p.sheet, p.row, p.column};
       return Oa12ChartAddCategoryRef(&cell, OA12_CHART_NONE, o);
     }

@@ -10,12 +10,7 @@ namespace {
 constexpr uint32_t kCellBegin = 1024;
 constexpr uint32_t kCellEnd = 1025;
 constexpr uint32_t kRunUnits = 2048;
-constexpr uint32_t kSpecialTab = 1;
-constexpr uint32_t kSpecialLineBreak = 5;
-constexpr uint32_t kSpecialCellEnd = 13;
 constexpr uint32_t kReferenceNumberFormat = 92;
-
-bool cellRefs(const Oa12ChartOutputContext *o) { return (o->context->options & OA12_OPT_CHART_CELL_REFS) != 0; }
 
 }  // namespace
 
@@ -27,8 +22,12 @@ void oa12ChartSpecialChar(Oa12ChartOutputContext *o, uint32_t code) {
   o->hostTable->HostPutSpecialChar(code, o->context->hostWord1, o->context->hostWord2);
 }
 
-void oa12ChartCellBegin(Oa12ChartOutputContext *o) { oa12ChartDrawingRecord(o, kCellBegin); }
-void oa12ChartCellEnd(Oa12ChartOutputContext *o) { oa12ChartDrawingRecord(o, kCellEnd); }
+void oa12ChartCellBegin(Oa12ChartOutputContext *o) {
+  oa12ChartDrawingRecord(o, kCellBegin);
+}
+void oa12ChartCellEnd(Oa12ChartOutputContext *o) {
+  oa12ChartDrawingRecord(o, kCellEnd);
+}
 
 void oa12ChartTextStart(Oa12ChartOutputContext *o, uint32_t textStyleId) {
   HostFunctionTable *t = o->hostTable;
@@ -52,7 +51,7 @@ void oa12ChartSendText(Oa12ChartOutputContext *o, const Oa12ChartTextBuffer *tex
   for (uint32_t i = 0; i < limit && s[i] != 0; ++i) {
     if (s[i] == '\t' || (s[i] == '\r' && i + 1 < limit && s[i + 1] == '\n')) {
       send();
-      oa12ChartSpecialChar(o, s[i] == '\t' ? kSpecialTab : kSpecialLineBreak);
+      oa12ChartSpecialChar(o, s[i] == '\t' ? kOa12ChartTab : kOa12ChartLineBreak);
       if (s[i] == '\r') ++i;
       continue;
     }
@@ -72,14 +71,15 @@ void oa12ChartNumberCell(Oa12ChartOutputContext *o, uint32_t textStyleId, uint32
   if (numberFormatId != OA12_CHART_NONE)
     t->HostPutReference(kReferenceNumberFormat, 0, numberFormatId, 0, o->context->hostWord1, o->context->hostWord2);
   t->HostPutNumber(kind, 0, &value, o->context->hostWord1, o->context->hostWord2);
-  oa12ChartSpecialChar(o, kSpecialCellEnd);
+  oa12ChartSpecialChar(o, kOa12ChartCellEnd);
   oa12ChartCellEnd(o);
 }
 
 // A workbook cell reference with what is given of style and format.
 void oa12ChartCellRef(Oa12ChartOutputContext *o, const Oa12ChartCellRef &cell, uint32_t textStyleId,
                       uint32_t numberFormatId) {
-  const uint32_t kind = (textStyleId != OA12_CHART_NONE ? 0x1u : 0u) | (numberFormatId != OA12_CHART_NONE ? 0x2u : 0x8u);
+  const uint32_t kind =
+      (textStyleId != OA12_CHART_NONE ? 0x1u : 0u) | (numberFormatId != OA12_CHART_NONE ? 0x2u : 0x8u);
   oa12ChartCellBegin(o);
   o->hostTable->HostPutCellRef(&cell, textStyleId, numberFormatId, kind, o->context->hostWord1, o->context->hostWord2);
   oa12ChartCellEnd(o);
@@ -93,7 +93,7 @@ void Oa12ChartOutputNthCellRef(uint32_t n, const Oa12ChartCellRanges *ranges, ui
     return;
   }
   oa12ChartCellBegin(o);
-  oa12ChartSpecialChar(o, kSpecialCellEnd);
+  oa12ChartSpecialChar(o, kOa12ChartCellEnd);
   oa12ChartCellEnd(o);
 }
 
@@ -101,7 +101,7 @@ void Oa12ChartOutputStrPoint(const Oa12ChartTextBuffer *text, const Oa12ChartStr
                              uint32_t textStyleId, Oa12ChartOutputContext *o) {
   if (points && index < points->count) {
     const Oa12ChartStringPoint &p = points->points[index];
-    if ((p.flags & OA12_CHART_POINT_CELL) && cellRefs(o)) {
+    if ((p.flags & OA12_CHART_POINT_CELL) && oa12ChartCellRefs(o)) {
       const Oa12ChartCellRef cell{p.sheet, p.row, p.column};
       const bool styled = textStyleId != OA12_CHART_NONE;
       o->hostTable->HostPutCellRef(&cell, styled ? textStyleId : 0, 0, styled ? 9 : 8, o->context->hostWord1,
@@ -113,7 +113,7 @@ void Oa12ChartOutputStrPoint(const Oa12ChartTextBuffer *text, const Oa12ChartStr
       oa12ChartSendText(o, text, p.textOffset);
     }
   }
-  oa12ChartSpecialChar(o, kSpecialCellEnd);
+  oa12ChartSpecialChar(o, kOa12ChartCellEnd);
 }
 
 void Oa12ChartOutputStrPointCell(const Oa12ChartTextBuffer *text, const Oa12ChartStringPoints *points, uint32_t index,
@@ -133,7 +133,7 @@ void Oa12ChartOutputDataCell(uint32_t idx, uint32_t kinds, uint32_t textStyleId,
       data.numberFormatId = Oa12ChartDefineNumberFormat(
           data.numberFormatLength, o->textBuffer.units + data.numberFormatOffset, o->context, o->hostTable);
     const uint32_t format = data.numberFormatId != OA12_CHART_NONE ? data.numberFormatId : numberFormatId;
-    if (data.ranges.count && cellRefs(o)) {
+    if (data.ranges.count && oa12ChartCellRefs(o)) {
       Oa12ChartOutputNthCellRef(idx, &data.ranges, textStyleId, format, o);
       return;
     }
@@ -162,7 +162,7 @@ void Oa12ChartOutputDataCell(uint32_t idx, uint32_t kinds, uint32_t textStyleId,
     uint32_t at = Oa12ChartFindStrPoint(idx, 0, &points);
     Oa12ChartOutputStrPoint(&o->textBuffer, &points, at, textStyleId, o);
     while (at != OA12_CHART_NONE && (at = Oa12ChartFindStrPoint(idx, at + 1, &points)) != OA12_CHART_NONE) {
-      oa12ChartSpecialChar(o, kSpecialLineBreak);
+      oa12ChartSpecialChar(o, kOa12ChartLineBreak);
       Oa12ChartOutputStrPoint(&o->textBuffer, &points, at, textStyleId, o);
     }
     oa12ChartCellEnd(o);
@@ -186,7 +186,7 @@ void Oa12ChartOutputCategoryCell(uint32_t entry, uint32_t textStyleId, uint32_t 
       oa12ChartCellBegin(o);
       oa12ChartTextStart(o, textStyleId);
       oa12ChartSendText(o, &r->textBuffer, c.textOffset);
-      oa12ChartSpecialChar(o, kSpecialCellEnd);
+      oa12ChartSpecialChar(o, kOa12ChartCellEnd);
       oa12ChartCellEnd(o);
       return;
     default:

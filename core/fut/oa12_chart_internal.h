@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "oa12_chart.h"
+#include "oa12_parse_loop.h"
 
 // ---- numeric data --------------------------------------------------------
 
@@ -18,7 +19,7 @@ struct Oa12ChartNumericPoint {
   uint32_t idx;
   uint16_t flags;
   Oa12ChartNumberValue value;
-  uint16_t kind; // OA12_CHART_NUMBER_*
+  uint16_t kind;  // OA12_CHART_NUMBER_*
 };
 
 // ptCount as "not given".
@@ -26,16 +27,16 @@ constexpr uint32_t kOa12ChartNoCount = 0xFFFFFFFFu;
 
 // A numeric cache (numRef, numLit) as read. sortedCount as for string points.
 struct Oa12ChartNumericData {
-  int32_t numberFormatOffset;  // -1 none; into the output context's text buffer
-  uint32_t numberFormatLength; // units
-  uint32_t numberFormatId;     // OA12_CHART_NONE until defined
+  int32_t numberFormatOffset;   // -1 none; into the output context's text buffer
+  uint32_t numberFormatLength;  // units
+  uint32_t numberFormatId;      // OA12_CHART_NONE until defined
   Oa12ChartCellRanges ranges;
   SYSHANDLE pointsHandle;
   Oa12ChartNumericPoint *points;
   uint32_t pointCapacity;
   uint32_t pointCount;
-  uint32_t highestIndex; // the largest idx of this cache's points
-  uint32_t ptCount;      // the cache's ptCount, kOa12ChartNoCount when absent
+  uint32_t highestIndex;  // the largest idx of this cache's points
+  uint32_t ptCount;       // the cache's ptCount, kOa12ChartNoCount when absent
   uint32_t sortedCount;
 };
 
@@ -55,7 +56,7 @@ constexpr uint32_t kOa12LabelEntryRich = 0x4;
 struct Oa12ChartLabelEntry {
   uint32_t entryFlags;
   uint32_t entryWord;
-  int32_t idx; // -1 until read
+  int32_t idx;  // -1 until read
   int32_t rotation;
   Oa12TextData richBody;
   Oa12TextData textPropertiesBody;
@@ -67,7 +68,7 @@ struct Oa12ChartLabelRecord {
   SYSHANDLE entriesHandle;
   Oa12ChartLabelEntry *entries;
   uint32_t entryCount;
-  uint32_t numberFormatId; // OA12_CHART_NONE when none
+  uint32_t numberFormatId;  // OA12_CHART_NONE when none
   Oa12TextData textBody;
 };
 
@@ -75,14 +76,14 @@ struct Oa12ChartLabelRecord {
 
 // Series flags.
 constexpr uint32_t kOa12SeriesLabelPositionTaken = 0x1;
-constexpr uint32_t kOa12SeriesHasCategories = 0x2; // a cat or xVal element was seen
+constexpr uint32_t kOa12SeriesHasCategories = 0x2;  // a cat or xVal element was seen
 
 // The dedup index of the chart's category table for one output call: slots of
 // entry number + 1 (0 empty), covering the first `indexed` entries.
 struct Oa12ChartCategoryIndex {
   SYSHANDLE handle;
   uint32_t *slots;
-  uint32_t slotCount; // a power of two, or 0 before the first use
+  uint32_t slotCount;  // a power of two, or 0 before the first use
   uint32_t indexed;
 };
 
@@ -99,7 +100,7 @@ struct Oa12ChartOutputContext {
   uint32_t textStyleId;
   uint32_t valuesNumberFormatId;
   uint32_t bubbleNumberFormatId;
-  XmlReaderState categoryState; // at the start tag of cat or xVal
+  XmlReaderState categoryState;  // at the start tag of cat or xVal
   uint32_t pointCount;
   // The cache being read.
   Oa12ChartTextBuffer textBuffer;
@@ -115,10 +116,54 @@ void Oa12ChartInitOutputContext(Oa12ChartOutputContext *output, Oa12Shape *shape
 // Frees the storage of the caches and of the category index.
 void Oa12ChartReleaseOutputContext(Oa12ChartOutputContext *output);
 
+// Special characters of chart cells, and the HostSlot24 code for a host that
+// gave no character buffer.
+constexpr uint32_t kOa12ChartTab = 1;
+constexpr uint32_t kOa12ChartLineBreak = 5;
+constexpr uint32_t kOa12ChartCellEnd = 13;
+constexpr uint32_t kOa12ChartNoCharBuffer = 30;
+
+// Whether the host wants workbook references for resolved caches.
+inline bool oa12ChartCellRefs(const Oa12ChartOutputContext *output) {
+  return (output->context->options & OA12_OPT_CHART_CELL_REFS) != 0;
+}
+
 // Status of a failed growth of a chart array or text.
 constexpr int16_t kOa12ChartNoMemory = -102;
 // Status of a range formula without a callback.
 constexpr int16_t kOa12ChartNoCallback = -103;
+
+// What a start-tag handler of oa12ChartReadContent answers besides a status:
+// it has read the element through its end tag itself.
+constexpr int32_t kOa12ChartConsumed = 0x10000;
+
+// Reads the content of the element whose start tag was just read, through its
+// end tag, without the tag stack (the chart readers leave it as they find
+// it). Start tags of any namespace go to onStart(tag, depth) and end tags
+// inside to onEnd(tag, depth), depth 1 being the element's children; text is
+// passed over. 0 at the element's end, else the first nonzero status of a
+// handler or of the reader.
+template <class OnStart, class OnEnd>
+int16_t oa12ChartReadContent(UTXMLReader *reader, OnStart onStart, OnEnd onEnd) {
+  for (uint32_t depth = 0;;) {
+    XmlTagRecord tag{};
+    const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
+    if (event == UTXML_TEXT) continue;
+    if (!Oa12IsTagEvent(event)) return event;
+    int32_t status = 0;
+    if (Oa12IsEndTag(tag)) {
+      if (depth == 0) return 0;
+      status = onEnd(tag, depth--);
+    } else {
+      status = onStart(tag, ++depth);
+      if (status == kOa12ChartConsumed) {
+        --depth;
+        status = 0;
+      }
+    }
+    if (status != 0) return static_cast<int16_t>(status);
+  }
+}
 
 // Makes room for `needed` items in a chart array of *count items whose room
 // is *capacity, growing at least by `minStep` items and by the room already
@@ -224,8 +269,8 @@ void oa12ChartTextStart(Oa12ChartOutputContext *output, uint32_t textStyleId);
 // A terminated text of `text` from `offset` in runs, tabs and line breaks as
 // special characters.
 void oa12ChartSendText(Oa12ChartOutputContext *output, const Oa12ChartTextBuffer *text, uint32_t offset);
-void oa12ChartNumberCell(Oa12ChartOutputContext *output, uint32_t textStyleId, uint32_t numberFormatId,
-                         uint32_t kind, const Oa12ChartNumberValue &value);
+void oa12ChartNumberCell(Oa12ChartOutputContext *output, uint32_t textStyleId, uint32_t numberFormatId, uint32_t kind,
+                         const Oa12ChartNumberValue &value);
 void oa12ChartCellRef(Oa12ChartOutputContext *output, const Oa12ChartCellRef &cell, uint32_t textStyleId,
                       uint32_t numberFormatId);
 
@@ -266,7 +311,6 @@ constexpr int32_t kOa12ChartTextLegend = 3;
 uint32_t Oa12ChartDefineTextStyle(int32_t kind, Oa12TextData *text, Oa12ChartOutputContext *output);
 // One cell with a host resource string and a number: OA12_CHART_NONE for no
 // string, 0 for no number, OA12_CHART_NONE for no text style.
-void Oa12ChartOutputLabelCell(uint32_t stringId, uint32_t number, uint32_t textStyleId,
-                              Oa12ChartOutputContext *output);
+void Oa12ChartOutputLabelCell(uint32_t stringId, uint32_t number, uint32_t textStyleId, Oa12ChartOutputContext *output);
 
 #endif

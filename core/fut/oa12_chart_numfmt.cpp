@@ -62,12 +62,19 @@ enum : uint32_t {
 };
 
 // Condition operators of a section.
-enum : uint16_t { kLess = 1, kGreater = 2, kEqual = 3, kLessEqual = 4, kGreaterEqual = 5, kNotEqual = 6, kNone = 7,
-                  kOtherwise = 8 };
+enum : uint16_t {
+  kLess = 1,
+  kGreater = 2,
+  kEqual = 3,
+  kLessEqual = 4,
+  kGreaterEqual = 5,
+  kNotEqual = 6,
+  kNone = 7,
+  kOtherwise = 8
+};
 
 constexpr uint32_t kReferenceSection = 128;
 constexpr uint32_t kReferenceScale = 225;
-constexpr uint32_t kNoCharBuffer = 30;
 
 struct Section {
   uint16_t op = kNone;
@@ -76,8 +83,12 @@ struct Section {
   uint32_t flag = 0;
 };
 
-uint16_t lower(uint16_t u) { return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u; }
-uint16_t upper(uint16_t u) { return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u; }
+uint16_t lower(uint16_t u) {
+  return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+}
+uint16_t upper(uint16_t u) {
+  return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u;
+}
 
 class Converter {
  public:
@@ -88,7 +99,9 @@ class Converter {
  private:
   // The unit at i, 0 past the end: every look-ahead goes through here.
   uint16_t at(uint32_t i) const { return i < length_ ? code_[i] : 0; }
-  uint32_t advance(uint32_t i, uint32_t n) const { return static_cast<uint32_t>(std::min<uint64_t>(uint64_t(i) + n, length_)); }
+  uint32_t advance(uint32_t i, uint32_t n) const {
+    return static_cast<uint32_t>(std::min<uint64_t>(uint64_t(i) + n, length_));
+  }
   bool is(uint32_t i, const char *pattern) const {
     for (uint32_t k = 0; pattern[k]; ++k)
       if (at(i + k) != static_cast<unsigned char>(pattern[k])) return false;
@@ -171,7 +184,8 @@ void Converter::endSection() {
   begin();
   if (noAmPm_) token(kNoAmPm);
   flush();
-  if (sending_) host_->HostEndRecord(OA12_NUMBER_FORMAT_OBJECT, OA12_CHART_NONE, context_->hostWord1, context_->hostWord2);
+  if (sending_)
+    host_->HostEndRecord(OA12_NUMBER_FORMAT_OBJECT, OA12_CHART_NONE, context_->hostWord1, context_->hostWord2);
   begun_ = false;
 }
 
@@ -224,7 +238,7 @@ uint32_t Converter::currency(uint32_t pos) {
       if (count) std::memcpy(buffer, code_ + pos + 2, count * sizeof(uint16_t));
       host_->HostPutCharBuffer(count, HOST_CHARSET_UTF16, context_->hostWord1, context_->hostWord2);
     } else {
-      host_->HostSlot24(kNoCharBuffer, context_->hostWord1, context_->hostWord2);
+      host_->HostSlot24(kOa12ChartNoCharBuffer, context_->hostWord1, context_->hostWord2);
       for (uint32_t i = pos + 2; i < end; ++i) literal(at(i));
     }
   }
@@ -409,7 +423,8 @@ uint32_t Converter::unit(uint32_t pos, bool *sectionEnds, bool *codeEnds) {
     }
     case 'a':
     case 'A':
-      if (at(pos + 1) == u && at(pos + 2) == u) return tokenAt(at(pos + 3) == u ? kDayLong : kDayShort, at(pos + 3) == u ? 4 : 3, false);
+      if (at(pos + 1) == u && at(pos + 2) == u)
+        return tokenAt(at(pos + 3) == u ? kDayLong : kDayShort, at(pos + 3) == u ? 4 : 3, false);
       if (lower(at(pos + 1)) == 'm' || at(pos + 1) == '/') {
         noAmPm_ = false;
         return tokenAt(kAmPm, at(pos + 1) == '/' ? 3 : 5, false);

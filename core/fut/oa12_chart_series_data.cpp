@@ -20,8 +20,6 @@ constexpr uint32_t kPointStep = 16;
 constexpr uint32_t kPtCountHint = 256;
 constexpr uint32_t kMaxValueUnits = 511;
 
-bool isTag(int16_t status) { return status == UTXML_TAG || static_cast<uint16_t>(status) == 0xFFFFu; }
-
 bool isChart(const XmlTagRecord &tag, uint32_t id) {
   return tag.namespaceGroup == kOa12GroupChart && tag.elementId == id;
 }
@@ -139,8 +137,7 @@ int16_t StrCacheReader::appendReferences() {
       for (uint64_t k = 0; k <= uint64_t(r.lastRow) - r.firstRow; ++k) {
         if (taken >= OA12_CHART_MAX_FORMULA_CELLS || (!multiLevel_ && taken >= cap)) return 0;
         const uint32_t row = multiLevel_ ? static_cast<uint32_t>(r.lastRow - k) : static_cast<uint32_t>(r.firstRow + k);
-        const int16_t status =
-            addReference(multiLevel_ ? column : taken, {r.sheet, row, static_cast<uint32_t>(c)});
+        const int16_t status = addReference(multiLevel_ ? column : taken, {r.sheet, row, static_cast<uint32_t>(c)});
         if (status != 0) return status;
         ++taken;
       }
@@ -205,25 +202,15 @@ int16_t StrCacheReader::onStart(const XmlTagRecord &tag, UTXMLReader *reader) {
 }
 
 int16_t StrCacheReader::read(UTXMLReader *reader) {
-  int16_t status = 0;
-  for (uint32_t depth = 1; depth > 0 && status == 0;) {
-    XmlTagRecord tag{};
-    const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
-    if (event == UTXML_TEXT) continue;
-    if (!isTag(event)) {
-      status = event;
-      break;
-    }
-    if (Oa12IsEndTag(tag)) {
-      --depth;
-      // A pt that never got a v still stands for its idx: a blank.
-      if (isChart(tag, kChartTagPt) && currentIdxGiven_ && current_ == OA12_CHART_NONE) status = append(currentIdx_);
-      if (isChart(tag, kChartTagPt)) currentIdxGiven_ = false;
-      continue;
-    }
-    ++depth;
-    status = onStart(tag, reader);
-  }
+  int16_t status = oa12ChartReadContent(
+      reader, [&](const XmlTagRecord &tag, uint32_t) -> int32_t { return onStart(tag, reader); },
+      [&](const XmlTagRecord &tag, uint32_t) -> int32_t {
+        if (!isChart(tag, kChartTagPt)) return 0;
+        // A pt that never got a v still stands for its idx: a blank.
+        const int16_t appended = currentIdxGiven_ && current_ == OA12_CHART_NONE ? append(currentIdx_) : 0;
+        currentIdxGiven_ = false;
+        return appended;
+      });
   if (status == 0 && referencesPending_) status = appendReferences();
   if (points_->count > start_) points_->points[start_].flags |= OA12_CHART_POINT_FIRST;
   return status;
@@ -326,7 +313,9 @@ int16_t Oa12ChartReserveText(Oa12ChartTextBuffer *text, uint32_t units) {
                           kTextStep, kMaxTextUnits);
 }
 
-int16_t Oa12ChartGrowTextBuffer(Oa12ChartTextBuffer *text) { return Oa12ChartReserveText(text, kTextStep); }
+int16_t Oa12ChartGrowTextBuffer(Oa12ChartTextBuffer *text) {
+  return Oa12ChartReserveText(text, kTextStep);
+}
 
 uint32_t Oa12ChartAppendText(Oa12ChartTextBuffer *text, const uint16_t *units, uint32_t length) {
   if (Oa12ChartReserveText(text, length + 1) != 0) return OA12_CHART_NONE;
@@ -358,7 +347,9 @@ uint32_t Oa12ChartReadText(Oa12ChartTextBuffer *text, UTXMLReader *reader, uint3
   return at;
 }
 
-void Oa12ChartResetTextBuffer(Oa12ChartTextBuffer *text) { text->used = 0; }
+void Oa12ChartResetTextBuffer(Oa12ChartTextBuffer *text) {
+  text->used = 0;
+}
 
 int16_t Oa12ChartGrowStringPoints(Oa12ChartStringPoints *points, uint32_t wanted) {
   points->sortedCount = 0;
@@ -400,26 +391,12 @@ int16_t Oa12ChartParseNumData(Oa12ChartNumericData *data, Oa12ChartTextBuffer *t
                               UTXMLReader *reader, Oa12ChartOutputContext *output) {
   if (!tag || Oa12IsEndTag(*tag)) return 0;
   uint32_t ptDepth = 0;  // the depth of the open pt, 0 when none is open
-  for (uint32_t depth = 1;;) {
-    XmlTagRecord t{};
-    const int16_t event = UTXMLReadNextTag(reader, &t, nullptr);
-    if (event == UTXML_TEXT) continue;
-    if (!isTag(event)) return event;
-    if (Oa12IsEndTag(t)) {
-      if (ptDepth == depth && isChart(t, kChartTagPt)) {
-        ++data->pointCount;
-        ptDepth = 0;
-      }
-      if (--depth == 0) return 0;
-      continue;
-    }
-    ++depth;
-    if (t.namespaceGroup != kOa12GroupChart) continue;
+  const auto onStart = [&](const XmlTagRecord &t, uint32_t depth) -> int32_t {
+    if (t.namespaceGroup != kOa12GroupChart) return 0;
     switch (t.elementId) {
       case kChartTagF: {
         bool resolved = false;
-        if (readFormula(&data->ranges, text, reader, output, &resolved) != 0) return kOa12ChartNoMemory;
-        break;
+        return readFormula(&data->ranges, text, reader, output, &resolved);
       }
       case kChartTagFormatCode: {
         uint32_t length = 0;
@@ -427,13 +404,13 @@ int16_t Oa12ChartParseNumData(Oa12ChartNumericData *data, Oa12ChartTextBuffer *t
         if (at == OA12_CHART_NONE) return kOa12ChartNoMemory;
         data->numberFormatOffset = static_cast<int32_t>(at);
         data->numberFormatLength = length;
-        break;
+        return 0;
       }
       case kChartTagPtCount:
         if (Oa12AttrUnsigned(reader, kOa12GroupChart, "val", &data->ptCount)) data->ranges.cellLimit = data->ptCount;
-        break;
+        return 0;
       case kChartTagPt: {
-        if (ptDepth != 0) break;  // a pt inside a pt is not a point of its own
+        if (ptDepth != 0) return 0;  // a pt inside a pt is not a point of its own
         if (Oa12ChartGrowNumPoints(data, data->pointCount + 1) != 0) return kOa12ChartNoMemory;
         Oa12ChartNumericPoint &p = data->points[data->pointCount];
         std::memset(&p, 0, sizeof p);
@@ -442,18 +419,21 @@ int16_t Oa12ChartParseNumData(Oa12ChartNumericData *data, Oa12ChartTextBuffer *t
           data->highestIndex = std::max(data->highestIndex, p.idx);
         }
         ptDepth = depth;
-        break;
+        return 0;
       }
       case kChartTagV:
-        if (ptDepth != 0) {
-          const int16_t status = readValue(reader, data->points[data->pointCount]);
-          if (status != 0) return status;
-        }
-        break;
+        return ptDepth != 0 ? readValue(reader, data->points[data->pointCount]) : 0;
       default:
-        break;
+        return 0;
     }
-  }
+  };
+  return oa12ChartReadContent(reader, onStart, [&](const XmlTagRecord &t, uint32_t depth) -> int32_t {
+    if (ptDepth == depth && isChart(t, kChartTagPt)) {
+      ++data->pointCount;
+      ptDepth = 0;
+    }
+    return 0;
+  });
 }
 
 int16_t Oa12ChartSortNumPoints(Oa12ChartNumericData *data) {
@@ -489,4 +469,3 @@ uint32_t Oa12ChartFindStrPoint(uint32_t idx, uint32_t start, const Oa12ChartStri
           : std::find_if(begin, end, [idx](const Oa12ChartStringPoint &p) { return p.idx == idx; });
   return at != end && at->idx == idx ? static_cast<uint32_t>(at - points->points) : OA12_CHART_NONE;
 }
-

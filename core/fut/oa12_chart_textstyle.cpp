@@ -10,8 +10,6 @@ namespace {
 constexpr uint32_t kAlignLeft = 1;
 constexpr uint32_t kAlignCentre = 3;
 constexpr uint32_t kResourceUnits = 256;
-constexpr uint32_t kNoCharBuffer = 30;
-constexpr uint32_t kSpecialCellEnd = 13;
 
 }  // namespace
 
@@ -65,8 +63,7 @@ uint32_t Oa12ChartDefineTextStyle(int32_t kind, Oa12TextData *text, Oa12ChartOut
   return id;
 }
 
-void Oa12ChartOutputLabelCell(uint32_t stringId, uint32_t number, uint32_t textStyleId,
-                              Oa12ChartOutputContext *o) {
+void Oa12ChartOutputLabelCell(uint32_t stringId, uint32_t number, uint32_t textStyleId, Oa12ChartOutputContext *o) {
   HostFunctionTable *t = o->hostTable;
   const HostWord w1 = o->context->hostWord1, w2 = o->context->hostWord2;
   uint16_t resource[kResourceUnits + 1] = {};
@@ -83,7 +80,7 @@ void Oa12ChartOutputLabelCell(uint32_t stringId, uint32_t number, uint32_t textS
       std::memcpy(buffer, resource, length * sizeof(uint16_t));
       t->HostPutCharBuffer(length, HOST_CHARSET_UTF16, w1, w2);
     } else {
-      t->HostSlot24(kNoCharBuffer, w1, w2);
+      t->HostSlot24(kOa12ChartNoCharBuffer, w1, w2);
     }
   }
   if (number != 0) {
@@ -92,6 +89,6 @@ void Oa12ChartOutputLabelCell(uint32_t stringId, uint32_t number, uint32_t textS
     for (uint32_t v = number; v != 0; v /= 10) digits[--first] = static_cast<uint16_t>('0' + v % 10);
     t->HostPutChars(digits + first, 10 - first, HOST_CHARSET_UTF16, w1, w2);
   }
-  oa12ChartSpecialChar(o, kSpecialCellEnd);
+  oa12ChartSpecialChar(o, kOa12ChartCellEnd);
   oa12ChartCellEnd(o);
 }

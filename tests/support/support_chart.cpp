@@ -62,7 +62,9 @@ ChartDoc::~ChartDoc() {
   Oa12DeInit(&context_);
 }
 
-int16_t ChartDoc::next(XmlTagRecord *tag) { return UTXMLReadNextTag(reader(), tag, nullptr); }
+int16_t ChartDoc::next(XmlTagRecord *tag) {
+  return UTXMLReadNextTag(reader(), tag, nullptr);
+}
 
 bool ChartDoc::enter(uint32_t chartElementId) {
   for (;;) {
@@ -103,8 +105,12 @@ std::string id(uint32_t v) {
 
 }  // namespace
 
-std::u16string ChartDoc::text(uint32_t offset) const { return bufferText(output_.textBuffer, offset); }
-std::u16string ChartDoc::recordText(uint32_t offset) const { return bufferText(output_.chartRecord->textBuffer, offset); }
+std::u16string ChartDoc::text(uint32_t offset) const {
+  return bufferText(output_.textBuffer, offset);
+}
+std::u16string ChartDoc::recordText(uint32_t offset) const {
+  return bufferText(output_.chartRecord->textBuffer, offset);
+}
 
 std::string ChartStream(const HostRecorder &host, size_t from) {
   std::ostringstream out;

@@ -58,6 +58,7 @@ class ChartDoc {
   HostRecorder &host() { return host_; }
   Oa12ChartOutputContext *output() { return &output_; }
   Oa12ChartRecord *record() { return output_.chartRecord; }
+  Oa12Shape *shape() { return &shape_; }
 
   // Reads on to the next start tag of the chart namespace with this id; the
   // tag found is kept in tag(). False at the end of the document.
