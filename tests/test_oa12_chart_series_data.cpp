@@ -2,14 +2,19 @@
 // caches through the real XML reader into point arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "oa12_chart_ids.h"
 #include "oa12_chart_internal.h"
+#include "oa12_tagmaps.h"
 #include "support_chart.h"
 #include "support_recorder.h"
 #include "support_wide.h"
+#include "support_zip.h"
 #include "ut_mem.h"
 
 namespace {
@@ -119,7 +124,8 @@ TEST(ChartSeriesData, NumericCacheIntoPoints) {
 TEST(ChartSeriesData, EachCacheHasItsOwnHighestIndexAndCount) {
   ChartDoc doc(
       "<c:numLit><c:ptCount val='9'/><c:pt idx='8'><c:v>1</c:v></c:pt></c:numLit>"
-      "<c:numLit><c:pt idx='1'><c:v>2</c:v></c:pt></c:numLit>");
+      "<c:numLit><c:pt idx='1'><c:v>2</c:v></c:pt></c:numLit>"
+      "<c:strLit><c:ptCount val='1'/><c:pt idx='0'><c:v>a</c:v></c:pt><c:pt idx='1'><c:v>b</c:v></c:pt></c:strLit>");
   Oa12ChartNumericData &d = doc.output()->numericData;
   ASSERT_EQ(readNum(doc, kChartTagNumLit), 0);
   EXPECT_EQ(d.highestIndex, 8u);
@@ -132,6 +138,9 @@ TEST(ChartSeriesData, EachCacheHasItsOwnHighestIndexAndCount) {
   ASSERT_EQ(readNum(doc, kChartTagNumLit), 0);
   EXPECT_EQ(d.highestIndex, 1u);
   EXPECT_EQ(d.ptCount, kOa12ChartNoCount);
+  // A count smaller than the points bounds nothing that the cache holds.
+  ASSERT_EQ(readStr(doc, kChartTagStrLit), 0);
+  EXPECT_EQ(doc.output()->stringPoints.count, 2u);
 }
 
 TEST(ChartSeriesData, StringCacheWithAndWithoutTheHostResolvingItsFormula) {
@@ -334,4 +343,84 @@ TEST(ChartSeriesData, SortAndFindByIdx) {
   EXPECT_EQ(Oa12ChartFindNumPoint(1, &d), 0);
   EXPECT_EQ(Oa12ChartFindNumPoint(5, &d), 3);
   EXPECT_EQ(Oa12ChartFindNumPoint(2, &d), -1);
+}
+
+// Every numeric and string cache of the corpus charts, read with the cache
+// readers, holds the points its XML writes, in order; every format code of a
+// numeric cache converts into balanced objects.
+TEST(ChartSeriesDataCorpus, CachesHoldThePointsOfTheirXml) {
+  if (!std::filesystem::is_directory(QV_CORPUS)) GTEST_SKIP() << "no corpus";
+  const std::regex cache("<c:(numCache|strCache|numLit|strLit)>([\\s\\S]*?)</c:\\1>");
+  const std::regex point("<c:pt idx=\"(\\d+)\"[^>]*>\\s*<c:v>([^<]*)</c:v>");
+  int caches = 0;
+  for (const auto &file : std::filesystem::directory_iterator(QV_CORPUS)) {
+    for (const qvtest::ZipPart &part : qvtest::zipParts(file.path().string(), "charts/chart", ".xml")) {
+      SCOPED_TRACE(file.path().filename().string() + part.name);
+      // What the XML itself says, cache by cache.
+      std::vector<std::vector<std::pair<uint32_t, std::string>>> want;
+      for (auto c = std::sregex_iterator(part.text.begin(), part.text.end(), cache); c != std::sregex_iterator(); ++c) {
+        want.emplace_back();
+        const std::string body = (*c)[2];
+        for (auto p = std::sregex_iterator(body.begin(), body.end(), point); p != std::sregex_iterator(); ++p)
+          want.back().push_back({static_cast<uint32_t>(std::stoul((*p)[1])), (*p)[2]});
+      }
+      HostRecorder host;
+      Oa12Context context{};
+      ASSERT_EQ(Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2()), 0);
+      XmlText xml(part.text);
+      ASSERT_EQ(xml.initStatus(), 0);
+      ASSERT_EQ(Oa12AddTagMaps(xml.reader()), 0);
+      Oa12ChartOutputContext o;
+      Oa12ChartInitOutputContext(&o, nullptr, nullptr, &context, &context.hostTable);
+      size_t next = 0;
+      XmlTagRecord tag{};
+      int16_t status;
+      while ((status = UTXMLReadNextTag(xml.reader(), &tag, nullptr)) == UTXML_TAG || status == UTXML_TEXT) {
+        if (status != UTXML_TAG || (tag.flags & UTXML_FLAG_END) || tag.namespaceGroup != 0xD0000) continue;
+        const bool numeric = tag.elementId == kChartTagNumRef || tag.elementId == kChartTagNumLit;
+        if (!numeric && tag.elementId != kChartTagStrRef && tag.elementId != kChartTagStrLit) continue;
+        Oa12ChartResetNumData(&o.numericData);
+        Oa12ChartResetPointCount(&o.stringPoints);
+        Oa12ChartResetTextBuffer(&o.textBuffer);
+        std::vector<std::pair<uint32_t, std::string>> got;
+        if (numeric) {
+          ASSERT_EQ(Oa12ChartParseNumData(&o.numericData, &o.textBuffer, &tag, xml.reader(), &o), 0);
+          for (uint32_t i = 0; i < o.numericData.pointCount; ++i) got.push_back({o.numericData.points[i].idx, ""});
+          const Oa12ChartNumericData &d = o.numericData;
+          if (d.numberFormatOffset >= 0) {
+            const size_t from = host.calls().size();
+            Oa12ChartDefineNumberFormat(d.numberFormatLength, o.textBuffer.units + d.numberFormatOffset, &context,
+                                        &context.hostTable);
+            const std::string stream = ChartStream(host, from);
+            EXPECT_EQ(std::count(stream.begin(), stream.end(), '{'), std::count(stream.begin(), stream.end(), '}'));
+          }
+        } else {
+          ASSERT_EQ(Oa12ChartParseStrData(&o.stringPoints, &o.textBuffer, &tag, xml.reader(), &o), 0);
+          for (uint32_t i = 0; i < o.stringPoints.count; ++i) {
+            std::u16string t = wideText(o.textBuffer.units + o.stringPoints.points[i].textOffset);
+            got.push_back({o.stringPoints.points[i].idx, std::string(t.begin(), t.end())});
+          }
+        }
+        ASSERT_LT(next, want.size());
+        ASSERT_EQ(got.size(), want[next].size());
+        for (size_t i = 0; i < got.size(); ++i) {
+          EXPECT_EQ(got[i].first, want[next][i].first);
+          if (numeric) {
+            EXPECT_EQ(o.numericData.points[i].kind, OA12_CHART_NUMBER_DOUBLE);
+            EXPECT_DOUBLE_EQ(o.numericData.points[i].value.number, std::stod(want[next][i].second));
+          } else {
+            EXPECT_EQ(got[i].second, want[next][i].second);
+          }
+        }
+        ++next;
+        ++caches;
+      }
+      EXPECT_EQ(status, UTXML_END_OF_DOCUMENT);
+      EXPECT_EQ(next, want.size());
+      Oa12ChartReleaseOutputContext(&o);
+      Oa12DeInit(&context);
+      EXPECT_TRUE(NoHostViolations(host));
+    }
+  }
+  EXPECT_GT(caches, 8);
 }
