@@ -330,7 +330,7 @@ uint32_t Oa12ChartReadText(Oa12ChartTextBuffer *text, UTXMLReader *reader, uint3
   if (length) *length = 0;
   const uint32_t at = text->used;
   for (;;) {
-    if (text->capacity - text->used < 2 || !text->handle) {
+    if (!text->handle || uint64_t(text->used) + 2 > text->capacity) {
       if (Oa12ChartGrowTextBuffer(text) != 0) {
         text->used = std::min(at, text->used);
         return OA12_CHART_NONE;
