@@ -278,6 +278,9 @@ struct VMLShapeState {
   uint32_t pendingTitleId;
 };
 
+static_assert(offsetof(VMLShapeState, fillGiven) - offsetof(VMLShapeState, strokeGiven) == 19 * 4, "line state");
+static_assert(offsetof(VMLShapeState, picture) - offsetof(VMLShapeState, fillGiven) == 12 * 4, "fill state");
+
 // "Given" bits of the shape state: the element itself set the value, so a
 // shapetype read for inheritance leaves it.
 constexpr uint32_t kVmlGivenOn = 0x1;            // filled / stroked

@@ -87,6 +87,7 @@ int32_t integerOf(const uint16_t *text, uint32_t length) {
 
 // VMLParseNumber that also tells whether any digit was read.
 bool scanNumber(VMLValue *out, const uint16_t *text, uint32_t length, uint32_t *charsRead) {
+  if (!text) length = 0;
   uint32_t kind = kVmlValueNone;
   const uint32_t start = VMLCountWhitespace(text, length);
   uint32_t i = start;
