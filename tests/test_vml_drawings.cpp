@@ -1,6 +1,7 @@
 // The drawings of the VML cache and its string pool.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "support_recorder.h"
@@ -87,8 +88,8 @@ TEST_F(VmlDrawings, AFailedDrawingLeavesNoHalfRecord) {
 }
 
 // A drawing with a reader and a part stream of its own, as a whole-part cache
-// leaves it: VMLDeinit ends the reader and closes the stream.
-TEST_F(VmlDrawings, DeinitEndsTheReaderAndClosesTheStreamOfADrawing) {
+// leaves it: VMLDeinit ends the reader and closes the streams.
+TEST_F(VmlDrawings, DeinitEndsTheReaderAndClosesTheStreams) {
   static int closes = 0;
   TestStream part("<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"/>");
   part.io.close = [](HIOFILE) -> int32_t {
@@ -104,8 +105,13 @@ TEST_F(VmlDrawings, DeinitEndsTheReaderAndClosesTheStreamOfADrawing) {
   ASSERT_EQ(UTXMLInit(reader, part.handle()), 0);
   SYSNativeUnlock(drawing.readerMemory);
   vml.addShape(d, u"one", u"_x0000_s1");
+  // The archive stream that a whole-part cache opened itself goes too.
+  TestStream archive("");
+  archive.io.close = part.io.close;
+  s()->packageStream = archive.handle();
+  s()->ownsPackageStream = 1;
   VMLDeinit(vml.handle());
-  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(closes, 2);
   EXPECT_EQ(vml.state(), nullptr);
 }
 
