@@ -142,7 +142,8 @@ struct EntryStream : IOStreamBase {
   std::shared_ptr<ZipPackage> package;
   std::string entryName;
   std::vector<const EntryInfo *> pieces;
-  // Only the piece being read holds a reader, so that many pieces cost no more memory than one.
+  // Only the piece being read holds a reader, made when it is first read, so that many pieces
+  // cost no more memory than one and an entry opened only to be asked about costs none.
   std::unique_ptr<EntryReader> reader;
   uint64_t total = 0;
   size_t current = 0;     // piece being read
@@ -163,8 +164,8 @@ int32_t entryClose(HIOFILE s) {
 bool startPiece(EntryStream *e, size_t i) {
   e->current = i;
   if (i == 0 && e->reader && e->reader->entry() == e->pieces[0]) return e->reader->rewind();
-  e->reader = EntryReader::open(e->package->archive.get(), e->pieces[i]);
-  return e->reader != nullptr;
+  e->reader.reset();
+  return true;
 }
 
 int32_t rewindEntry(EntryStream *e) {
@@ -176,6 +177,7 @@ int32_t rewindEntry(EntryStream *e) {
 int32_t readOn(EntryStream *e, unsigned char *dst, uint64_t n, uint64_t *got) {
   *got = 0;
   while (*got < n && e->current < e->pieces.size()) {
+    if (!e->reader) e->reader = EntryReader::open(e->package->archive.get(), e->pieces[e->current]);
     if (!e->reader) return IO_ERR_FORMAT;
     EntryReader &r = *e->reader;
     if (r.position() == r.size()) {
@@ -255,7 +257,8 @@ int32_t makeEntryStream(HIOFILE *handle, const std::shared_ptr<ZipPackage> &pack
     s->total += info->size;
   }
   s->pieces = entries;
-  if (!startPiece(s.get(), 0)) return IO_ERR_UNSUPPORTED;
+  uint64_t start = 0;
+  if (!EntryReader::usable(package->archive.get(), entries[0], &start)) return IO_ERR_UNSUPPORTED;
   *handle = s.release();
   return 0;
 }
