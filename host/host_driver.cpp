@@ -370,10 +370,12 @@ struct MasterColors {
   Oa12ColorMap map{};
 };
 
-// By part name ("" for a slide without a layout or a layout without a master).
+// By part name ("" for a slide without a layout or a layout without a master);
+// a master's text styles by its name and the colour map they were read under.
 struct DerivedCache {
   std::map<std::string, LayoutDerived> layouts;
   std::map<std::string, MasterColors> masters;
+  std::map<std::string, std::shared_ptr<HostMasterPartStyles>> masterStyles;
 };
 
 // Reads the a:overrideClrMapping of a slide or layout into `map` when the
@@ -433,7 +435,7 @@ bool PrepareColors(KeptPart *slide, KeptParts *parts, DerivedCache *cache, Layou
 // three text styles of its p:txStyles (when `styles` is set) and the list
 // style of each placeholder's text body, each through the library's
 // list-style reader on the context's tag stack.
-void ReadPartTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, std::vector<HostPlaceholderStyle> *out,
+void ReadPartTextStyles(UTXMLReader *reader, HostMasterPartStyles *styles, std::vector<HostPlaceholderStyle> *out,
                         Oa12Context *context) {
   O12TagStack *stack = &context->tagStack;
   O12TagStackReset(stack);
@@ -490,9 +492,10 @@ void ReadPartTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, std::
 
 // The text styles of the slide's master and the list styles of the
 // placeholders of its layout and master, under the colour map `map` (null:
-// none installed); kept in `derived` for the next slide with the same map.
-const HostMasterTextStyles *MasterTextStyles(KeptPart *slide, KeptParts *parts, LayoutDerived *derived,
-                                             const Oa12ColorMap *map, Oa12Context *context) {
+// none installed); kept in `derived` for the next slide with the same map,
+// the master's in `cache` for the layouts on it read under the same map.
+const HostMasterTextStyles *MasterTextStyles(KeptPart *slide, KeptParts *parts, DerivedCache *cache,
+                                             LayoutDerived *derived, const Oa12ColorMap *map, Oa12Context *context) {
   const bool themed = map != nullptr;
   if (derived->styles != nullptr && derived->stylesThemed == themed &&
       (!themed || std::memcmp(&derived->stylesMap, map, sizeof(*map)) == 0)) {
@@ -509,8 +512,15 @@ const HostMasterTextStyles *MasterTextStyles(KeptPart *slide, KeptParts *parts, 
     if (part.status() == 0) ReadPartTextStyles(part.reader(), nullptr, &styles->layout, context);
   }
   if (master != nullptr) {
-    PartReader &part = master->Reader();
-    if (part.status() == 0) ReadPartTextStyles(part.reader(), styles, &styles->master, context);
+    const std::string key = PartName(master->part()) + (themed ? '1' : '0') +
+                            std::string(reinterpret_cast<const char *>(&derived->stylesMap), sizeof(Oa12ColorMap));
+    std::shared_ptr<HostMasterPartStyles> &shared = cache->masterStyles[key];
+    if (shared == nullptr) {
+      shared = std::make_shared<HostMasterPartStyles>();
+      PartReader &part = master->Reader();
+      if (part.status() == 0) ReadPartTextStyles(part.reader(), shared.get(), &shared->placeholders, context);
+    }
+    styles->master = shared;
   }
   return styles;
 }
@@ -827,8 +837,9 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     tableStylesRead = true;
     const HostMasterTextStyles none;
     const HostMasterTextStyles *styles =
-        layoutDerived != nullptr ? MasterTextStyles(&slide, &parts, layoutDerived, mapped ? &map : nullptr, context)
-                                 : &none;
+        layoutDerived != nullptr
+            ? MasterTextStyles(&slide, &parts, &derived, layoutDerived, mapped ? &map : nullptr, context)
+            : &none;
     Oa12SetPkgFile(slide.part(), context);
     // Slide-number fields show the slide's place in the presentation.
     Oa12SetSlideNumber(static_cast<uint32_t>(i + 1), context);

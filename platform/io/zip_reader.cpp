@@ -1,5 +1,7 @@
 #include "io/zip_reader.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -112,8 +114,13 @@ uint64_t findBackwards(ZipSource *source, uint64_t size, uint32_t signature) {
     size_t got = 0;
     if (!source->readAt(at, block, n, &got) || got != n) return 0;
     // Blocks overlap by the signature's length less one, so none is missed between two.
-    for (size_t i = n - 3; i-- > 0;)
-      if (std::memcmp(block + i, sig, 4) == 0) return at + i;
+    for (size_t end = n - 3; end > 0;) {
+      const auto *p = static_cast<const unsigned char *>(memrchr(block, sig[0], end));
+      if (p == nullptr) break;
+      const size_t i = static_cast<size_t>(p - block);
+      if (std::memcmp(p, sig, 4) == 0) return at + i;
+      end = i;
+    }
   }
   return 0;
 }
@@ -297,15 +304,17 @@ bool EntryReader::usable(Archive *archive, const EntryInfo *entry, uint64_t *sta
          *start <= total && entry->compressedSize <= total - *start;
 }
 
-std::unique_ptr<EntryReader> EntryReader::open(Archive *archive, const EntryInfo *entry) {
+std::unique_ptr<EntryReader> EntryReader::open(Archive *archive, const EntryInfo *entry,
+                                               std::unique_ptr<EntryReader> spare) {
   uint64_t start = 0;
   if (!usable(archive, entry, &start)) return nullptr;
   // Default-initialised: the 16 KiB input buffer is always filled before it is read.
-  std::unique_ptr<EntryReader> r(new EntryReader);
+  std::unique_ptr<EntryReader> r = spare != nullptr ? std::move(spare) : std::unique_ptr<EntryReader>(new EntryReader);
   r->archive_ = archive;
   r->entry_ = entry;
   r->start_ = start;
-  if (entry->method == kMethodDeflated) {
+  if (!r->rewind()) return nullptr;
+  if (entry->method == kMethodDeflated && !r->zinit_) {
     if (inflateInit2(&r->z_, -MAX_WBITS) != Z_OK) return nullptr;
     r->zinit_ = true;
   }

@@ -70,8 +70,11 @@ class EntryReader {
   // Whether open() will take the entry: supported, its local header agreeing
   // with the directory and its data inside the package, which starts at *start.
   static bool usable(Archive *archive, const EntryInfo *entry, uint64_t *start);
-  // Null for an entry that is not usable.
-  static std::unique_ptr<EntryReader> open(Archive *archive, const EntryInfo *entry);
+  // Null for an entry that is not usable. A reader that is done with another
+  // entry may be handed in as `spare`: its buffers and inflate state are
+  // taken over rather than made afresh.
+  static std::unique_ptr<EntryReader> open(Archive *archive, const EntryInfo *entry,
+                                           std::unique_ptr<EntryReader> spare = nullptr);
   // 0, or nonzero for damaged data; *got < n only at the end of the entry.
   int read(void *buf, size_t n, size_t *got);
   bool rewind();

@@ -49,6 +49,9 @@ struct ZipPackage {
   explicit ZipPackage(HIOFILE s) : source(s) {}
   StreamSource source;
   std::unique_ptr<Archive> archive;
+  // The reader of an entry stream that is done, for the next entry read: parts are read one
+  // after another, and each would otherwise make its buffers and inflate state afresh.
+  std::unique_ptr<EntryReader> spare;
 };
 
 int32_t writeName(const std::string &name, uint32_t item, void *out) {
@@ -155,8 +158,16 @@ int32_t entrySize(const IOStreamBase *s, uint64_t *size) {
   return 0;
 }
 
+// Keeps a reader that is done for the package's next entry.
+void spare(EntryStream *e) {
+  if (e->reader != nullptr && e->package->spare == nullptr) e->package->spare = std::move(e->reader);
+  e->reader.reset();
+}
+
 int32_t entryClose(HIOFILE s) {
-  delete static_cast<EntryStream *>(s);
+  auto *e = static_cast<EntryStream *>(s);
+  spare(e);
+  delete e;
   return 0;
 }
 
@@ -164,7 +175,7 @@ int32_t entryClose(HIOFILE s) {
 bool startPiece(EntryStream *e, size_t i) {
   e->current = i;
   if (i == 0 && e->reader && e->reader->entry() == e->pieces[0]) return e->reader->rewind();
-  e->reader.reset();
+  spare(e);
   return true;
 }
 
@@ -177,7 +188,8 @@ int32_t rewindEntry(EntryStream *e) {
 int32_t readOn(EntryStream *e, unsigned char *dst, uint64_t n, uint64_t *got) {
   *got = 0;
   while (*got < n && e->current < e->pieces.size()) {
-    if (!e->reader) e->reader = EntryReader::open(e->package->archive.get(), e->pieces[e->current]);
+    if (!e->reader)
+      e->reader = EntryReader::open(e->package->archive.get(), e->pieces[e->current], std::move(e->package->spare));
     if (!e->reader) return IO_ERR_FORMAT;
     EntryReader &r = *e->reader;
     if (r.position() == r.size()) {

@@ -173,28 +173,41 @@ bool Document::MayDeclare(const pugi::xml_node &element) const {
 }
 
 uint32_t Document::Intern(const char *uri) {
-  const auto it = uris_.emplace(std::string_view(uri), static_cast<uint32_t>(namespaces_.size()));
-  if (it.second) namespaces_.emplace_back();
+  const std::string_view view(uri);
+  const auto it = uris_.emplace(view, static_cast<uint32_t>(namespaces_.size()));
+  if (it.second) namespaces_.push_back(Namespace{view});
   return it.first->second;
 }
 
 const Binding *Document::BindingOf(uint32_t ns) {
-  return ns < namespaces_.size() ? namespaces_[ns].binding.get() : nullptr;
+  if (ns >= namespaces_.size()) return nullptr;
+  Namespace &n = namespaces_[ns];
+  // Looked up among the registrations again after every registration: few
+  // namespaces of a part are ever asked about, and those a few times each.
+  if (n.generation != generation_) {
+    n.generation = generation_;
+    n.registration = 0;
+    for (size_t i = 0; i < registrations_.size() && n.registration == 0; ++i) {
+      const Registration &r = registrations_[i];
+      if (n.uri == std::string_view(registeredUris_).substr(r.uri, r.length))
+        n.registration = static_cast<uint32_t>(i + 1);
+    }
+  }
+  return n.registration != 0 ? &registrations_[n.registration - 1].binding : nullptr;
 }
 
 void Document::Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count) {
-  auto it = uris_.find(std::string_view(uri));
-  if (it == uris_.end()) {
-    // Kept: the caller's text need not outlive the call.
-    const size_t length = std::strlen(uri);
-    std::unique_ptr<char[]> copy(new char[length + 1]);
-    std::memcpy(copy.get(), uri, length + 1);
-    it = uris_.emplace(std::string_view(copy.get(), length), static_cast<uint32_t>(namespaces_.size())).first;
-    namespaces_.emplace_back();
-    namespaces_.back().copy = std::move(copy);
-  }
-  namespaces_[it->second].binding = std::make_unique<Binding>(key, group, table, count);
+  const std::string_view view(uri);
   ++generation_;
+  for (Registration &r : registrations_) {
+    if (std::string_view(registeredUris_).substr(r.uri, r.length) == view) {
+      r.binding = Binding(key, group, table, count);
+      return;
+    }
+  }
+  if (registeredUris_.empty()) registeredUris_.reserve(1024);  // what a part's readers register, mostly
+  registrations_.push_back(Registration{registeredUris_.size(), view.size(), Binding(key, group, table, count)});
+  registeredUris_.append(view);
 }
 
 }  // namespace qvxml

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -101,13 +102,23 @@ class Document {
   std::vector<uint32_t> declarations_;
   bool declarationsKnown_ = false;
 
-  // A URI as the tree spells it, or a copy of a registration's that the tree has not (yet) met.
+  // The URIs the document declares, as the tree spells them, each with the
+  // registration found for it under the registrations of `generation`.
   struct Namespace {
-    std::unique_ptr<char[]> copy;
-    std::unique_ptr<Binding> binding;
+    std::string_view uri;
+    uint64_t generation = ~0ull;
+    uint32_t registration = 0;  // index + 1 into registrations_, 0 none
   };
   std::unordered_map<std::string_view, uint32_t> uris_;
   std::vector<Namespace> namespaces_;
+  // The maps registered, a URI once, in the order first registered; their
+  // URIs are kept in one text, since the caller's need not outlive the call.
+  struct Registration {
+    size_t uri, length;  // where the URI lies in registeredUris_
+    Binding binding;
+  };
+  std::vector<Registration> registrations_;
+  std::string registeredUris_;
   uint64_t generation_ = 0;
   // Whether an element has element children, for white space that no element stands beside.
   mutable std::unordered_map<const pugi::xml_node_struct *, bool> elementChildren_;

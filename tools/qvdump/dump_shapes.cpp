@@ -86,8 +86,7 @@ std::string penStyle(uint32_t style) {
 
 class Dumper : public HostDriverObserver {
  public:
-  Dumper(HostRecorder &host, std::map<int64_t, std::string> parts, bool json, FILE *out)
-      : host_(host), parts_(std::move(parts)), json_(json), out_(out) {}
+  Dumper(HostRecorder &host, PKGPart *root, bool json, FILE *out) : host_(host), root_(root), json_(json), out_(out) {}
 
   void part(const std::string &name) override {
     part_ = name;
@@ -176,8 +175,9 @@ class Dumper : public HostDriverObserver {
       media = false;
       std::string picture;
       if (start >= 0 && target.empty()) {
-        const auto part = parts_.find(start);
-        if (part != parts_.end()) picture = part->second;
+        const std::map<int64_t, std::string> &parts = partsByDataStart();
+        const auto part = parts.find(start);
+        if (part != parts.end()) picture = part->second;
       }
       if (start >= 0 || !target.empty() || !fragment.empty())
         printImage(info, shape, start, length, target.empty() ? picture : target, fragment, picture);
@@ -435,7 +435,15 @@ class Dumper : public HostDriverObserver {
   }
 
   HostRecorder &host_;
-  const std::map<int64_t, std::string> parts_;
+  // The package's parts by where their data starts, made when a picture is first named.
+  const std::map<int64_t, std::string> &partsByDataStart() {
+    if (!partsKnown_) parts_ = HostPartsByDataStart(root_), partsKnown_ = true;
+    return parts_;
+  }
+
+  PKGPart *root_;
+  std::map<int64_t, std::string> parts_;
+  bool partsKnown_ = false;
   bool json_;
   FILE *out_;
   std::string part_;
@@ -451,7 +459,7 @@ int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
   Oa12Context context{};
   int16_t status = Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2());
   if (status != 0) return status;
-  Dumper dumper(host, HostPartsByDataStart(root), json, out);
+  Dumper dumper(host, root, json, out);
   status = HostDrivePackage(root, &context, &dumper);
   Oa12DeInit(&context);
   return status;
