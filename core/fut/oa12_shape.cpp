@@ -41,7 +41,7 @@ void destroyKindBlock(Oa12Shape &s) {
 }
 
 // The kind, flags and the ten transform words travel through the context's
-// frame, as stored (EMU unless the shape holds twips).
+// frame, as stored (EMU unless the shape holds its group's child coordinates).
 void *frameTransform(Oa12Context &c) {
   return &c.shapeFrame.frameXfrmFlags;
 }
