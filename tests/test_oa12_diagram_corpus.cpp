@@ -209,16 +209,19 @@ TEST_F(DiagramFixtures, DocumentDiagram) {
   qvtest::ZipBuilder zip;
   zip.rels("_rels/.rels", {{"rId1", "officeDocument", "word/document.xml"}});
   zip.add("word/document.xml",
-          std::string("<w:document") + kWordNs + "><w:body><w:p><w:r><w:drawing><wp:inline>"
-          "<wp:extent cx=\"6350000\" cy=\"3175000\"/><wp:docPr id=\"1\" name=\"Diagram 1\"/><a:graphic>"
-          "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"><dgm:relIds " +
-              parts.relIds + "/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p></w:body></w:document>");
-  zip.rels("word/_rels/document.xml.rels",
-           {{"rIdDm", "diagramData", "diagrams/data1.xml"},
-            {"rIdLo", "diagramLayout", "diagrams/layout1.xml"},
-            {"rIdQs", "diagramQuickStyle", "diagrams/quickStyle1.xml"},
-            {"rIdCs", "diagramColors", "diagrams/colors1.xml"},
-            {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "diagrams/drawing1.xml"}});
+          std::string("<w:document") + kWordNs +
+              "><w:body><w:p><w:r><w:drawing><wp:inline>"
+              "<wp:extent cx=\"6350000\" cy=\"3175000\"/><wp:docPr id=\"1\" name=\"Diagram 1\"/><a:graphic>"
+              "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"><dgm:relIds " +
+              parts.relIds +
+              "/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p></w:body></w:document>");
+  zip.rels(
+      "word/_rels/document.xml.rels",
+      {{"rIdDm", "diagramData", "diagrams/data1.xml"},
+       {"rIdLo", "diagramLayout", "diagrams/layout1.xml"},
+       {"rIdQs", "diagramQuickStyle", "diagrams/quickStyle1.xml"},
+       {"rIdCs", "diagramColors", "diagrams/colors1.xml"},
+       {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "diagrams/drawing1.xml"}});
   zip.add("word/diagrams/data1.xml", parts.data);
   zip.add("word/diagrams/layout1.xml", parts.layout);
   zip.add("word/diagrams/quickStyle1.xml", parts.quickStyle);
@@ -254,13 +257,13 @@ TEST_F(DiagramFixtures, MissingLayoutPartKeepsTheDrawing) {
       "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"After\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></p:sp>";
   qvtest::ZipBuilder zip;
   qvtest::addOneSlidePresentation(zip, frame + after);
-  zip.rels("ppt/slides/_rels/slide1.xml.rels",
-           {{"rIdDm", "diagramData", "../diagrams/data1.xml"},
-            {"rIdLo", "diagramLayout", "../diagrams/layout1.xml"},
-            {"rIdQs", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
-            {"rIdCs", "diagramColors", "../diagrams/colors1.xml"},
-            {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
-             "../diagrams/drawing1.xml"}});
+  zip.rels(
+      "ppt/slides/_rels/slide1.xml.rels",
+      {{"rIdDm", "diagramData", "../diagrams/data1.xml"},
+       {"rIdLo", "diagramLayout", "../diagrams/layout1.xml"},
+       {"rIdQs", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
+       {"rIdCs", "diagramColors", "../diagrams/colors1.xml"},
+       {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "../diagrams/drawing1.xml"}});
   zip.add("ppt/diagrams/data1.xml", parts.data);
   zip.add("ppt/diagrams/quickStyle1.xml", parts.quickStyle);
   zip.add("ppt/diagrams/colors1.xml", parts.colors);

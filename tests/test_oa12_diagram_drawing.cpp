@@ -34,8 +34,9 @@ struct Drawn {
   }
   static DiagramParts Parts(const std::string &drawing) {
     DiagramParts parts;
-    parts.data = DataPart("<dgm:ptLst><dgm:pt modelId=\"1\"/></dgm:ptLst>"
-                          "<dgm:bg><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></dgm:bg>");
+    parts.data = DataPart(
+        "<dgm:ptLst><dgm:pt modelId=\"1\"/></dgm:ptLst>"
+        "<dgm:bg><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></dgm:bg>");
     parts.drawing = drawing;
     return parts;
   }
@@ -51,9 +52,7 @@ TEST(DiagramDrawing, GroupsAndTheShapesTheyHold) {
   ASSERT_TRUE(d.used());
   ASSERT_EQ(d.doc.record.drawingGroups.count, 3u);
   ASSERT_EQ(d.doc.record.drawingShapes.count, 4u);
-  const struct {
-    int32_t parent, first, last;
-  } groups[] = {{-1, 0, 3}, {0, 2, 2}, {0, -1, -1}};
+  const struct { int32_t parent, first, last; } groups[] = {{-1, 0, 3}, {0, 2, 2}, {0, -1, -1}};
   for (uint32_t i = 0; i < 3; ++i) {
     EXPECT_EQ(d.doc.group(i).parent, groups[i].parent) << i;
     EXPECT_EQ(d.doc.group(i).first, groups[i].first) << i;
@@ -68,12 +67,11 @@ TEST(DiagramDrawing, GroupsAndTheShapesTheyHold) {
 // child space, and every value of deeper groups, stays in EMU.
 TEST(DiagramDrawing, GroupTransformUnits) {
   const std::string inner = Group(Xfrm(635, 1270, 6350, 6350, 0, 0, 6350, 6350), DrawingSp("rect", 0, 0, 10, 10));
-  Drawn d(DrawingPart(Group(Xfrm(635, 1270, 6350, 6350, 100, 200, 12700, 12700) +
-                                "<a:xfrm><a:off x=\"0\" y=\"0\"/></a:xfrm>",
-                            inner) +
-                      Group(Xfrm(635, 635, 635, 635, 0, 0, 0, 0) + "</dsp:grpSpPr><dsp:grpSpPr>" +
-                                Xfrm(6350, 6350, 6350, 6350, 0, 0, 0, 0),
-                            DrawingSp("rect", 0, 0, 10, 10))));
+  Drawn d(DrawingPart(
+      Group(Xfrm(635, 1270, 6350, 6350, 100, 200, 12700, 12700) + "<a:xfrm><a:off x=\"0\" y=\"0\"/></a:xfrm>", inner) +
+      Group(Xfrm(635, 635, 635, 635, 0, 0, 0, 0) + "</dsp:grpSpPr><dsp:grpSpPr>" +
+                Xfrm(6350, 6350, 6350, 6350, 0, 0, 0, 0),
+            DrawingSp("rect", 0, 0, 10, 10))));
   ASSERT_EQ(d.status, 0);
   ASSERT_EQ(d.doc.record.drawingGroups.count, 4u);
   const Oa12Xfrm &outer = d.doc.group(1).xfrm, &nested = d.doc.group(2).xfrm, &second = d.doc.group(3).xfrm;
@@ -94,9 +92,11 @@ TEST(DiagramDrawing, GroupTransformUnits) {
 }
 
 TEST(DiagramDrawing, TextMarksAndVersion14Insets) {
-  const std::string body = "<dsp:txBody><a:bodyPr lIns=\"1000\" tIns=\"2000\"/><a:p><a:r><a:t>x</a:t></a:r></a:p>"
-                           "</dsp:txBody>";
-  const std::string xfrm = "<dsp:txXfrm rot=\"5400000\"><a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/></dsp:txXfrm>";
+  const std::string body =
+      "<dsp:txBody><a:bodyPr lIns=\"1000\" tIns=\"2000\"/><a:p><a:r><a:t>x</a:t></a:r></a:p>"
+      "</dsp:txBody>";
+  const std::string xfrm =
+      "<dsp:txXfrm rot=\"5400000\"><a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/></dsp:txXfrm>";
   const struct {
     std::string content;
     uint32_t version;
@@ -158,8 +158,9 @@ TEST(DiagramDrawing, WhenTheDrawingIsNotUsed) {
                    "<dsp:bg><dsp:bgPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"00FF00\"/></a:gs>"
                    "</a:gsLst></a:gradFill><dsp:bgPr/></dsp:bgPr></dsp:bg>"),
        0, false, 1},
-      {"second tree", DrawingPart(DrawingSp("rect", 0, 0, 1, 1), "<dsp:spTree>" + DrawingSp("rect", 0, 0, 1, 1) +
-                                                                     "<dsp:grpSp/></dsp:spTree>"),
+      {"second tree",
+       DrawingPart(DrawingSp("rect", 0, 0, 1, 1),
+                   "<dsp:spTree>" + DrawingSp("rect", 0, 0, 1, 1) + "<dsp:grpSp/></dsp:spTree>"),
        0, true, 1},
   };
   for (const auto &c : cases) {
@@ -197,8 +198,7 @@ TEST(DiagramDrawing, Backgrounds) {
       {"reference to a fill", "<dsp:bgRef idx=\"1\"><a:srgbClr val=\"010203\"/></dsp:bgRef>", OA12_FILL_SOLID,
        0x030201},
       {"no fill", "<dsp:bgRef idx=\"0\"/>", OA12_FILL_NONE, 0},
-      {"out of the list", "<dsp:bgRef idx=\"1002\"><a:srgbClr val=\"010203\"/></dsp:bgRef>", OA12_FILL_SOLID,
-       0x0000FF},
+      {"out of the list", "<dsp:bgRef idx=\"1002\"><a:srgbClr val=\"010203\"/></dsp:bgRef>", OA12_FILL_SOLID, 0x0000FF},
       {"negative", "<dsp:bgRef idx=\"-1\"/>", OA12_FILL_SOLID, 0x0000FF},
       {"without idx", "<dsp:bgRef><a:srgbClr val=\"010203\"/></dsp:bgRef>", OA12_FILL_SOLID, 0x0000FF},
       {"only no fill", "<dsp:bgPr><a:noFill/><a:effectLst/></dsp:bgPr>", OA12_FILL_SOLID, 0x0000FF},

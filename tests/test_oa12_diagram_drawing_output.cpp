@@ -22,9 +22,9 @@ std::string Group(const std::string &xfrm, const std::string &content) {
 
 std::string Xfrm(const std::string &attributes, int x, int y, int cx, int cy, int chx, int chy, int chcx, int chcy) {
   auto n = [](int v) { return std::to_string(v); };
-  return "<a:xfrm" + attributes + "><a:off x=\"" + n(x) + "\" y=\"" + n(y) + "\"/><a:ext cx=\"" + n(cx) +
-         "\" cy=\"" + n(cy) + "\"/><a:chOff x=\"" + n(chx) + "\" y=\"" + n(chy) + "\"/><a:chExt cx=\"" + n(chcx) +
-         "\" cy=\"" + n(chcy) + "\"/></a:xfrm>";
+  return "<a:xfrm" + attributes + "><a:off x=\"" + n(x) + "\" y=\"" + n(y) + "\"/><a:ext cx=\"" + n(cx) + "\" cy=\"" +
+         n(cy) + "\"/><a:chOff x=\"" + n(chx) + "\" y=\"" + n(chy) + "\"/><a:chExt cx=\"" + n(chcx) + "\" cy=\"" +
+         n(chcy) + "\"/></a:xfrm>";
 }
 
 const std::string kRect = DrawingSp("rect", 0, 0, 6350, 6350);
@@ -118,8 +118,8 @@ TEST(DiagramDrawingOutput, ShapesInTheFramesTransformGroup) {
 TEST(DiagramDrawingOutput, GroupsNestAsTheDrawingsDo) {
   Output o(DrawingPart(kRect + Group("", kEllipse + Group("", kTriangle)) + Group("", "") + kRect));
   ASSERT_EQ(o.status, 0);
-  EXPECT_EQ(o.run(), (Records{"782", "pen", "brush", "777", "782", "pen", "brush", "771", "782", "pen", "brush",
-                              "819", "783", "783", "pen", "brush", "777", "783"}));
+  EXPECT_EQ(o.run(), (Records{"782", "pen", "brush", "777", "782", "pen", "brush", "771", "782", "pen", "brush", "819",
+                              "783", "783", "pen", "brush", "777", "783"}));
 }
 
 // Hidden shapes are not output, but the group that begins at one still is.
@@ -204,8 +204,9 @@ TEST(DiagramDrawingOutput, LargeValuesClamp) {
 }
 
 TEST(DiagramDrawingOutput, BackgroundAndOutline) {
-  Output o(DrawingPart(kRect, "<dsp:bg><dsp:bgPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></dsp:bgPr>"
-                              "</dsp:bg>"),
+  Output o(DrawingPart(kRect,
+                       "<dsp:bg><dsp:bgPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></dsp:bgPr>"
+                       "</dsp:bg>"),
            DataPart("<dgm:whole><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>"
                     "</dgm:whole>"));
   ASSERT_EQ(o.status, 0);

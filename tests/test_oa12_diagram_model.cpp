@@ -20,7 +20,9 @@ Oa12DiagramModelId Id(const std::u16string &value) {
   return id;
 }
 
-std::u16string Text(const uint16_t *units) { return reinterpret_cast<const char16_t *>(units); }
+std::u16string Text(const uint16_t *units) {
+  return reinterpret_cast<const char16_t *>(units);
+}
 
 TEST(DiagramModel, ModelIds) {
   const Oa12DiagramModelId guid = Id(u"{6B75AEA0-469E-42BA-9B81-3A0807E17FCA}");
@@ -87,16 +89,17 @@ struct Model {
 };
 
 TEST(DiagramModel, PointsAndTheirPresentationProperties) {
-  Model m("<dgm:ptLst>"
-          "<dgm:pt modelId=\"1\"/>"
-          "<dgm:pt modelId=\"2\" type=\"doc\"><dgm:prSet presName=\"not kept\"/></dgm:pt>"
-          "<dgm:pt modelId=\"3\" type=\"pres\"><dgm:prSet presAssocID=\"1\" presName=\"rect1\" "
-          "presStyleLbl=\"node1\" presStyleIdx=\"0\" presStyleCnt=\"-3\" custFlipHor=\"0\" custAng=\"-60000\" "
-          "custSzY=\"12a\" loTypeId=\"x\"><dgm:presLayoutVars/><dgm:style><a:lnRef idx=\"0\"/></dgm:style>"
-          "</dgm:prSet><dgm:spPr><a:prstGeom prst=\"ellipse\"/></dgm:spPr></dgm:pt>"
-          "<dgm:pt type=\"other\"/>"
-          "<dgm:pt modelId=\"5\"><dgm:t><a:bodyPr/><a:p><a:r><a:t>text</a:t></a:r></a:p></dgm:t></dgm:pt>"
-          "</dgm:ptLst>");
+  Model m(
+      "<dgm:ptLst>"
+      "<dgm:pt modelId=\"1\"/>"
+      "<dgm:pt modelId=\"2\" type=\"doc\"><dgm:prSet presName=\"not kept\"/></dgm:pt>"
+      "<dgm:pt modelId=\"3\" type=\"pres\"><dgm:prSet presAssocID=\"1\" presName=\"rect1\" "
+      "presStyleLbl=\"node1\" presStyleIdx=\"0\" presStyleCnt=\"-3\" custFlipHor=\"0\" custAng=\"-60000\" "
+      "custSzY=\"12a\" loTypeId=\"x\"><dgm:presLayoutVars/><dgm:style><a:lnRef idx=\"0\"/></dgm:style>"
+      "</dgm:prSet><dgm:spPr><a:prstGeom prst=\"ellipse\"/></dgm:spPr></dgm:pt>"
+      "<dgm:pt type=\"other\"/>"
+      "<dgm:pt modelId=\"5\"><dgm:t><a:bodyPr/><a:p><a:r><a:t>text</a:t></a:r></a:p></dgm:t></dgm:pt>"
+      "</dgm:ptLst>");
   ASSERT_EQ(m.status, 0);
   const Oa12DiagramRecord &d = m.doc.record;
   ASSERT_EQ(d.points.count, 5u);
@@ -132,13 +135,14 @@ TEST(DiagramModel, PointsAndTheirPresentationProperties) {
 }
 
 TEST(DiagramModel, Connections) {
-  Model m("<dgm:cxnLst>"
-          "<dgm:cxn modelId=\"9\" srcId=\"1\" destId=\"{6B75AEA0-469E-42BA-9B81-3A0807E17FCA}\" srcOrd=\"2\" "
-          "parTransId=\"-4\" sibTransId=\"5\"/>"
-          "<dgm:cxn type=\"presOf\" srcId=\"1\" destId=\"2\" destOrd=\" 7\"><dgm:extLst/></dgm:cxn>"
-          "<dgm:cxn type=\"presParOf\" srcId=\"1\" destId=\"2\"/>"
-          "<dgm:cxn srcId=\"1\" destId=\"2\" type=\"presParOf\"/>"
-          "</dgm:cxnLst>");
+  Model m(
+      "<dgm:cxnLst>"
+      "<dgm:cxn modelId=\"9\" srcId=\"1\" destId=\"{6B75AEA0-469E-42BA-9B81-3A0807E17FCA}\" srcOrd=\"2\" "
+      "parTransId=\"-4\" sibTransId=\"5\"/>"
+      "<dgm:cxn type=\"presOf\" srcId=\"1\" destId=\"2\" destOrd=\" 7\"><dgm:extLst/></dgm:cxn>"
+      "<dgm:cxn type=\"presParOf\" srcId=\"1\" destId=\"2\"/>"
+      "<dgm:cxn srcId=\"1\" destId=\"2\" type=\"presParOf\"/>"
+      "</dgm:cxnLst>");
   ASSERT_EQ(m.status, 0);
   const Oa12DiagramRecord &d = m.doc.record;
   ASSERT_EQ(d.connections.count, 4u);
@@ -166,14 +170,16 @@ TEST(DiagramModel, BackgroundAndOutline) {
 
   // A second dgm:bg starts over, freeing the first one's gradient (the
   // sanitizer build sees a leak otherwise).
-  Model twice("<dgm:bg><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst>"
-              "</a:gradFill></dgm:bg><dgm:bg/>");
+  Model twice(
+      "<dgm:bg><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst>"
+      "</a:gradFill></dgm:bg><dgm:bg/>");
   ASSERT_EQ(twice.status, 0);
   EXPECT_EQ(twice.doc.record.background.fillKind, OA12_FILL_NONE);
   EXPECT_EQ(twice.doc.record.background.fillDetail, 0u);
 
-  Model solid("<dgm:bg><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></dgm:bg>"
-              "<dgm:whole><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></dgm:whole>");
+  Model solid(
+      "<dgm:bg><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></dgm:bg>"
+      "<dgm:whole><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></dgm:whole>");
   ASSERT_EQ(solid.status, 0);
   EXPECT_EQ(solid.doc.record.background.fillKind, OA12_FILL_SOLID);
   EXPECT_EQ(solid.doc.record.background.fillColor.colorValue, 0x00FF00u);

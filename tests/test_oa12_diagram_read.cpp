@@ -13,8 +13,8 @@
 #include "oa12_shape.h"
 #include "pkg.h"
 #include "support_diagram.h"
-#include "support_zip.h"
 #include "support_wide.h"
+#include "support_zip.h"
 #include "ut_mem.h"
 
 namespace {
@@ -28,15 +28,15 @@ const Oa12DiagramStyleLabel &StyleLabel(const Oa12DiagramRecord &d, uint32_t i) 
 
 TEST(DiagramRead, AllPartsWithADrawing) {
   DiagramParts parts;
-  parts.colors =
-      ColorsPart("<dgm:styleLbl name=\"node0\"><dgm:fillClrLst meth=\"cycle\"><a:schemeClr val=\"accent1\"/>"
-                 "<a:srgbClr val=\"FF0000\"/></dgm:fillClrLst><dgm:txFillClrLst/></dgm:styleLbl>"
-                 "<dgm:styleLbl name=\"node1\"><dgm:linClrLst meth=\"other\"><a:sysClr val=\"window\"/>"
-                 "</dgm:linClrLst><dgm:linClrLst><a:prstClr val=\"red\"/></dgm:linClrLst></dgm:styleLbl>");
-  parts.quickStyle =
-      QuickStylePart("<dgm:styleLbl name=\"only effect\"><dgm:scene3d/><dgm:style><a:effectRef idx=\"1\"/>"
-                     "</dgm:style></dgm:styleLbl><dgm:styleLbl name=\"node1\"><dgm:style><a:lnRef idx=\"0\"/>"
-                     "<a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></dgm:style></dgm:styleLbl>");
+  parts.colors = ColorsPart(
+      "<dgm:styleLbl name=\"node0\"><dgm:fillClrLst meth=\"cycle\"><a:schemeClr val=\"accent1\"/>"
+      "<a:srgbClr val=\"FF0000\"/></dgm:fillClrLst><dgm:txFillClrLst/></dgm:styleLbl>"
+      "<dgm:styleLbl name=\"node1\"><dgm:linClrLst meth=\"other\"><a:sysClr val=\"window\"/>"
+      "</dgm:linClrLst><dgm:linClrLst><a:prstClr val=\"red\"/></dgm:linClrLst></dgm:styleLbl>");
+  parts.quickStyle = QuickStylePart(
+      "<dgm:styleLbl name=\"only effect\"><dgm:scene3d/><dgm:style><a:effectRef idx=\"1\"/>"
+      "</dgm:style></dgm:styleLbl><dgm:styleLbl name=\"node1\"><dgm:style><a:lnRef idx=\"0\"/>"
+      "<a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></dgm:style></dgm:styleLbl>");
   DiagramDoc d(parts);
   const uint32_t before = d.context()->nextObjectId;
   ASSERT_EQ(d.parse(), 0);
@@ -208,8 +208,7 @@ TEST(DiagramRead, OutOfMemoryAnywhere) {
   for (uint32_t n = 1; n < 4000 && !completed; ++n) {
     DiagramDoc d(parts);
     const int16_t status = d.parse(n);
-    completed = status == 0 && d.record.drawingShapes.count == 2 &&
-                (d.record.flags & OA12_DIAGRAM_DEFINITION) != 0;
+    completed = status == 0 && d.record.drawingShapes.count == 2 && (d.record.flags & OA12_DIAGRAM_DEFINITION) != 0;
   }
   EXPECT_TRUE(completed);
 }

@@ -44,7 +44,9 @@ struct Drawing {
     }
   }
   ~Drawing() { Oa12DestroyDiagram(&record); }
-  const Oa12TextData &text(uint32_t i) const { return static_cast<Oa12Shape *>(record.drawingShapes.items)[i].textBody; }
+  const Oa12TextData &text(uint32_t i) const {
+    return static_cast<Oa12Shape *>(record.drawingShapes.items)[i].textBody;
+  }
   Oa12DiagramRecord record{};
 };
 
@@ -67,12 +69,20 @@ TEST(DiagramRepair, Rules) {
   } cases[] = {
       {"default: nothing", 23, 1, {{kRect, 90, 90, true}}, 0, {{90, -1}}},
       {"arrow1 in an editor", 1, 2236, {{kUpArrow, 270, 90, true}}, 1, {{0, 0}}},
-      {"arrow1 elsewhere needs rot = trot", 1, 2239, {{kUpArrow, 270, 90, true}, {kUpArrow, 90, 90, true}}, 1,
+      {"arrow1 elsewhere needs rot = trot",
+       1,
+       2239,
+       {{kUpArrow, 270, 90, true}, {kUpArrow, 90, 90, true}},
+       1,
        {{90, -1}, {0, 90}}},
       {"arrow1 without its own text transform", 1, 2236, {{kUpArrow, 270, 90, false}}, 0, {{90, -1}}},
       {"hList6 adds the rotations", 32, 2263, {{kFlowChartManualOperation, 90, 90, true}}, 0, {{180, -1}}},
       {"hList6 elsewhere", 32, 2266, {{kFlowChartManualOperation, 90, 90, true}}, 1, {{-180, 270}}},
-      {"cycle4#3 takes the shape's rotation", 91, 1, {{kRect, 30, 0, true}, {kRoundRect, 45, 0, true}}, 1,
+      {"cycle4#3 takes the shape's rotation",
+       91,
+       1,
+       {{kRect, 30, 0, true}, {kRoundRect, 45, 0, true}},
+       1,
        {{30, 0}, {45, 0, 1}}},
       {"chevron2 turns the text back", 14, 1, {{kChevron, 0, 180, true}}, 1, {{-90, 0, 1}}},
       {"chevron2 rot = trot", 14, 1, {{kChevron, 90, 90, true}}, 1, {{0, 0, 1}}},

@@ -63,7 +63,8 @@ TEST(QvdumpDiagram, SmartartSimpleListsItsDrawing) {
   const std::vector<std::string> got = Listing(Dump(path, true));
   const std::vector<std::string> want = {
       "{\"type\":\"part\"," + slide + "}",
-      "{\"type\":\"shape\"," + slide + ",\"element\":\"graphicFrame\",\"depth\":0,\"kind\":\"diagram\",\"preset\":null}",
+      "{\"type\":\"shape\"," + slide +
+          ",\"element\":\"graphicFrame\",\"depth\":0,\"kind\":\"diagram\",\"preset\":null}",
       "{\"type\":\"part\"," + drawing + "}",
       "{\"type\":\"shape\"," + drawing + ellipse,
       "{\"type\":\"paragraph\"," + drawing + ",\"shape\":0,\"text\":\"abc\"}",
@@ -88,9 +89,8 @@ TEST(QvdumpDiagram, GroupsIndentTheDrawingsShapes) {
                             "<dsp:grpSp><dsp:grpSpPr/>" + DrawingSp("triangle", 0, 0, 6350, 6350, "deeper") +
                             "</dsp:grpSp></dsp:grpSp>";
   const std::string bg = "<dsp:bg><dsp:bgPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></dsp:bgPr></dsp:bg>";
-  const std::string drawing = DrawingPart(DrawingSp("rect", 0, 0, 6350, 6350, "first") + group +
-                                              DrawingSp("rect", 0, 0, 6350, 6350, "last"),
-                                          bg);
+  const std::string drawing = DrawingPart(
+      DrawingSp("rect", 0, 0, 6350, 6350, "first") + group + DrawingSp("rect", 0, 0, 6350, 6350, "last"), bg);
   const std::string frame =
       "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"2\" name=\"Diagram\"/><p:cNvGraphicFramePr/><p:nvPr/>"
       "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></p:xfrm><a:graphic>"
@@ -98,13 +98,13 @@ TEST(QvdumpDiagram, GroupsIndentTheDrawingsShapes) {
       std::string(kDiagramNamespaces) + " " + parts.relIds + "/></a:graphicData></a:graphic></p:graphicFrame>";
   qvtest::ZipBuilder zip;
   qvtest::addOneSlidePresentation(zip, frame);
-  zip.rels("ppt/slides/_rels/slide1.xml.rels",
-           {{"rIdDm", "diagramData", "../diagrams/data1.xml"},
-            {"rIdLo", "diagramLayout", "../diagrams/layout1.xml"},
-            {"rIdQs", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
-            {"rIdCs", "diagramColors", "../diagrams/colors1.xml"},
-            {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
-             "../diagrams/drawing1.xml"}});
+  zip.rels(
+      "ppt/slides/_rels/slide1.xml.rels",
+      {{"rIdDm", "diagramData", "../diagrams/data1.xml"},
+       {"rIdLo", "diagramLayout", "../diagrams/layout1.xml"},
+       {"rIdQs", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
+       {"rIdCs", "diagramColors", "../diagrams/colors1.xml"},
+       {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "../diagrams/drawing1.xml"}});
   zip.add("ppt/diagrams/data1.xml",
           DataPart("<dgm:whole><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>"
                    "</dgm:whole>"));
@@ -119,18 +119,12 @@ TEST(QvdumpDiagram, GroupsIndentTheDrawingsShapes) {
       shapes.push_back(line.substr(0, line.find(" box")));
   }
   const std::vector<std::string> want = {
-      "part /ppt/slides/slide1.xml\n",
-      "  shape 2 \"Diagram\" (graphicFrame) diagram",
-      "part /ppt/diagrams/drawing1.xml\n",
-      "  shape 0 \"\" (sp) preset rect (143)",
-      "    paragraph \"first\"\n",
-      "    shape 0 \"\" (sp) preset ellipse (64)",
-      "      paragraph \"in\"\n",
-      "      shape 0 \"\" (sp) preset triangle (177)",
-      "        paragraph \"deeper\"\n",
-      "  shape 0 \"\" (sp) preset rect (143)",
-      "    paragraph \"last\"\n",
-      "part /ppt/slides/slide1.xml\n",
+      "part /ppt/slides/slide1.xml\n",     "  shape 2 \"Diagram\" (graphicFrame) diagram",
+      "part /ppt/diagrams/drawing1.xml\n", "  shape 0 \"\" (sp) preset rect (143)",
+      "    paragraph \"first\"\n",         "    shape 0 \"\" (sp) preset ellipse (64)",
+      "      paragraph \"in\"\n",          "      shape 0 \"\" (sp) preset triangle (177)",
+      "        paragraph \"deeper\"\n",    "  shape 0 \"\" (sp) preset rect (143)",
+      "    paragraph \"last\"\n",          "part /ppt/slides/slide1.xml\n",
   };
   EXPECT_EQ(shapes, want);
 }

@@ -21,17 +21,22 @@ std::string Root(const std::string &element, const std::string &body, const std:
 
 }  // namespace
 
-std::string ColorsPart(const std::string &body) { return Root("dgm:colorsDef", body); }
+std::string ColorsPart(const std::string &body) {
+  return Root("dgm:colorsDef", body);
+}
 
-std::string QuickStylePart(const std::string &body) { return Root("dgm:styleDef", body); }
+std::string QuickStylePart(const std::string &body) {
+  return Root("dgm:styleDef", body);
+}
 
 std::string DataPart(const std::string &body, const std::string &relId) {
-  const std::string ext =
-      relId.empty() ? ""
-                    : "<dgm:extLst><a:ext uri=\"http://schemas.microsoft.com/office/drawing/2008/diagram\">"
-                      "<dsp:dataModelExt relId=\"" +
-                          relId + "\" minVer=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/>"
-                                  "</a:ext></dgm:extLst>";
+  const std::string ext = relId.empty()
+                              ? ""
+                              : "<dgm:extLst><a:ext uri=\"http://schemas.microsoft.com/office/drawing/2008/diagram\">"
+                                "<dsp:dataModelExt relId=\"" +
+                                    relId +
+                                    "\" minVer=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/>"
+                                    "</a:ext></dgm:extLst>";
   return Root("dgm:dataModel", body + ext);
 }
 
@@ -48,11 +53,11 @@ std::string DrawingPart(const std::string &tree, const std::string &extra) {
 
 std::string DrawingSp(const std::string &geometry, int x, int y, int cx, int cy, const std::string &text,
                       const std::string &more) {
-  std::string sp = "<dsp:sp modelId=\"{00000000-0000-0000-0000-000000000001}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" "
-                   "name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" +
-                   std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx) +
-                   "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm><a:prstGeom prst=\"" + geometry +
-                   "\"><a:avLst/></a:prstGeom></dsp:spPr>";
+  std::string sp =
+      "<dsp:sp modelId=\"{00000000-0000-0000-0000-000000000001}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" "
+      "name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" +
+      std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" +
+      std::to_string(cy) + "\"/></a:xfrm><a:prstGeom prst=\"" + geometry + "\"><a:avLst/></a:prstGeom></dsp:spPr>";
   if (!text.empty())
     sp += "<dsp:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></dsp:txBody>";
   return sp + more + "</dsp:sp>";
@@ -67,8 +72,8 @@ DiagramParts::DiagramParts()
                     "<a:p><a:r><a:t>one</a:t></a:r></a:p></dgm:t></dgm:pt></dgm:ptLst>"
                     "<dgm:cxnLst><dgm:cxn modelId=\"3\" srcId=\"1\" destId=\"2\" srcOrd=\"0\" destOrd=\"0\"/>"
                     "</dgm:cxnLst>")),
-      layout(LayoutPart("urn:microsoft.com/office/officeart/2005/8/layout/default",
-                        "<dgm:layoutNode name=\"diagram\"/>")),
+      layout(
+          LayoutPart("urn:microsoft.com/office/officeart/2005/8/layout/default", "<dgm:layoutNode name=\"diagram\"/>")),
       drawing(DrawingPart(DrawingSp("rect", 0, 0, 635000, 635000, "one"))) {}
 
 DiagramDoc::DiagramDoc(const DiagramParts &parts, const std::string &theme) {
