@@ -346,7 +346,7 @@ void Oa12DestroyDiagramColorList(Oa12DiagramColorList *list) {
 
 void Oa12DestroyDiagramColorLabels(Oa12Array *labels) {
   if (labels == nullptr) return;
-  auto *items = static_cast<Oa12DiagramColorLabel *>(labels->items);
+  auto *items = static_cast<Oa12DiagramColorLabel *>(FUTArrayElements(labels));
   for (uint32_t i = 0; items != nullptr && i < labels->count; ++i) {
     Oa12DestroyDiagramColorList(&items[i].fillColors);
     Oa12DestroyDiagramColorList(&items[i].lineColors);
@@ -356,7 +356,7 @@ void Oa12DestroyDiagramColorLabels(Oa12Array *labels) {
 
 void Oa12DestroyDiagramStyleLabels(Oa12Array *labels) {
   if (labels == nullptr) return;
-  auto *items = static_cast<Oa12DiagramStyleLabel *>(labels->items);
+  auto *items = static_cast<Oa12DiagramStyleLabel *>(FUTArrayElements(labels));
   for (uint32_t i = 0; items != nullptr && i < labels->count; ++i) {
     Oa12DestroyLine(&items[i].line);
     Oa12DestroyFill(&items[i].fill);
@@ -366,7 +366,7 @@ void Oa12DestroyDiagramStyleLabels(Oa12Array *labels) {
 
 void Oa12DestroyDiagramPoints(Oa12Array *points) {
   if (points == nullptr) return;
-  auto *items = static_cast<Oa12DiagramPoint *>(points->items);
+  auto *items = static_cast<Oa12DiagramPoint *>(FUTArrayElements(points));
   for (uint32_t i = 0; items != nullptr && i < points->count; ++i) Oa12DestroyShape(&items[i].shape);
   FUTArrayFree(points);
 }
