@@ -4,8 +4,9 @@
 #   fuzz/seed.sh [OUT]      (default build-fuzz/seeds; one folder per target)
 # Whole packages seed the package-level targets, their XML parts the reader,
 # the property, slide and text-body targets, the EncryptionInfo streams of the encrypted
-# packages the encryption target. Kept crash inputs (tests/data/fuzz/<target>)
-# seed their own target.
+# packages the encryption target; small legacy binary text streams built here
+# the legacy text target. Kept crash inputs (tests/data/fuzz/<target>) seed
+# their own target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-fuzz/seeds}
@@ -74,6 +75,32 @@ def cfb_streams(data):
             body = read(start)
         streams[name] = body[:size]
     return streams
+
+def legacy_text_seeds():
+    """Legacy binary presentation records: a font environment, text in both
+    encodings and style atoms whose runs use every field."""
+    u16 = lambda v: struct.pack('<H', v & 0xFFFF)
+    u32 = lambda v: struct.pack('<I', v & 0xFFFFFFFF)
+    atom = lambda t, body: u16(0) + u16(t) + u32(len(body)) + body
+    container = lambda t, body: u16(0xF) + u16(t) + u32(len(body)) + body
+    units = lambda s: s.encode('utf-16-le')
+    entity = lambda name: atom(0x0FB7, units(name).ljust(64, b'\0') + b'\0' * 4)
+    fonts = container(0x03F2, container(0x07D5, entity('Arial') + entity('Wingdings') + entity('Symbol')))
+    para_all = (u32(3) + u16(0) + u32(0x3FFFFF) + u16(0xF) + u16(42) + u16(1) + u16(80) + u32(0xFE0000FF) +
+                u16(2) + u16(-100) + u16(50) + u16(-30) + u16(100) + u16(0) + u16(200) + u16(576) +
+                u16(2) + u16(100) + u16(0) + u16(200) + u16(3) + u16(1) + u16(3) + u16(0))
+    para_plain = u32(3) + u16(1) + u32(0x800) + u16(1)
+    char_all = (u32(2) + u16(0xFFFF) + u16(0x7FF) + u16(7) + u16(1) + u16(2) + u16(0xFFFF) + u16(1) + u16(18) +
+                u32(0xFE3366CC) + u16(30) + u32(7) + u16(2) + u16(2) + u32(0))
+    char_scheme = u32(4) + u16(0) + u16(0xE) + u16(24) + u32(0x0800004D) + u16(-25)
+    style = atom(0x0FA1, para_all + para_plain + char_all + char_scheme)
+    text = atom(0x1022, atom(0x0F9F, u32(0)) + atom(0x0FA0, units('ab\rc\td\x0b')) + style)
+    bytes_text = atom(0x0FA8, b'plain\ttext\r*') + atom(0x0FA1, u32(15) + u16(0) + u32(0x2021) + u16(1) +
+                                                              u32(0) + u16(-30) + u32(15) + u16(0) + u16(0))
+    return [fonts + text, text, fonts, bytes_text, atom(0x1023, fonts) + bytes_text]
+
+for seed in legacy_text_seeds():
+    put('fuzz_msbin', seed)
 
 for source in sources:
     for top, _, files in os.walk(source):

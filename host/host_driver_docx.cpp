@@ -2,6 +2,7 @@
 // the main document and of its headers, footers, footnotes and endnotes, as
 // one shape read from its a:graphic.
 #include <string>
+#include <utility>
 
 #include "host_driver.h"
 #include "oa12_attr.h"
@@ -45,6 +46,28 @@ int32_t ReadExtent(UTXMLReader *reader, uint32_t *extent) {
   return 0;
 }
 
+// wp:docPr is the drawing's identity in the document, what a word processor shows as its name and
+// alt text; the picture's own cNvPr (often id 0 and "Picture 1" or a file name) fills only what
+// docPr leaves empty. What the shape gives up goes to `docPr`, which is destroyed.
+void TakeDocPrIdentity(Oa12Shape *docPr, Oa12Shape *shape) {
+  if (docPr->shapeId != 0) shape->shapeId = docPr->shapeId;
+  if (docPr->nameHandle != 0) {
+    std::swap(shape->nameHandle, docPr->nameHandle);
+    std::swap(shape->nameLength, docPr->nameLength);
+  }
+  if (docPr->descrHandle != 0) {
+    std::swap(shape->descrHandle, docPr->descrHandle);
+    std::swap(shape->descrLength, docPr->descrLength);
+  }
+  if (docPr->shapeFlags & OA12_SHAPE_HLINK) {
+    std::swap(shape->hyperlink, docPr->hyperlink);
+    shape->shapeFlags |= OA12_SHAPE_HLINK;
+  }
+  shape->shapeFlags |= docPr->shapeFlags & OA12_SHAPE_HIDDEN;
+  shape->textBox |= docPr->textBox;
+  Oa12DestroyShape(docPr);
+}
+
 class StoryWalker {
  public:
   StoryWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part)
@@ -82,10 +105,10 @@ class StoryWalker {
     O12TagStack *stack = &context_->tagStack;
     const int32_t level = stack->topIndex - 1;
     HostShapeInfo info{part_, element, 0, 0};
-    Oa12Shape shape{};
+    Oa12Shape shape{}, docPr{};
     uint32_t extent[2] = {0, 0};
     info.status = Oa12ReadElement(reader_, stack, Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
-      if (IsWordDrawing(tag, kDocPr)) return Oa12ParseCNVPR(reader_, &shape, context_);
+      if (IsWordDrawing(tag, kDocPr)) return Oa12ParseCNVPR(reader_, &docPr, context_);
       if (IsWordDrawing(tag, kExtent)) return ReadExtent(reader_, extent);
       if (Oa12IsMain(tag, kOa12TagGraphic)) return Oa12ParseGRAPHIC(reader_, &shape, context_);
       return kOa12SkipChild;
@@ -93,6 +116,7 @@ class StoryWalker {
     // What a failed parser left open is closed, so that the story reads on.
     int16_t status = 0;
     while (status == 0 && stack->topIndex > level) status = O12SkipTag(reader_, stack);
+    TakeDocPrIdentity(&docPr, &shape);
     // A frame without a transform of its own (a chart) takes the drawing's extent.
     if ((shape.shapeFlags & OA12_SHAPE_XFRM) == 0) {
       shape.xfrm.extCx = extent[0];

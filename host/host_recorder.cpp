@@ -114,6 +114,15 @@ HostResult two(uint32_t a, uint32_t b, HostWord w1, HostWord w2) {
   return 0;
 }
 
+// The face text is NUL-terminated; the copy holds its characters.
+HostResult slot43(uint32_t oneWord, const uint16_t *face, HostWord w1, HostWord w2) {
+  HostRecorder &r = at(w1, w2, 43);
+  uint32_t length = 0;
+  while (face && face[length]) ++length;
+  r.copy(r.record(43, {oneWord, set(face)}), face, units(length));
+  return 0;
+}
+
 HostResult defineFont(uint32_t fontId, uint32_t oneWord, const uint16_t *name, uint32_t length, uint32_t charSet,
                       HostWord w1, HostWord w2) {
   HostRecorder &r = at(w1, w2, 47);
@@ -281,7 +290,7 @@ void fillUnnamed(HostFunctionTable &t, std::integer_sequence<unsigned, Slots...>
   X(HostPutAlpha, three<40>)              \
   X(HostEndAlphaList, plain<41>)          \
   X(HostSelectFont, one<42>)              \
-  X(HostSlot43, two<43>)                  \
+  X(HostSlot43, slot43)                   \
   X(HostBeginFontTable, plain<45>)        \
   X(HostDefineFont, defineFont)           \
   X(HostEndFontTable, plain<48>)          \
@@ -336,10 +345,10 @@ static_assert(sizeof(kNamedSlots) / sizeof(kNamedSlots[0]) == 50, "the library c
 
 // Sizes of the records the library hands to slots whose arguments carry no
 // length: tab stop, bounds, picture record, cell reference, list-number record,
-// placement, nested text frame, pen record, gradient header, table record and
-// table cell.
-const std::map<unsigned, size_t> kRecordSizes = {{8, 16},  {49, 48},  {57, 196}, {64, 12},   {83, 36},  {88, 188},
-                                                 {90, 84}, {101, 20}, {106, 20}, {130, 184}, {132, 220}};
+// placement, VML frame record with its placement values, nested text frame,
+// pen record, gradient header, table record and table cell.
+const std::map<unsigned, size_t> kRecordSizes = {{8, 16},   {49, 48}, {57, 196}, {64, 12},  {83, 36},   {88, 188},
+                                                 {89, 196}, {90, 84}, {101, 20}, {106, 20}, {130, 184}, {132, 220}};
 
 }  // namespace
 
@@ -473,7 +482,8 @@ std::string HostRecorder::format(const HostCall &call) {
   if (call.slot == HOST_SLOT(HostBreak)) out << " = " << call.returned;
   if (!call.payload.empty()) {
     bool chars = call.slot == HOST_SLOT(HostPutChars) || call.slot == HOST_SLOT(HostPutCharBuffer) ||
-                 call.slot == HOST_SLOT(HostAddString) || call.slot == HOST_SLOT(HostDefineFont);
+                 call.slot == HOST_SLOT(HostAddString) || call.slot == HOST_SLOT(HostDefineFont) ||
+                 call.slot == HOST_SLOT(HostSlot43);
     if (chars) {
       out << " \"";
       for (char16_t c : call.text()) {

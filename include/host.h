@@ -45,7 +45,7 @@ typedef HostResult (*HostVoidFn)(HOST_W);
 typedef HostResult (*HostPutColorFn)(uint32_t r, uint32_t g, uint32_t b, HOST_W);
 typedef HostResult (*HostPutAlphaFn)(uint32_t a1, uint32_t a2, uint32_t a3, HOST_W);
 typedef HostResult (*HostSelectFontFn)(uint32_t fontId, HOST_W);
-typedef HostResult (*HostSlot43Fn)(uint32_t one, uint32_t value, HOST_W);
+typedef HostResult (*HostSlot43Fn)(uint32_t one, const uint16_t *face, HOST_W); /* face: NUL-terminated */
 typedef HostResult (*HostDefineFontFn)(uint32_t fontId, uint32_t one, const uint16_t *name, uint32_t length,
                                        uint32_t charSet, HOST_W);
 typedef HostResult (*HostSetDrawingBoundsFn)(const void *bounds48, HOST_W);

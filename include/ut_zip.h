@@ -1,7 +1,8 @@
 /* Zip archives as streams: open-sub IO_SUB_ZIP_ARCHIVE (39) opens a stream as an archive,
  * IO_SUB_ZIP_ENTRY (40) one of its entries, and IOOpen IO_OPEN_ZIP_PIECES (47) an entry stored as
  * interleaved pieces name/[0].piece ... name/[n].last.piece. Entry names are looked up in the
- * archive only, ASCII case-insensitively as part names compare, and never touch a file system.
+ * archive only, ASCII case-insensitively as part names compare, and never touch a file system; a
+ * backslash in a stored name is a folder separator, and the archive names the entry with a slash.
  *
  * An archive stream has no bytes of its own to read; it answers get-info IO_INFO_NAME with the empty
  * name of the package root and takes IOSetInfo IO_SETINFO_ZIP_MODE. Entry streams read the

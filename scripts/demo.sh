@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DQV_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target qvdump
-build/qvdump "${@:-samples/hello.pptx}"
+# A folder of its own, so that the test build in build/ keeps its settings.
+cmake -S . -B build-demo -DQV_TESTS=OFF >/dev/null
+cmake --build build-demo -j "$(nproc)" --target qvdump
+build-demo/qvdump "${@:-samples/hello.pptx}"

@@ -45,6 +45,30 @@ TEST_F(HostRecorderTest, PayloadsAreCopiedDuringTheCall) {
   EXPECT_EQ(host.calls()[4].payload[219], 7);
 }
 
+// The VML reader's face text arrives without a length, and its frame record
+// carries the placement values and tail behind it.
+TEST_F(HostRecorderTest, FaceTextAndVmlFrameRecordAreCopied) {
+  uint16_t face[] = {'A', 'r', 'i', 'a', 'l', 0, 'x'};
+  t.HostSlot43(1, face, w1, w2);
+  t.HostSlot43(1, nullptr, w1, w2);
+  uint32_t frame[50] = {1, 0};
+  frame[48] = 77;
+  frame[49] = 99;
+  t.HostSlot89(0x100000, 0x300001, frame, w1, w2);
+  std::memset(face, 0, sizeof face);
+  std::memset(frame, 0, sizeof frame);
+
+  ASSERT_EQ(host.calls().size(), 3u);
+  EXPECT_EQ(host.calls()[0].text(), u"Arial");
+  EXPECT_EQ(host.calls()[0].arg(0), 1u);
+  EXPECT_EQ(host.calls()[1].arg(1), 0u);
+  EXPECT_TRUE(host.calls()[1].payload.empty());
+  ASSERT_EQ(host.calls()[2].payload.size(), 196u);
+  EXPECT_EQ(host.calls()[2].word(0), 1u);
+  EXPECT_EQ(host.calls()[2].word(192), 77u);
+  EXPECT_EQ(host.dump().substr(0, 25), "HostSlot43(1, 1) \"Arial\"\n");
+}
+
 TEST_F(HostRecorderTest, EveryUnnamedSlotIsAViolation) {
   int named = 0;
   for (unsigned slot = 0; slot < HOST_SLOT_COUNT; ++slot) {

@@ -274,6 +274,22 @@ TEST_F(DocPropsTest, DraftCorePartWinsOverTheStandardOne) {
   for (const auto &p : recordedProperties(host)) EXPECT_NE(p.text, u"standard");
 }
 
+// Some writers still name the core part by the first edition's relationship type, "officedocument" in
+// lower case; it is tried after the other two.
+TEST_F(DocPropsTest, FirstEditionCoreTypeIsReadWhenNoOtherNamesThePart) {
+  const char firstEdition[] =
+      "http://schemas.openxmlformats.org/officedocument/2006/relationships/metadata/core-properties";
+  ASSERT_EQ(run({{firstEdition, coreXml("<dc:title>first</dc:title><dc:language>de-DE</dc:language>")}}), 0);
+  auto props = byId();
+  EXPECT_EQ(props[6].text, u"first");
+  EXPECT_EQ(props[32].text, u"de-DE");
+  host.clear();
+  ASSERT_EQ(run({{firstEdition, coreXml("<dc:title>first</dc:title>")},
+                 {kCoreType, coreXml("<dc:title>standard</dc:title>")}}),
+            0);
+  EXPECT_EQ(byId()[6].text, u"standard");
+}
+
 TEST_F(DocPropsTest, ExtendedProperties) {
   std::string body =
       "<Template>Normal.dotm</Template><TotalTime>12</TotalTime><Pages>1</Pages>"

@@ -16,6 +16,7 @@
 #include "oa12_shape.h"
 #include "pkg.h"
 #include "support_drawingml.h"
+#include "support_vml.h"
 #include "support_wide.h"
 #include "support_zip.h"
 #include "ut_mem.h"
@@ -131,11 +132,13 @@ TEST(GraphicData, UriDecidesKindAndWhetherContentIsRead) {
 // A block is made only for the kind the uri decided, and only once: a
 // chart's record is never replaced by a table, diagram or legacy drawing.
 TEST(GraphicData, KindBlocksMatchTheirKind) {
-  VMLHandle vml{1, 0, 0, 0};
+  HostRecorder vmlHost;
+  VmlSession vml(vmlHost);
+  vml.addShape(vml.addDrawing(), nullptr, u"_x0000_s1");
   const std::string chart = "uri=\"" + Uri("/drawingml/2006/chart") + "\"";
   for (const char *content : {"<a:tbl/>", "<dgm:relIds/>", "<com:legacyDrawing spid=\"_x0000_s1\"/>"}) {
     Frame f(Graphic(chart, content));
-    Oa12SetVmlInfo(&vml, 0, f.doc.context());
+    Oa12SetVmlInfo(vml.handle(), 0, f.doc.context());
     ASSERT_EQ(f.parse(), 0) << content;
     EXPECT_EQ(f.shape.shapeKind, OA12_KIND_CHART);
     auto *record = static_cast<Oa12ChartRecord *>(SYSNativeLock(f.shape.kindBlock));
@@ -158,12 +161,30 @@ TEST(GraphicData, LegacyDrawingIsLookedUpOnlyWithAVmlHandle) {
   EXPECT_EQ(without.parse(), 0);
   EXPECT_EQ(without.shape.kindBlock, 0u);
 
-  VMLHandle vml{1, 0, 0, 0};
+  HostRecorder vmlHost;
+  VmlSession vml(vmlHost);
+  Frame before(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s1\"/>"));
+  Oa12SetVmlInfo(vml.handle(), 0, before.doc.context());
+  EXPECT_EQ(before.parse(), 15);  // no drawing is cached yet
+  EXPECT_EQ(before.shape.kindBlock, 0u);
+
+  const uint16_t drawing = vml.addDrawing();
   Frame unknown(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s1\"/>"));
-  Oa12SetVmlInfo(&vml, 0, unknown.doc.context());
-  EXPECT_EQ(unknown.parse(), 25);  // no cached drawing holds the shape
+  Oa12SetVmlInfo(vml.handle(), drawing, unknown.doc.context());
+  EXPECT_EQ(unknown.parse(), 25);  // the drawing holds no such shape
   EXPECT_EQ(unknown.shape.shapeKind, OA12_KIND_OLE);
   EXPECT_EQ(unknown.shape.kindBlock, 0u);
+
+  vml.addShape(drawing, u"other");
+  vml.addShape(drawing, u"shape2", u"_x0000_s1");
+  Frame known(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s1\"/>"));
+  Oa12SetVmlInfo(vml.handle(), drawing, known.doc.context());
+  ASSERT_EQ(known.parse(), 0);
+  ASSERT_NE(known.shape.kindBlock, 0u);
+  const auto *ref = static_cast<const Oa12LegacyDrawingRef *>(SYSNativeLock(known.shape.kindBlock));
+  EXPECT_EQ(ref->vmlShapeIndex, 1u);
+  EXPECT_EQ(ref->vmlDrawingIndex, drawing);
+  SYSNativeUnlock(known.shape.kindBlock);
 }
 
 TEST(GraphicData, HostElementsGoToTheCallback) {

@@ -7,6 +7,7 @@
 #include "oa12_chart.h"
 #include "oa12_shape.h"
 #include "support_recorder.h"
+#include "support_vml.h"
 #include "support_wide.h"
 #include "ut_mem.h"
 #include "vml.h"
@@ -232,9 +233,10 @@ TEST_F(ShapeOutput, OleFrameAlwaysHasAGroupAndItsVmlReadEnds) {
   shape.kindBlock = SYSNativeAlloc(sizeof(Oa12LegacyDrawingRef));
   std::memset(SYSNativeLock(shape.kindBlock), 0, sizeof(Oa12LegacyDrawingRef));
   SYSNativeUnlock(shape.kindBlock);
-  // A reader that reports success without ever finishing the shape.
-  VMLHandle vml{1, 0, 0, 0};
-  Oa12SetVmlInfo(&vml, 0, &context);
+  // The frame names shape 0 of drawing 0, whose read sends nothing of its own.
+  VmlSession vml(host);
+  vml.addShape(vml.addDrawing());
+  Oa12SetVmlInfo(vml.handle(), 0, &context);
   EXPECT_EQ(output(), 1);
   const auto d = drawings();
   ASSERT_EQ(d.size(), 2u);

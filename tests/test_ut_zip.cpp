@@ -133,6 +133,35 @@ TEST(ZipArchive, ListsItsEntriesInDirectoryOrder) {
   EXPECT_EQ(a.archive->getInfo(a.archive, IO_INFO_ZIP_ENTRY_NAME, &request), IO_ERR_NOTFOUND);
   IOZIPENTRYNAME tooSmall{1, buf, 5};
   EXPECT_EQ(a.archive->getInfo(a.archive, IO_INFO_ZIP_ENTRY_NAME, &tooSmall), IO_ERR_RANGE);
+  // An archive of no entries is an archive: it opens and lists none.
+  Archive empty(ZipBuilder().finish());
+  ASSERT_EQ(empty.status, 0);
+  request.index = 0;
+  EXPECT_EQ(empty.archive->getInfo(empty.archive, IO_INFO_ZIP_ENTRY_NAME, &request), IO_ERR_NOTFOUND);
+  HIOFILE e = nullptr;
+  EXPECT_EQ(empty.open("_rels/.rels", &e), IO_ERR_NOTFOUND);
+}
+
+TEST(ZipArchive, BackslashesInStoredNamesSeparateFolders) {
+  const std::string bytes =
+      ZipBuilder().stored("xl\\media\\image1.png", "PNGDATA").add("_rels\\.rels", "<r/>").finish();
+  Archive a(bytes);
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(a.read("_rels/.rels"), "<r/>");
+  EXPECT_EQ(a.read("_RELS\\.rels"), "<r/>");
+  char buf[64];
+  IOZIPENTRYNAME request{0, buf, sizeof buf};
+  ASSERT_EQ(a.archive->getInfo(a.archive, IO_INFO_ZIP_ENTRY_NAME, &request), 0);
+  EXPECT_STREQ(buf, "xl/media/image1.png");
+  HIOFILE e = nullptr;
+  ASSERT_EQ(a.open("xl/media/image1.png", &e), 0);
+  StreamCloser c{e};
+  EXPECT_EQ(e->getInfo(e, IO_INFO_NAME, buf), 0);
+  EXPECT_STREQ(buf, "xl/media/image1.png");
+  // The range is the stored entry's data, found from its own directory record.
+  IOBYTERANGE r{};
+  ASSERT_EQ(e->getInfo(e, IO_INFO_BYTE_RANGE, &r), 0);
+  EXPECT_EQ(bytes.substr(r.start, r.end - r.start + 1), "PNGDATA");
 }
 
 TEST(ZipArchive, ByteRangesGiveTheEntryBytes) {

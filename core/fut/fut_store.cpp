@@ -140,7 +140,8 @@ extern "C" int16_t FUTSaveDynamicVar(FUTDynamicStore *store, uint16_t var, uint1
   return futSaveDynamicVar(store, var, level, block, size, &saved);
 }
 
-extern "C" int16_t FUTRestoreDynamicVar(FUTDynamicStore *store, uint16_t var, uint16_t level, SYSHANDLE *block) {
+int16_t futRestoreDynamicVar(FUTDynamicStore *store, uint16_t var, uint16_t level, SYSHANDLE *block, uint32_t *size) {
+  *size = 0;
   if (!store || !block || var >= store->varCount) return kBadArgument;
   if (*block) {
     SYSNativeFree(*block);
@@ -155,11 +156,19 @@ extern "C" int16_t FUTRestoreDynamicVar(FUTDynamicStore *store, uint16_t var, ui
                               : static_cast<const FUTSnapshot *>(SYSNativeLock(v.snapshotTable));
   if (snapshots) {
     for (uint16_t i = 0; i < v.snapshotCount && snapshots[i].saveLevel <= level; ++i)
-      if (snapshots[i].saveLevel == level) *block = readSnapshot(v.varStream, snapshots[i]);
+      if (snapshots[i].saveLevel == level) {
+        *block = readSnapshot(v.varStream, snapshots[i]);
+        if (*block) *size = snapshots[i].byteCount;
+      }
     SYSNativeUnlock(v.snapshotTable);
   }
   SYSNativeUnlock(store->varTable);
   return 0;
+}
+
+extern "C" int16_t FUTRestoreDynamicVar(FUTDynamicStore *store, uint16_t var, uint16_t level, SYSHANDLE *block) {
+  uint32_t size;
+  return futRestoreDynamicVar(store, var, level, block, &size);
 }
 
 extern "C" void FUTDeinitDynamicStore(FUTDynamicStore *store) {

@@ -10,4 +10,8 @@
 int16_t futSaveDynamicVar(FUTDynamicStore *store, uint16_t var, uint16_t level, SYSHANDLE block, uint32_t size,
                           bool *saved);
 
+// FUTRestoreDynamicVar that also gives the byte size of the block it put in
+// place (0 when it put none), so that a caller can bound what it reads there.
+int16_t futRestoreDynamicVar(FUTDynamicStore *store, uint16_t var, uint16_t level, SYSHANDLE *block, uint32_t *size);
+
 #endif

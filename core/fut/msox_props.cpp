@@ -164,11 +164,15 @@ int32_t readPartTags(MSOXPropContext &c, UTXMLReader *reader) {
 }
 
 int32_t readPart(MSOXPropContext &c, PKGPart *package) {
-  const char *const *types = msoxPartRelTypes(c.partKind);
   PKGPart *part = nullptr;
-  int32_t status = PKGOpenFileByType(&part, nullptr, types[0], package);
-  if (status != 0) status = PKGOpenFileByType(&part, nullptr, types[1], package);
-  if (status != 0) return status;
+  int32_t status = kStatusNotFound;
+  // The first type that opens wins; when none does, a type that was there but failed says why.
+  for (const char *const *type = msoxPartRelTypes(c.partKind); *type != nullptr && part == nullptr; ++type) {
+    const int32_t opened = PKGOpenFileByType(&part, nullptr, *type, package);
+    if (opened != 0 && opened != kStatusNotFound) status = opened;
+  }
+  if (part == nullptr) return status;
+  status = 0;
   UTXMLReader reader;
   if (UTXMLInit(&reader, PKGGetHIOFILE(part)) != 0) {
     PKGCloseFile(part);

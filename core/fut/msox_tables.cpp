@@ -71,17 +71,23 @@ const MsoxNamespace kCustomNamespaces[] = {
 
 #undef MAP
 
+// The first edition of the standard named the core-properties relationship under "officedocument"
+// in lower case, and some writers still use that spelling; it is tried last.
 const char *const kCoreRelTypes[] = {
     "http://schemas.microsoft.com/package/2005/06/relationships/metadata/core-properties",
     "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+    "http://schemas.openxmlformats.org/officedocument/2006/relationships/metadata/core-properties",
+    nullptr,
 };
 const char *const kExtendedRelTypes[] = {
     "http://schemas.microsoft.com/office/2006/relationships/docPropsApp",
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
+    nullptr,
 };
 const char *const kCustomRelTypes[] = {
     "http://schemas.microsoft.com/office/2006/relationships/docPropsCustom",
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties",
+    nullptr,
 };
 
 // By element id; the draft, ECMA-376 and Dublin Core forms of a property

@@ -36,7 +36,7 @@ struct MsoxNamespace {
 // The namespaces of a part kind (MSOX_PART_*), in registration order.
 const MsoxNamespace *msoxPartNamespaces(uint16_t partKind, uint32_t *count);
 
-// The two relationship types of a part kind, in the order they are tried.
+// The relationship types of a part kind, in the order they are tried, ending with a null.
 const char *const *msoxPartRelTypes(uint16_t partKind);
 
 #endif

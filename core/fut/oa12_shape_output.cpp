@@ -155,11 +155,10 @@ void outputVml(Oa12Context &c, Oa12Shape &s) {
   if (!s.kindBlock || !c.vmlHandle) return;
   auto *ref = static_cast<Oa12LegacyDrawingRef *>(SYSNativeLock(s.kindBlock));
   if (!ref) return;
-  const int32_t index = static_cast<int32_t>(ref->vmlShapeIndex);
-  if (VMLFilePrepDrawing(c.vmlHandle, index, VML_PREP_EMBEDDED) == 0) {
+  if (VMLFilePrepDrawing(c.vmlHandle, ref->vmlShapeIndex, VML_PREP_EMBEDDED) == 0) {
     uint16_t finished = 0;
     for (int reads = 0; reads < kMaxVmlReads && finished == 0; ++reads)
-      if (VMLFileReadDrawing(c.vmlHandle, ref->vmlShapeIndex, ref->vmlDrawingIndex, 0, 0, &finished) != 0) break;
+      if (VMLFileReadDrawing(c.vmlHandle, ref->vmlShapeIndex, ref->vmlDrawingIndex, nullptr, 0, &finished) != 0) break;
   }
   SYSNativeUnlock(s.kindBlock);
 }

@@ -79,11 +79,40 @@ int ioError(voidpf, voidpf stream) {
   return static_cast<IoState *>(stream)->error ? 1 : 0;
 }
 
-std::string foldAscii(const std::string &s) {
+// Some writers separate the folders of entry names with backslashes ("xl\\workbook.xml"); a part name
+// has none, so a backslash is a slash wherever the archive names or finds an entry.
+std::string slashed(const std::string &s) {
   std::string r = s;
+  for (char &c : r)
+    if (c == '\\') c = '/';
+  return r;
+}
+
+std::string foldAscii(const std::string &s) {
+  std::string r = slashed(s);
   for (char &c : r)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return r;
+}
+
+uint32_t littleEndian(const unsigned char *p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// An archive of no entries is its end-of-directory record alone (and the record's comment), at
+// offset 0, which minizip takes for "no directory found".
+bool holdsNoEntries(ZipSource *source) {
+  unsigned char end[22];
+  size_t got = 0;
+  uint64_t size = 0;
+  if (!source->size(&size) || !source->readAt(0, end, sizeof end, &got) || got != sizeof end) return false;
+  // Signature, then disk numbers, entry counts, directory size and offset, all zero.
+  if (littleEndian(end, 4) != 0x06054b50) return false;
+  for (size_t i = 4; i < 20; ++i)
+    if (end[i] != 0) return false;
+  return size == sizeof end + littleEndian(end + 20, 2);
 }
 
 constexpr uint16_t kFlagEncrypted = 0x1;
@@ -118,8 +147,12 @@ std::unique_ptr<Archive> Archive::open(ZipSource *source) {
   io->def.zerror_file = ioError;
   io->def.opaque = &io->state;
   unzFile u = unzOpen2_64("package", &io->def);
-  if (!u) return nullptr;
+  if (!u) return holdsNoEntries(source) ? std::move(a) : nullptr;
   a->unz_ = u;
+  unz_global_info64 global;
+  if (unzGetGlobalInfo64(u, &global) != UNZ_OK) return nullptr;
+  // A directory of no entries has no first one to go to.
+  if (global.number_entry == 0) return a;
   int err = unzGoToFirstFile(u);
   while (err == UNZ_OK) {
     // One directory read gives the header and a name of usual length; a longer one is read again.
@@ -129,13 +162,12 @@ std::unique_ptr<Archive> Archive::open(ZipSource *source) {
     std::string name(shortName, std::min<size_t>(fi.size_filename, sizeof shortName));
     if (fi.size_filename > sizeof shortName) {
       name.assign(fi.size_filename, '\0');
-      if (unzGetCurrentFileInfo64(u, &fi, &name[0], fi.size_filename, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return nullptr;
+      if (unzGetCurrentFileInfo64(u, &fi, &name[0], fi.size_filename, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
     }
     unz64_file_pos pos;
     if (unzGetFilePos64(u, &pos) != UNZ_OK) return nullptr;
     EntryInfo e;
-    e.name = name;
+    e.name = slashed(name);
     e.dirPos = pos.pos_in_zip_directory;
     e.dirIndex = pos.num_of_file;
     e.compressedSize = fi.compressed_size;
@@ -143,7 +175,7 @@ std::unique_ptr<Archive> Archive::open(ZipSource *source) {
     e.crc = static_cast<uint32_t>(fi.crc);
     e.method = static_cast<uint16_t>(fi.compression_method);
     e.flags = static_cast<uint16_t>(fi.flag);
-    // The first of two names that differ only in case wins, as a case-insensitive lookup must pick one.
+    // The first of two names that differ only in case (or slashes) wins, as the lookup must pick one.
     a->byName_.emplace(foldAscii(name), a->entries_.size());
     a->entries_.push_back(std::move(e));
     err = unzGoToNextFile(u);

@@ -25,7 +25,7 @@ class ZipSource {
 };
 
 struct EntryInfo {
-  std::string name;                   // as stored (UTF-8 or the archive's own bytes)
+  std::string name;                   // as stored (UTF-8 or the archive's own bytes), backslashes as slashes
   uint64_t dirPos = 0, dirIndex = 0;  // minizip's position of the entry in the central directory
   uint64_t compressedSize = 0, size = 0;
   uint32_t crc = 0;

@@ -50,12 +50,17 @@ int32_t twips(int64_t emu) {
   return static_cast<int32_t>((emu + 318) / 635);
 }
 
+// A name or description the shape holds in native memory, as UTF-8.
+std::string shapeText(SYSHANDLE handle, uint32_t length) {
+  if (handle == 0) return "";
+  const auto *units = static_cast<const uint16_t *>(SYSNativeLock(handle));
+  std::string text = hostUtf8(units, units != nullptr ? length : 0);
+  if (units != nullptr) SYSNativeUnlock(handle);
+  return text;
+}
+
 std::string shapeName(const Oa12Shape &shape) {
-  if (shape.nameHandle == 0) return "";
-  const auto *units = static_cast<const uint16_t *>(SYSNativeLock(shape.nameHandle));
-  std::string name = hostUtf8(units, units != nullptr ? shape.nameLength : 0);
-  if (units != nullptr) SYSNativeUnlock(shape.nameHandle);
-  return name;
+  return shapeText(shape.nameHandle, shape.nameLength);
 }
 
 std::string hex(uint32_t bgr) {
@@ -320,6 +325,10 @@ class Dumper : public HostDriverObserver {
                    info.element.c_str(), info.depth, kind.c_str(), preset ? hostJsonQuoted(preset).c_str() : "null",
                    box[0], box[1], box[2], box[3], degrees(x.rot).c_str(), flipH ? "true" : "false",
                    flipV ? "true" : "false");
+      // An empty description is not kept: it reads as none.
+      const bool described = shape.descrHandle != 0;
+      std::fprintf(out_, ",\"descr\":%s",
+                   described ? hostJsonQuoted(shapeText(shape.descrHandle, shape.descrLength)).c_str() : "null");
       if (info.status != 0) std::fprintf(out_, ",\"status\":%d", info.status);
       if (pen != nullptr) {
         const auto p = pen->as<Oa12Pen>();

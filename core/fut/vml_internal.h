@@ -1,0 +1,522 @@
+// Library-internal face of the VML reader: its state, the cache records, the
+// per-shape reading state and the services that its modules share.
+#ifndef QV_VML_INTERNAL_H
+#define QV_VML_INTERNAL_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fut.h"
+#include "host.h"
+#include "qor_fasthashmap.h"
+#include "runtime.h"
+#include "vml.h"
+
+// ---- Statuses ----
+constexpr int16_t kVmlBadArgument = 15;
+constexpr int16_t kVmlNoMemory = 13;
+constexpr int16_t kVmlReadFailed = 18;
+constexpr int16_t kVmlNotFound = 25;
+// The growth statuses of native memory (FUTAllocImp).
+constexpr int16_t kVmlGrowthBadArgument = -2;
+constexpr int16_t kVmlGrowthFailed = -3;
+
+// ---- Namespace groups of the five VML maps, and their element ids ----
+constexpr uint32_t kVmlGroupVml = 0xA0000;
+constexpr uint32_t kVmlGroupWord = 0xB0000;
+constexpr uint32_t kVmlGroupOffice = 0xC0000;
+constexpr uint32_t kVmlGroupExcel = 0xE0000;
+constexpr uint32_t kVmlGroupPowerPoint = 0xF0000;
+
+enum VMLElementId : uint32_t {
+  kVmlAction = 1,
+  kVmlArc = 2,
+  kVmlBackground = 3,
+  kVmlBehavior = 4,
+  kVmlCurve = 5,
+  kVmlF = 6,
+  kVmlFill = 7,
+  kVmlFormulas = 8,
+  kVmlGroup = 9,
+  kVmlH = 10,
+  kVmlHandles = 11,
+  kVmlImage = 12,
+  kVmlImageData = 13,
+  kVmlLine = 14,
+  kVmlOval = 15,
+  kVmlPath = 16,
+  kVmlPolyline = 17,
+  kVmlRect = 18,
+  kVmlRoundRect = 19,
+  kVmlSequence = 20,
+  kVmlShadow = 21,
+  kVmlShape = 22,
+  kVmlShapeType = 23,
+  kVmlStroke = 24,
+  kVmlTextBox = 25,
+  kVmlTextPath = 26,
+  kVmlVmlFrame = 27,
+  kVmlWordWrap = 0x1005,
+  kVmlOfficeOleObject = 0x2016,
+  kVmlExcelAnchor = 0x3003,
+  kVmlExcelChecked = 0x300B,
+  kVmlExcelClientData = 0x300C,
+  kVmlPowerPointIsComment = 0x4001,
+  kVmlPowerPointTextData = 0x4002,
+};
+
+// ---- Attribute codes of VMLNextAttribute ----
+// VML attributes are 1 to 74 in the order of the name table's definition (1
+// "id", 2 "adj", ... 74 "size"); Office ones 5001 to 5051, Word ones 10001 to
+// 10006, the relationships id 15001. The codes that the shared attribute
+// step and the readers of this family name:
+enum VMLAttributeCode : uint32_t {
+  kVmlAttrId = 1,
+  kVmlAttrAdj = 2,
+  kVmlAttrPath = 3,
+  kVmlAttrHref = 4,
+  kVmlAttrTitle = 7,
+  kVmlAttrAlt = 8,
+  kVmlAttrCoordSize = 11,
+  kVmlAttrCoordOrigin = 12,
+  kVmlAttrFilled = 13,
+  kVmlAttrStroked = 14,
+  kVmlAttrFillColor = 15,
+  kVmlAttrStrokeColor = 16,
+  kVmlAttrStyle = 17,
+  kVmlAttrStrokeWeight = 18,
+  kVmlAttrType = 19,
+  kVmlAttrOfficeTitle = 5043,
+  kVmlAttrOfficeRelId = 5048,
+  kVmlAttrWordAnchorX = 10001,
+  kVmlAttrWordAnchorY = 10002,
+  kVmlAttrWordSide = 10004,
+  kVmlAttrWordType = 10005,
+  kVmlAttrRelationshipId = 15001,
+};
+
+// ---- Values ----
+
+// A decimal number: mantissa x 10^exponent, normalised (a non-zero mantissa
+// never ends in a decimal zero).
+struct VMLDecimal {
+  int32_t mantissa;
+  int16_t exponent;
+};
+
+// Kinds of a number read with its unit.
+enum VMLValueKind : uint32_t {
+  kVmlValueNone = 1,      // no digits
+  kVmlValueUnsigned = 3,  // integer
+  kVmlValueSigned = 4,    // integer with a sign
+  kVmlValueDecimal = 5,   // decimal
+  kVmlValuePixels = 6,    // "PX", "PIXELS": integer
+  kVmlValueEm = 7,        // decimal
+  kVmlValueEx = 8,        // decimal
+  kVmlValueInches = 9,    // decimal
+  kVmlValueCm = 10,       // decimal
+  kVmlValueMm = 11,       // decimal
+  kVmlValuePoints = 12,   // decimal
+  kVmlValuePicas = 13,    // decimal
+  kVmlValuePercent = 14,  // integer
+  kVmlValueDegrees = 15,  // integer
+  kVmlValueGrads = 16,    // integer
+  kVmlValueRadians = 17,  // decimal
+  kVmlValueMs = 18,       // integer
+  kVmlValueSeconds = 19,  // integer
+  kVmlValueHz = 20,       // integer
+  kVmlValueKHz = 21,      // integer
+  kVmlValueFd = 23,       // 1/65536 degree, integer
+};
+
+// One number with its unit; `integer` or `decimal` by kind (VMLValueHoldsDecimal).
+struct VMLValue {
+  uint32_t kind;
+  union {
+    int32_t integer;
+    VMLDecimal decimal;
+  } number;
+};
+
+// A point of the point list, in twips or coordinate units.
+struct VMLPoint {
+  int32_t x;
+  int32_t y;
+};
+
+// ---- Styles and frames ----
+
+// The words of a style attribute before its z-index.
+struct VMLStyleHead {
+  uint32_t flags;
+  uint16_t position;
+  uint16_t layoutFlow;
+  int32_t rotation;  // tenths of a degree
+  uint32_t textAnchor;
+};
+
+// The style attribute of a shape element. The caller zero-fills it; several
+// style attributes may be parsed into one record. From its z-index on it is
+// the VMLShapeStyle that the process record keeps (where the w10:wrap reader
+// fills the wrap type and side, which the style parser never writes), so the
+// top-level shape's style goes there by assignment.
+struct VMLStyle : VMLStyleHead, VMLShapeStyle {};
+static_assert(sizeof(VMLStyle) == sizeof(VMLStyleHead) + sizeof(VMLShapeStyle), "style layout");
+
+// An element's coordinate space (coordorigin, coordsize).
+struct VMLFrameSpace {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+};
+
+// An element's box in its parent's coordinates.
+struct VMLFrameBox {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+  int32_t rotation;  // tenths of a degree, as the style gave it
+  uint16_t flips;    // 1 flip x, 2 flip y
+};
+
+// One open group or shape element on the group stack.
+struct VMLGroupFrame {
+  VMLFrameSpace space;
+  VMLFrameBox box;
+  uint16_t groupFlags;  // 1 a transform group was sent, 2 hidden
+};
+
+// ---- Host records of the reading state ----
+
+struct VMLPenRecord {
+  uint32_t penStyle;  // dash bits 0-3, end cap 8-11, join 12-15; 5 no outline
+  uint32_t strokeWeight;
+  uint32_t strokeWeight2;
+  uint32_t strokeColor;
+  uint32_t strokeOpacity;
+};
+
+struct VMLLineEndRecord {
+  uint32_t size;  // 24
+  uint32_t arrowType;
+  uint32_t widthWord;   // width << 16 | 1
+  uint32_t extentWord;  // width << 16 | length
+  uint32_t arrowGiven;  // 6 once an arrow of this end was given
+  uint32_t reserved;
+};
+
+// The picture record that pictures, image fills, shape frames and controls share.
+struct VMLPictureRecord {
+  uint32_t size;  // 196
+  uint32_t pictureFlags;
+  uint32_t pictureMode;
+  uint32_t reserved12;
+  uint32_t pictureFrameKind;
+  uint32_t pictureHeight;
+  uint32_t pictureWidth;
+  uint32_t reserved28[2];
+  uint32_t cropTop;
+  uint32_t cropLeft;
+  uint32_t cropBottom;
+  uint32_t cropRight;
+  uint32_t croppedHeight;
+  uint32_t croppedWidth;
+  uint32_t groups[4][5];  // each {0, 0, 1, 0, 0}
+  uint32_t pictureKind;
+  uint32_t reserved144[4];
+  uint32_t imageRef;
+  uint32_t secondRef;
+  uint32_t altTextId;
+  uint32_t effectsId;
+  uint32_t reserved176[4];
+  uint32_t titleId;
+};
+static_assert(sizeof(VMLPictureRecord) == 196, "picture record");
+static_assert(offsetof(VMLPictureRecord, pictureKind) == 140 && offsetof(VMLPictureRecord, imageRef) == 160 &&
+                  offsetof(VMLPictureRecord, titleId) == 192,
+              "picture record");
+
+// The reading state of the shape element being read; cleared at every read.
+struct VMLShapeState {
+  uint32_t shapeStateFlags;
+  XmlReaderState textBoxState;
+  XmlReaderState textPathState;
+  XmlReaderState textDataState;
+  int32_t coordRect[4];  // left, top, right, bottom
+  uint32_t textAnchor;
+  // Line state.
+  uint32_t strokeGiven;
+  uint16_t stroked;
+  VMLPenRecord pen;
+  VMLLineEndRecord startLineEnd;
+  VMLLineEndRecord endLineEnd;
+  // Fill state.
+  uint32_t fillGiven;
+  uint16_t filled;
+  uint32_t fillType;
+  uint32_t fillColor;
+  uint32_t fillColor2;
+  int32_t fillShade;
+  int32_t fillTransparency;
+  int32_t fillFocus;
+  uint16_t focusX;
+  uint16_t focusY;
+  int32_t fillAngle;
+  uint32_t fillImageRef;
+  uint32_t fillTitleId;
+  VMLPictureRecord picture;
+  int32_t pictureGain;
+  int32_t pictureBlackLevel;
+  uint16_t polylineCount;
+  uint16_t adjCount;
+  uint16_t typeIndex;
+  uint32_t pendingAltId;
+  uint32_t pendingLinkFlags;
+  uint32_t pendingLinkRef;
+  uint32_t pendingTitleId;
+};
+
+static_assert(offsetof(VMLShapeState, fillGiven) - offsetof(VMLShapeState, strokeGiven) == 19 * 4, "line state");
+static_assert(offsetof(VMLShapeState, picture) - offsetof(VMLShapeState, fillGiven) == 12 * 4, "fill state");
+
+// "Given" bits of the shape state: the element itself set the value, so a
+// shapetype read for inheritance leaves it.
+constexpr uint32_t kVmlGivenOn = 0x1;            // filled / stroked
+constexpr uint32_t kVmlStrokeGivenColor = 0x2;   // strokecolor
+constexpr uint32_t kVmlStrokeGivenWeight = 0x4;  // strokeweight
+constexpr uint32_t kVmlFillGivenColor = 0x4;     // fillcolor
+constexpr uint32_t kVmlLinkHasTitle = 0x1;       // pendingLinkFlags
+
+// ---- The cache ----
+
+using VMLIdMap = qor::FastHashMap<const qor::WString *, unsigned int>;
+
+struct VMLRelEntry {
+  uint32_t relId;   // pool offset
+  uint32_t target;  // pool offset of the target part name
+  uint16_t external;
+};
+
+struct VMLShapeTypeRec {
+  uint32_t id;  // pool offset
+  XmlReaderState savedState;
+};
+
+// One cached drawing: a whole VML part, or the VML blocks of a host part.
+// Its arrays are native memory pairs, locked while held.
+struct VMLDrawingRec {
+  HIOFILE partStream;
+  uint32_t partName;  // pool offset
+  SYSHANDLE readerMemory;
+  SYSHANDLE relationshipsMemory;
+  VMLRelEntry *relationships;
+  uint16_t relationshipCount;
+  uint16_t relationshipCapacity;
+  SYSHANDLE shapesMemory;
+  VMLShapeRec *shapes;
+  uint32_t shapeCapacity;
+  uint32_t shapeCount;
+  SYSHANDLE shapeTypesMemory;
+  VMLShapeTypeRec *shapeTypes;
+  uint16_t shapeTypeCapacity;
+  uint16_t shapeTypeCount;
+  SYSHANDLE controlsMemory;
+  uint32_t *controls;  // shape indices of check boxes and radio buttons, in row order
+  uint32_t controlCapacity;
+  uint32_t controlCount;
+  VMLIdMap *idMap;    // id attribute -> shape index + 1
+  VMLIdMap *spidMap;  // o:spid -> shape index + 1
+};
+
+// The reader's state, allocated by VMLInitImp and hung from the handle.
+struct VMLState {
+  HostFunctionTable hostTable;
+  HostWord hostWord1;
+  HostWord hostWord2;
+  SYSHANDLE stateMemory;
+  VMLHandle *handle;
+  VMLProcessInfo *processInfo;
+  VMLForeignCallback foreignCallback;
+  uint64_t foreignCallbackData;
+  uint16_t mode;
+  HIOFILE packageStream;
+  uint16_t ownsPackageStream;
+  uint16_t currentDrawingIndex;
+  VMLDrawingRec *currentDrawing;
+  uint16_t encrypted;
+  uint32_t packageLocatorId;
+  LegacyDocTextInfo *legacyTextInfo;
+  int32_t currentShape;
+  uint32_t readerFlags;
+  uint32_t shapeSequence;
+  VMLShapeState shapeState;
+  VMLFrameSpace *groupSpace;
+  VMLFrameBox *groupBox;
+  int32_t adjustValues[8];
+  int32_t formulaResults[128];
+  uint32_t formulaCount;
+  SYSHANDLE stringPoolMemory;
+  uint16_t *stringPool;
+  uint32_t stringPoolCapacity;
+  uint32_t stringPoolUsed;
+  uint16_t groupStackVar;
+  SYSHANDLE groupStackMemory;
+  VMLGroupFrame *groupStack;  // set only while the stack is locked
+  // Frames the group stack's block holds. The count and capacity in the
+  // process record are the host's and come back with its saved levels; the
+  // stack is never accessed beyond this.
+  uint16_t groupStackFrames;
+  SYSHANDLE pathBufferMemory;
+  uint16_t *pathBuffer;
+  uint32_t pathBufferCapacity;
+  uint32_t pathBufferLength;
+  SYSHANDLE pointListMemory;
+  VMLPoint *pointList;
+  uint16_t pointCapacity;
+  uint16_t pointCount;
+  SYSHANDLE drawingsMemory;
+  VMLDrawingRec *drawings;
+  uint16_t drawingCapacity;
+  uint16_t drawingCount;
+  FUTDynamicStore store;
+};
+
+// ---- State and selection (vml_state.cpp, vml_queries.cpp) ----
+
+// The state of a handle, or null.
+inline VMLState *VMLStateOf(VMLHandle *handle) {
+  return handle ? handle->state : nullptr;
+}
+// Makes drawing `index` current; null (and nothing changed) when it names no drawing.
+VMLDrawingRec *VMLSelectDrawing(VMLState *s, uint16_t index);
+// The cached shape `index` of the current drawing, or null.
+VMLShapeRec *VMLCurrentShapeRec(VMLState *s, uint32_t index);
+
+// Grows a native block whose 16-bit count and capacity its owner keeps, so
+// that one more element fits: by `step` elements, never past 0xFFFF. 0 (also
+// when there is room), -3 when the array is full or cannot grow, or the
+// status of FUTArrayReserve; a failure changes nothing.
+int32_t VMLReserve16(SYSHANDLE *handle, void **address, uint16_t *capacity, uint16_t count, uint16_t step,
+                     uint32_t elementSize);
+
+// The group stack. Lock it for a read: the host's count and capacity are
+// bounded by the frames the block holds, and groupSpace and groupBox point
+// at the top frame. Null when there is no stack.
+VMLGroupFrame *VMLLockGroupStack(VMLState *s);
+void VMLUnlockGroupStack(VMLState *s);
+// Room for one more frame: when groupCount has reached groupCapacity the
+// stack grows by 4 frames (locked afterwards). 0 or 13.
+int16_t VMLGrowGroupStack(VMLState *s);
+
+// ---- Drawings and the string pool (vml_drawings.cpp) ----
+
+// Appends a drawing with its part name (nameLength characters, a NUL added)
+// and two empty id maps. 0 with the index; otherwise *indexOut is
+// VML_NO_DRAWING and the status is 15, 13, or that of a growth.
+int16_t VMLAddDrawing(VMLState *s, uint16_t *indexOut, const uint16_t *partName, uint16_t nameLength);
+// Appends text to the pool: count is its characters and the terminating NUL
+// (the copy stops early at a NUL in the text). 0 with the offset; -2 without
+// offsetOut, or the growth status.
+int16_t VMLPoolAddString(VMLState *s, uint32_t *offsetOut, const uint16_t *text, uint32_t count);
+// The pool string at an offset, or null.
+const uint16_t *VMLPoolString(const VMLState *s, uint32_t offset);
+// Marks shape `shapeIndex` of the current drawing as an OLE object with the
+// relationship relId of part (relIdLength with the NUL). 0 when it was one
+// already; 15 for a null part or relId or an index out of range; else the
+// status of PKGGetRelAttr or of the pool.
+int16_t VMLSetShapeOLERel(VMLState *s, PKGPart *part, const uint16_t *relId, uint32_t relIdLength, uint32_t shapeIndex);
+
+// ---- Shape-id maps (vml_idmap.cpp) ----
+
+// Lookups in the current drawing: the shape index, -1 when the map, the key
+// or its value is missing, kVmlLookupNoMemory when the probe key cannot be made.
+constexpr int32_t kVmlLookupNoMemory = -2;
+int32_t VMLFindShapeId(VMLState *s, const uint16_t *id);
+int32_t VMLFindSpid(VMLState *s, const uint16_t *id);
+// The id map first, then the spid map.
+int32_t VMLFindShape(VMLState *s, const uint16_t *id);
+// A new empty map, or null when it cannot be allocated.
+VMLIdMap *VMLNewIdMap();
+// Deletes every key of the map, then the map; null is ignored.
+void VMLDestroyIdMap(VMLIdMap *map);
+// Puts a copy of `id` with the value shapeIndex + 1. An equal key already
+// there keeps its place and takes the new value (the copy is deleted). 0 or 13.
+int16_t VMLIdMapPut(VMLIdMap *map, const uint16_t *id, uint32_t shapeIndex);
+
+// ---- Values (vml_values.cpp) ----
+
+// Leading space, tab, LF and CR characters, up to a NUL or maxLength.
+uint32_t VMLCountWhitespace(const uint16_t *text, uint32_t maxLength);
+// A decimal within `length` characters (a NUL ends it earlier): an optional
+// sign, digits, a fraction. At most ten significant digits are kept, fewer
+// where ten would leave the 32-bit mantissa's range; the exponent saturates
+// at 16 bits. *charsRead (may be null) gets the characters used. 0.
+int16_t VMLParseDecimal(const uint16_t *text, uint32_t length, VMLDecimal *out, uint32_t *charsRead);
+// factor x d, exact to the ten digits that the mantissa keeps (truncated).
+VMLDecimal VMLMulDecimal(int32_t factor, const VMLDecimal *d);
+// The integer part of d, truncated toward zero and saturated at 32 bits.
+int32_t VMLDecimalToLong(const VMLDecimal *d);
+// Whether a value kind holds a decimal.
+bool VMLValueHoldsDecimal(uint32_t kind);
+// A number with its unit (up to 15 letters, any case) within `length`
+// characters, leading and trailing white space included in *charsRead (may be
+// null). An integer kind that found no digits leaves out->number alone. 0.
+int16_t VMLParseNumber(VMLValue *out, const uint16_t *text, uint32_t length, uint32_t *charsRead);
+// Twips of a length (a pixel counts as one twip); kinds without a twips
+// conversion leave *out as it was. 0, or 15 without value or out.
+int16_t VMLConvertToTwips(const VMLValue *value, int32_t *out);
+// Reads "x, y" (two lengths, converted to twips) as one more point of the
+// point list; a missing y is 0. 25 when no number starts the text, or the
+// status of the list's growth (-3, -4).
+int16_t VMLParseCoordPair(const uint16_t *text, uint32_t length, uint32_t *charsRead, VMLState *s);
+// Room for one more point in the point list (it grows by 8): 0, or a growth status.
+int32_t VMLReservePoint(VMLState *s);
+// The run of letters, digits and "-" after leading white space, looked up
+// exactly in a table sorted by name. 0 with *out and *charsRead (may be
+// null); 25 when the run is no keyword (*out is left alone).
+int16_t VMLLookupKeyword(uint32_t *out, const uint16_t *text, uint32_t length, const XmlTagMapEntry *table,
+                         uint32_t count, uint32_t *charsRead);
+// A colour as 0x00BBGGRR: "#rgb", "#rrggbb" or one of the sixteen names (any
+// case; text after the name is ignored). The caller's text is not changed. 0;
+// 15 without text or out; -1 for an unknown name; the hex reader's status for
+// a "#" without digits. *colourOut changes only on success.
+int16_t VMLParseColor(const uint16_t *text, uint32_t *colourOut);
+// A VML boolean: false for a value beginning with "f" or "F" (f, false, f0)
+// and for "0"; true otherwise, the empty value included. `length` as the
+// reader reports it (with the NUL).
+bool VMLParseTrueFalse(const uint16_t *text, uint32_t length);
+
+// Copies the run of characters that `accept` takes from the start of text
+// (within length, before a NUL) into buffer as a NUL-terminated word, each
+// letter folded to upper case (fold > 0), lower case (fold < 0) or kept (0).
+// Returns the run's length; a run that does not fit the buffer's
+// `capacity` - 1 units leaves the buffer empty. The text itself never changes.
+uint32_t VMLCopyWord(const uint16_t *text, uint32_t length, bool (*accept)(uint16_t), int fold, uint16_t *buffer,
+                     uint32_t capacity);
+bool VMLIsLetter(uint16_t c);
+bool VMLIsKeywordChar(uint16_t c);  // letters, digits and "-"
+
+// ---- Attributes (vml_attributes.cpp) ----
+
+// The tables of the w10:wrap anchorx and anchory keywords, shared with the
+// style's mso-position-horizontal-relative and -vertical-relative.
+extern const XmlTagMapEntry kVmlHorizontalRelative[8];
+extern const XmlTagMapEntry kVmlVerticalRelative[8];
+
+// The next attribute of the start tag just read that the family knows: its
+// code, value and length (with the NUL) as the reader gave them. 25 when the
+// element has no further attributes, 18 on a reader error.
+int16_t VMLNextAttribute(UTXMLReader *reader, uint32_t *codeOut, const uint16_t **valueOut, uint32_t *lengthOut);
+// Reads past the end tag of the element whose start tag was just read. 0, or
+// the reader's status; an end tag given as `tag` has nothing to skip.
+int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader);
+// The w10:wrap element (document mode, start tags): the wrap type, wrap side
+// and relative-position words of shapeStyle. 0, or 18 on a reader error.
+int16_t VMLReadWrap(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+// The attributes every shape element shares: href, title, alt, filled,
+// stroked, fillcolor, strokecolor and strokeweight; other codes are ignored. 0.
+int16_t VMLApplyShapeAttr(uint32_t code, const uint16_t *value, uint32_t length, VMLState *s);
+
+#endif

@@ -1,0 +1,56 @@
+#include "support_vml.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fut.h"
+
+VmlSession::VmlSession(HostRecorder &host, uint16_t mode)
+    : initStatus_(VMLInitImp(&handle_, &info_, mode, host.table(), host.word1(), host.word2())) {}
+
+VmlSession::~VmlSession() {
+  VMLDeinit(&handle_);
+}
+
+uint16_t VmlSession::addDrawing(const std::u16string &name) {
+  uint16_t index = VML_NO_DRAWING;
+  EXPECT_EQ(VMLAddDrawing(state(), &index, reinterpret_cast<const uint16_t *>(name.c_str()),
+                          static_cast<uint16_t>(name.size())),
+            0);
+  return index;
+}
+
+uint32_t VmlSession::addShape(uint16_t drawing, const char16_t *id, const char16_t *spid, uint16_t flags) {
+  VMLState *s = state();
+  VMLDrawingRec &d = s->drawings[drawing];
+  EXPECT_EQ(FUTArrayReserve(&d.shapesMemory, reinterpret_cast<void **>(&d.shapes), &d.shapeCapacity, d.shapeCount + 1,
+                            8, sizeof(VMLShapeRec)),
+            0);
+  const uint32_t index = d.shapeCount;
+  VMLShapeRec &shape = d.shapes[index];
+  std::memset(&shape, 0, sizeof shape);
+  shape.sequence = ++s->shapeSequence;
+  shape.shapeTypeIndex = VML_NO_SHAPE_TYPE;
+  shape.shapeFlags = flags;
+  if (id) {
+    EXPECT_EQ(VMLIdMapPut(d.idMap, reinterpret_cast<const uint16_t *>(id), index), 0);
+  }
+  if (spid) {
+    EXPECT_EQ(VMLIdMapPut(d.spidMap, reinterpret_cast<const uint16_t *>(spid), index), 0);
+  }
+  d.shapeCount++;
+  return index;
+}
+
+void VmlSession::addControl(uint16_t drawing, uint32_t shapeIndex) {
+  VMLDrawingRec &d = state()->drawings[drawing];
+  ASSERT_EQ(FUTArrayReserve(&d.controlsMemory, reinterpret_cast<void **>(&d.controls), &d.controlCapacity,
+                            d.controlCount + 1, 4, sizeof(uint32_t)),
+            0);
+  d.controls[d.controlCount++] = shapeIndex;
+}
+
+VMLShapeRec &VmlSession::shape(uint16_t drawing, uint32_t index) {
+  return state()->drawings[drawing].shapes[index];
+}
