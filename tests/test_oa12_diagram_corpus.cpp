@@ -215,19 +215,11 @@ TEST_F(DiagramFixtures, DocumentDiagram) {
               "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"><dgm:relIds " +
               parts.relIds +
               "/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p></w:body></w:document>");
-  zip.rels(
-      "word/_rels/document.xml.rels",
-      {{"rIdDm", "diagramData", "diagrams/data1.xml"},
-       {"rIdLo", "diagramLayout", "diagrams/layout1.xml"},
-       {"rIdQs", "diagramQuickStyle", "diagrams/quickStyle1.xml"},
-       {"rIdCs", "diagramColors", "diagrams/colors1.xml"},
-       {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "diagrams/drawing1.xml"}});
-  zip.add("word/diagrams/data1.xml", parts.data);
-  zip.add("word/diagrams/layout1.xml", parts.layout);
-  zip.add("word/diagrams/quickStyle1.xml", parts.quickStyle);
-  zip.add("word/diagrams/colors1.xml", parts.colors);
-  zip.add("word/diagrams/drawing1.xml", DrawingPart(DrawingSp("rect", 0, 0, 635000, 635000, "in the document") +
-                                                    DrawingSp("ellipse", 0, 0, 635000, 635000, "second")));
+  zip.rels("word/_rels/document.xml.rels", DiagramRels("diagrams/"));
+  DiagramParts inDocument = parts;
+  inDocument.drawing = DrawingPart(DrawingSp("rect", 0, 0, 635000, 635000, "in the document") +
+                                   DrawingSp("ellipse", 0, 0, 635000, 635000, "second"));
+  AddDiagramParts(zip, "word/diagrams/", inDocument);
   const std::vector<Frame> frames = drive(zip.finish(), true);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].part, "/word/document.xml");
@@ -248,27 +240,9 @@ TEST_F(DiagramFixtures, DocumentDiagram) {
 TEST_F(DiagramFixtures, MissingLayoutPartKeepsTheDrawing) {
   DiagramParts parts;
   parts.layout.clear();
-  const std::string frame =
-      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"2\" name=\"Diagram\"/><p:cNvGraphicFramePr/><p:nvPr/>"
-      "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></p:xfrm><a:graphic>"
-      "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"><dgm:relIds " +
-      std::string(kDiagramNamespaces) + " " + parts.relIds + "/></a:graphicData></a:graphic></p:graphicFrame>";
   const std::string after =
       "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"After\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></p:sp>";
-  qvtest::ZipBuilder zip;
-  qvtest::addOneSlidePresentation(zip, frame + after);
-  zip.rels(
-      "ppt/slides/_rels/slide1.xml.rels",
-      {{"rIdDm", "diagramData", "../diagrams/data1.xml"},
-       {"rIdLo", "diagramLayout", "../diagrams/layout1.xml"},
-       {"rIdQs", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
-       {"rIdCs", "diagramColors", "../diagrams/colors1.xml"},
-       {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "../diagrams/drawing1.xml"}});
-  zip.add("ppt/diagrams/data1.xml", parts.data);
-  zip.add("ppt/diagrams/quickStyle1.xml", parts.quickStyle);
-  zip.add("ppt/diagrams/colors1.xml", parts.colors);
-  zip.add("ppt/diagrams/drawing1.xml", parts.drawing);
-  qvtest::OpenedPackage package(zip.finish());
+  qvtest::OpenedPackage package(DiagramPresentation(parts, after));
   {
     struct Seen : HostDriverObserver {
       void shapeRead(const HostShapeInfo &info, const Oa12Shape &) override { shapes.push_back(info); }

@@ -91,29 +91,12 @@ TEST(QvdumpDiagram, GroupsIndentTheDrawingsShapes) {
   const std::string bg = "<dsp:bg><dsp:bgPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></dsp:bgPr></dsp:bg>";
   const std::string drawing = DrawingPart(
       DrawingSp("rect", 0, 0, 6350, 6350, "first") + group + DrawingSp("rect", 0, 0, 6350, 6350, "last"), bg);
-  const std::string frame =
-      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"2\" name=\"Diagram\"/><p:cNvGraphicFramePr/><p:nvPr/>"
-      "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></p:xfrm><a:graphic>"
-      "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"><dgm:relIds " +
-      std::string(kDiagramNamespaces) + " " + parts.relIds + "/></a:graphicData></a:graphic></p:graphicFrame>";
-  qvtest::ZipBuilder zip;
-  qvtest::addOneSlidePresentation(zip, frame);
-  zip.rels(
-      "ppt/slides/_rels/slide1.xml.rels",
-      {{"rIdDm", "diagramData", "../diagrams/data1.xml"},
-       {"rIdLo", "diagramLayout", "../diagrams/layout1.xml"},
-       {"rIdQs", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
-       {"rIdCs", "diagramColors", "../diagrams/colors1.xml"},
-       {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "../diagrams/drawing1.xml"}});
-  zip.add("ppt/diagrams/data1.xml",
-          DataPart("<dgm:whole><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>"
-                   "</dgm:whole>"));
-  zip.add("ppt/diagrams/layout1.xml", parts.layout);
-  zip.add("ppt/diagrams/quickStyle1.xml", parts.quickStyle);
-  zip.add("ppt/diagrams/colors1.xml", parts.colors);
-  zip.add("ppt/diagrams/drawing1.xml", drawing);
+  parts.data = DataPart(
+      "<dgm:whole><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln>"
+      "</dgm:whole>");
+  parts.drawing = drawing;
   std::vector<std::string> shapes;
-  for (const std::string &line : DumpBytes(zip.finish(), false)) {
+  for (const std::string &line : DumpBytes(DiagramPresentation(parts), false)) {
     if (line.find("shape ") != std::string::npos || line.find("paragraph ") != std::string::npos ||
         line.rfind("part ", 0) == 0)
       shapes.push_back(line.substr(0, line.find(" box")));

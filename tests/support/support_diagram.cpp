@@ -76,26 +76,45 @@ DiagramParts::DiagramParts()
           LayoutPart("urn:microsoft.com/office/officeart/2005/8/layout/default", "<dgm:layoutNode name=\"diagram\"/>")),
       drawing(DrawingPart(DrawingSp("rect", 0, 0, 635000, 635000, "one"))) {}
 
-DiagramDoc::DiagramDoc(const DiagramParts &parts, const std::string &theme) {
-  const std::vector<qvtest::Rel> rels = {
-      {"rIdDm", "diagramData", "../diagrams/data1.xml"},
-      {"rIdLo", "diagramLayout", "../diagrams/layout1.xml"},
-      {"rIdQs", "diagramQuickStyle", "../diagrams/quickStyle1.xml"},
-      {"rIdCs", "diagramColors", "../diagrams/colors1.xml"},
-      {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "../diagrams/drawing1.xml"},
+std::vector<qvtest::Rel> DiagramRels(const std::string &folder) {
+  return {
+      {"rIdDm", "diagramData", folder + "data1.xml"},
+      {"rIdLo", "diagramLayout", folder + "layout1.xml"},
+      {"rIdQs", "diagramQuickStyle", folder + "quickStyle1.xml"},
+      {"rIdCs", "diagramColors", folder + "colors1.xml"},
+      {"rIdDr", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", folder + "drawing1.xml"},
   };
-  package_ = std::make_unique<SlidePackage>(rels, [&](qvtest::ZipBuilder &zip) {
-    const std::pair<const char *, const std::string *> named[] = {{"ppt/diagrams/colors1.xml", &parts.colors},
-                                                                  {"ppt/diagrams/quickStyle1.xml", &parts.quickStyle},
-                                                                  {"ppt/diagrams/data1.xml", &parts.data},
-                                                                  {"ppt/diagrams/layout1.xml", &parts.layout},
-                                                                  {"ppt/diagrams/drawing1.xml", &parts.drawing}};
-    for (const auto &part : named)
-      if (!part.second->empty()) zip.add(part.first, *part.second);
-    if (!parts.dataRels.empty()) zip.rels("ppt/diagrams/_rels/data1.xml.rels", parts.dataRels);
-    if (!parts.drawingRels.empty()) zip.rels("ppt/diagrams/_rels/drawing1.xml.rels", parts.drawingRels);
-    for (const auto &part : parts.more) zip.stored(part.first, part.second);
-  });
+}
+
+void AddDiagramParts(qvtest::ZipBuilder &zip, const std::string &folder, const DiagramParts &parts) {
+  const std::pair<const char *, const std::string *> named[] = {{"colors1.xml", &parts.colors},
+                                                                {"quickStyle1.xml", &parts.quickStyle},
+                                                                {"data1.xml", &parts.data},
+                                                                {"layout1.xml", &parts.layout},
+                                                                {"drawing1.xml", &parts.drawing}};
+  for (const auto &part : named)
+    if (!part.second->empty()) zip.add(folder + part.first, *part.second);
+  if (!parts.dataRels.empty()) zip.rels(folder + "_rels/data1.xml.rels", parts.dataRels);
+  if (!parts.drawingRels.empty()) zip.rels(folder + "_rels/drawing1.xml.rels", parts.drawingRels);
+  for (const auto &part : parts.more) zip.stored(part.first, part.second);
+}
+
+std::string DiagramPresentation(const DiagramParts &parts, const std::string &after) {
+  const std::string frame =
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"2\" name=\"Diagram\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+      "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"635000\"/></p:xfrm>"
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"><dgm:relIds " +
+      std::string(kDiagramNamespaces) + " " + parts.relIds + "/></a:graphicData></a:graphic></p:graphicFrame>";
+  qvtest::ZipBuilder zip;
+  qvtest::addOneSlidePresentation(zip, frame + after);
+  zip.rels("ppt/slides/_rels/slide1.xml.rels", DiagramRels("../diagrams/"));
+  AddDiagramParts(zip, "ppt/diagrams/", parts);
+  return zip.finish();
+}
+
+DiagramDoc::DiagramDoc(const DiagramParts &parts, const std::string &theme) {
+  package_ = std::make_unique<SlidePackage>(
+      DiagramRels("../diagrams/"), [&](qvtest::ZipBuilder &zip) { AddDiagramParts(zip, "ppt/diagrams/", parts); });
   EXPECT_EQ(package_->slideStatus, 0);
   doc_ = std::make_unique<DrawingMLDoc>(theme + "<dgm:relIds " + kDiagramNamespaces + " " + parts.relIds + "/>");
   if (!theme.empty()) {

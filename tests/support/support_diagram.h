@@ -39,6 +39,16 @@ std::string DrawingPart(const std::string &tree, const std::string &extra = "");
 std::string DrawingSp(const std::string &geometry, int x, int y, int cx, int cy, const std::string &text = "",
                       const std::string &more = "");
 
+// The relationships of the frame's part to the diagram's parts, which lie
+// in `folder` relative to it ("../diagrams/" from a slide).
+std::vector<qvtest::Rel> DiagramRels(const std::string &folder);
+// Adds the parts that are not empty to the archive in `folder` (a package
+// path, "ppt/diagrams/"), with their relationship parts.
+void AddDiagramParts(qvtest::ZipBuilder &zip, const std::string &folder, const DiagramParts &parts);
+// A presentation of one slide whose shape tree holds a p:graphicFrame (id 2)
+// of the diagram, then `after`.
+std::string DiagramPresentation(const DiagramParts &parts, const std::string &after = "");
+
 // A diagram read from its package. `theme`, when not empty, is a:theme XML
 // made the current theme before the diagram is read.
 class DiagramDoc {
