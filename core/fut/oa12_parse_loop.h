@@ -33,6 +33,8 @@ constexpr uint32_t kOa12GroupDiagram = 0x140000;
 constexpr uint32_t kOa12GroupChartDrawing = 0x150000;
 constexpr uint32_t kOa12GroupDiagramDrawing = 0x160000;
 
+// A status of UTXMLReadNextTag that delivers a tag (0xFFFF counts as one).
+inline bool Oa12IsTagEvent(int16_t event) { return event == UTXML_TAG || static_cast<uint16_t>(event) == 0xFFFFu; }
 inline bool Oa12IsEndTag(const XmlTagRecord &tag) { return (tag.flags & UTXML_FLAG_END) != 0; }
 inline bool Oa12IsMain(const XmlTagRecord &tag, uint32_t id) {
   return tag.namespaceGroup == kOa12GroupMain && tag.elementId == id;
@@ -55,7 +57,7 @@ int16_t Oa12ReadEvents(UTXMLReader *reader, O12TagStack *stack, int32_t depth, O
     XmlTagRecord tag{};
     const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
     if (event == UTXML_TEXT) continue;
-    if (event != UTXML_TAG && static_cast<uint16_t>(event) != 0xFFFFu) return event;
+    if (!Oa12IsTagEvent(event)) return event;
     if (Oa12IsEndTag(tag)) {
       const int16_t popped = O12TagStackPop(&tag, stack);
       if (popped != 0 || onEnd(tag) || stack->topIndex < depth) return popped;
