@@ -13,19 +13,23 @@ namespace {
 
 const char kRelBase[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const char kPackageRelBase[] = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/";
+const char kOfficeRelBase[] = "http://schemas.microsoft.com/office/2007/relationships/";
 
-// Whether the qvdump walk follows a relationship of `type` out of a part that
-// was itself reached by one of `from` ("" for the package): the property
-// parts, and the chain of parts each package kind's driver reads.
-bool followed(const std::string &from, const std::string &type, const std::string &kind) {
-  using Chain = std::map<std::string, std::set<std::string>>;
+// The chain of parts each package kind's driver reads: for a part reached by
+// a relationship of one of the first names ("" for the package), the
+// relationships it follows out of it. A part not in the chain is read, but
+// not its relationships.
+using Chain = std::map<std::string, std::set<std::string>>;
+const Chain *chainOf(const std::string &kind) {
   static const std::map<std::string, Chain> chains = {
       {"pptx",
        {{"", {"officeDocument"}},
         {"officeDocument", {"slide", "tableStyles"}},
-        {"slide", {"slideLayout"}},
+        {"slide", {"slideLayout", "diagramData", "diagramLayout", "diagramQuickStyle", "diagramColors", "diagramDrawing"}},
         {"slideLayout", {"slideMaster"}},
-        {"slideMaster", {"theme"}}}},
+        {"slideMaster", {"theme"}},
+        {"diagramData", {}},
+        {"diagramDrawing", {}}}},
       {"xlsx",
        {{"", {"officeDocument"}},
         {"officeDocument", {"worksheet", "chartsheet", "theme"}},
@@ -33,14 +37,26 @@ bool followed(const std::string &from, const std::string &type, const std::strin
         {"chartsheet", {"drawing"}}}},
       {"docx", {{"", {"officeDocument"}}, {"officeDocument", {"theme", "header", "footer", "footnotes", "endnotes"}}}},
   };
+  const auto chain = chains.find(kind);
+  return chain == chains.end() ? nullptr : &chain->second;
+}
+
+// The name of a relationship type: what follows the base of its namespace.
+std::string relationOf(const std::string &type) {
+  for (const char *base : {kRelBase, kOfficeRelBase})
+    if (type.rfind(base, 0) == 0) return type.substr(std::strlen(base));
+  return "";
+}
+
+// Whether the qvdump walk follows a relationship of `type` out of a part that
+// was itself reached by one of `from`: the property parts, and the chain.
+bool followed(const std::string &from, const std::string &type, const Chain &chain) {
   if (from.empty() &&
       (type == std::string(kPackageRelBase) + "core-properties" ||
        type == std::string(kRelBase) + "extended-properties" || type == std::string(kRelBase) + "custom-properties"))
     return true;
-  const auto chain = chains.find(kind);
-  if (chain == chains.end() || type.rfind(kRelBase, 0) != 0) return false;
-  const auto next = chain->second.find(from);
-  return next != chain->second.end() && next->second.count(type.substr(sizeof kRelBase - 1));
+  const auto next = chain.find(from);
+  return next != chain.end() && next->second.count(relationOf(type));
 }
 
 // `target` of a relationship of the part `source` ("" for the package), as a zip entry name.
@@ -123,7 +139,8 @@ std::string readFile(const std::string &path) {
 // into a map of the entries, then each part the walk reaches inflated and parsed.
 class Floor {
  public:
-  Floor(const std::string &path, const std::string &kind) : kind_(kind), bytes_(readFile(path)), file_{&bytes_, 0} {
+  Floor(const std::string &path, const std::string &kind)
+      : chain_(chainOf(kind)), bytes_(readFile(path)), file_{&bytes_, 0} {
     zlib_filefunc64_def io{memOpen, memRead, memWrite, memTell, memSeek, memClose, memError, &file_};
     zip_ = unzOpen2_64("package", &io);
     for (int more = zip_ != nullptr ? unzGoToFirstFile(zip_) : UNZ_END_OF_LIST_OF_FILE; more == UNZ_OK;
@@ -164,22 +181,22 @@ class Floor {
 
   void walkRels(const std::string &source, const std::string &from, const std::string &relsName) {
     pugi::xml_document rels;
-    if (!parse(relsName, &rels)) return;
+    if (chain_ == nullptr || !chain_->count(from) || !parse(relsName, &rels)) return;
     for (const pugi::xml_node rel : rels.first_child().children("Relationship")) {
       if (std::strcmp(rel.attribute("TargetMode").value(), "External") == 0) continue;
       const std::string type = rel.attribute("Type").value();
-      if (!followed(from, type, kind_)) continue;
+      if (!followed(from, type, *chain_)) continue;
       const std::string target = resolve(source, rel.attribute("Target").value());
       if (!seen_.insert(target).second) continue;
       pugi::xml_document part;
       // The workbook driver looks only at a sheet's relationships, for its drawing.
-      const std::string relation = type.substr(type.rfind('/') + 1);
+      const std::string relation = relationOf(type);
       const bool relsOnly = relation == "worksheet" || relation == "chartsheet";
       if (relsOnly || parse(target, &part)) walkRels(target, relation, relsOf(target));
     }
   }
 
-  std::string kind_;
+  const Chain *chain_;
   std::string bytes_;
   MemoryFile file_;
   unzFile zip_ = nullptr;
