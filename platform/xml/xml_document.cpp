@@ -84,15 +84,18 @@ bool Document::OpenAtFault(const pugi::xml_node &element, uint32_t depth) const 
   return depth - 1 < openAtFault_.size() && openAtFault_[depth - 1] == element.internal_object();
 }
 
-// The first node from `node` on among its siblings that is delivered (an
+// The first node from `node` (not null) on among its siblings that is delivered (an
 // element or text at `depth`, the depth of an element there), else the end of their parent.
 Position Document::Enter(pugi::xml_node node, uint32_t depth) const {
-  const pugi::xml_node parent = node.parent();
-  for (; node; node = node.next_sibling()) {
-    if (node.type() == pugi::node_element) return Position{node.internal_object(), Phase::Start, depth};
-    if (IsTextNode(node)) return Position{node.internal_object(), Phase::Text, depth - 1};
+  for (;;) {
+    const pugi::xml_node_type type = node.type();
+    if (type == pugi::node_element) return Position{node.internal_object(), Phase::Start, depth};
+    if (type == pugi::node_pcdata || type == pugi::node_cdata)
+      return Position{node.internal_object(), Phase::Text, depth - 1};
+    const pugi::xml_node next = node.next_sibling();
+    if (!next) return Leave(node.parent(), depth - 1);
+    node = next;
   }
-  return Leave(parent, depth - 1);
 }
 
 // What follows the last child of `element` (at `depth`): its end tag, unless
@@ -162,14 +165,13 @@ uint64_t Document::Offset(Position at) const {
   }
 }
 
-bool Document::MayDeclare(const pugi::xml_node &element) const {
+bool Document::MayDeclare(const pugi::xml_node &element, const char *name) const {
+  if (!declarationsKnown_) return element.first_attribute();
+  // The first "xmlns" after the element's name: before its last attribute's name or none.
+  const auto found = std::upper_bound(declarations_.begin(), declarations_.end(), static_cast<uint32_t>(name - text_));
+  if (found == declarations_.end()) return false;
   const pugi::xml_attribute first = element.first_attribute();
-  if (!first) return false;
-  if (!declarationsKnown_) return true;
-  const auto from = static_cast<uint32_t>(first.name() - text_);
-  const auto to = static_cast<uint32_t>(element.last_attribute().name() - text_);
-  const auto found = std::lower_bound(declarations_.begin(), declarations_.end(), from);
-  return found != declarations_.end() && *found <= to;
+  return first && *found <= static_cast<uint32_t>(element.last_attribute().name() - text_);
 }
 
 uint32_t Document::Intern(const char *uri) {

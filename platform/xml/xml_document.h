@@ -73,9 +73,9 @@ class Document {
   // where what follows it begins).
   uint64_t Offset(Position at) const;
 
-  // Whether the element may carry namespace declarations: false only when
-  // the scan before the parse found none among its attributes.
-  bool MayDeclare(const pugi::xml_node &element) const;
+  // Whether the element (of that name) may carry namespace declarations:
+  // false only when the scan before the parse found none among its attributes.
+  bool MayDeclare(const pugi::xml_node &element, const char *name) const;
 
   // The index of a URI, the same for every spelling of it in the document and in registrations.
   uint32_t Intern(const char *uri);

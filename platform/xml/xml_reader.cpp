@@ -109,6 +109,7 @@ class Scope {
 // An element open at the cursor, with what its tags report.
 struct Frame {
   pugi::xml_node_struct *element;
+  const char *local;  // its local name
   uint32_t ns;
   size_t scope;                 // Scope::Mark() before its declarations
   uint64_t generation = ~0ull;  // the registrations the tag below was looked up under
@@ -129,7 +130,8 @@ struct Reader {
   pugi::xml_node_struct *textRun = nullptr;  // the first node of the text UTXMLReadContent is reading
   uint32_t textNode = 0;
   uint32_t textOffset = 0;  // bytes into the node; kHalfDone: the low half of a pair is still due
-  // The attribute walk of the current start tag.
+  // The attribute walk of the current start tag, begun by its first step.
+  bool walkBegun = false;
   pugi::xml_attribute_struct *nextAttribute = nullptr;
   pugi::xml_attribute_struct *lastAttribute = nullptr;
   Arena arena;
@@ -196,8 +198,7 @@ const XmlTagRecord &TagOf(Reader *rd, Frame &f) {
   if (const Binding *b = rd->doc.BindingOf(f.ns)) {
     f.tag.registrationKey = b->key();
     f.tag.namespaceGroup = b->group();
-    size_t prefix;
-    f.tag.elementId = b->Find(LocalName(pugi::xml_node(f.element).name(), &prefix));
+    f.tag.elementId = b->Find(f.local);
   }
   return f.tag;
 }
@@ -205,7 +206,8 @@ const XmlTagRecord &TagOf(Reader *rd, Frame &f) {
 // Opens an element at the cursor: its declarations come into scope, then its name is resolved.
 void Push(Reader *rd, const pugi::xml_node &element) {
   const size_t mark = rd->scope.Mark();
-  if (rd->doc.MayDeclare(element)) {
+  const char *qname = element.name();
+  if (rd->doc.MayDeclare(element, qname)) {
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
       const char *name = a.name();
       if (!IsDeclaration(name)) continue;
@@ -213,8 +215,8 @@ void Push(Reader *rd, const pugi::xml_node &element) {
     }
   }
   size_t prefix;
-  LocalName(element.name(), &prefix);
-  rd->open.push_back(Frame{element.internal_object(), rd->scope.Resolve(rd->doc, element.name(), prefix), mark});
+  const char *local = LocalName(qname, &prefix);
+  rd->open.push_back(Frame{element.internal_object(), local, rd->scope.Resolve(rd->doc, qname, prefix), mark});
 }
 
 void Pop(Reader *rd) {
@@ -259,8 +261,8 @@ bool MoveTo(Reader *rd, const Position &p) {
 void StartEvent(Reader *rd) {
   rd->deliverAgain = false;
   rd->arena.Reset();
+  rd->walkBegun = false;
   rd->lastAttribute = nullptr;
-  rd->nextAttribute = rd->at.phase == Phase::Start ? Node(rd->at).first_attribute().internal_object() : nullptr;
 }
 
 // The open element of the current start tag, or null.
@@ -275,10 +277,8 @@ Frame *ElementOf(Reader *rd) {
                                                                                                   : &rd->open.back();
 }
 
-// The group of an attribute of the current start tag.
-uint32_t AttributeGroup(Reader *rd, Frame &element, const char *qname, const char **local) {
-  size_t prefix;
-  *local = LocalName(qname, &prefix);
+// The group of an attribute of the current start tag, of a name with a prefix of that length.
+uint32_t AttributeGroup(Reader *rd, Frame &element, const char *qname, size_t prefix) {
   if (prefix == 0) return TagOf(rd, element).namespaceGroup;
   return GroupOf(rd, rd->scope.Resolve(rd->doc, qname, prefix));
 }
@@ -432,10 +432,7 @@ int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t 
     Frame &element = rd->open.back();
     *tag = TagOf(rd, element);
     tag->flags = phase == Phase::End ? UTXML_FLAG_END : phase == Phase::Start ? 0 : UTXML_FLAG_TEXT;
-    if (localName) {
-      size_t prefix;
-      *localName = Wide(rd, LocalName(pugi::xml_node(element.element).name(), &prefix), nullptr);
-    }
+    if (localName) *localName = Wide(rd, element.local, nullptr);
     return phase == Phase::Text ? UTXML_TEXT : UTXML_TAG;
   });
 }
@@ -449,12 +446,12 @@ int16_t UTXMLGetAttribute(UTXMLReader *reader, uint32_t namespaceGroup, const ch
   return Guard([&]() -> int16_t {
     for (pugi::xml_attribute a = pugi::xml_node(e->element).first_attribute(); a; a = a.next_attribute()) {
       const char *qname = a.name();
-      if (IsDeclaration(qname)) continue;
-      const char *local;
       size_t prefix;
-      local = LocalName(qname, &prefix);
+      const char *local = LocalName(qname, &prefix);
       // The name first: it tells most attributes apart without a look at their namespace.
-      if (std::strcmp(local, name) != 0 || AttributeGroup(rd, *e, qname, &local) != namespaceGroup) continue;
+      if (local[0] != name[0] || std::strcmp(local, name) != 0 || IsDeclaration(qname) ||
+          AttributeGroup(rd, *e, qname, prefix) != namespaceGroup)
+        continue;
       *value = Wide(rd, a.value(), valueLength);
       return UTXML_OK;
     }
@@ -470,6 +467,10 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
   if (!e) return UTXML_NO_MORE_ATTRIBUTES;
   return Guard([&]() -> int16_t {
     const bool declarations = (reader->options & UTXML_OPT_NAMESPACE_ATTRIBUTES) != 0;
+    if (!rd->walkBegun) {
+      rd->walkBegun = true;
+      rd->nextAttribute = pugi::xml_node(e->element).first_attribute().internal_object();
+    }
     while (rd->nextAttribute) {
       const pugi::xml_attribute a(rd->nextAttribute);
       rd->nextAttribute = a.next_attribute().internal_object();
@@ -484,7 +485,9 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
         local = LocalName(qname, &prefix);
         if (prefix == 0) local = "";  // xmlns="..." declares the default namespace
       } else {
-        group = AttributeGroup(rd, *e, qname, &local);
+        size_t prefix;
+        local = LocalName(qname, &prefix);
+        group = AttributeGroup(rd, *e, qname, prefix);
       }
       if (namespaceGroup) *namespaceGroup = group;
       if (name || nameLength) {
