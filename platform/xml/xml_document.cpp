@@ -167,11 +167,21 @@ uint64_t Document::Offset(Position at) const {
 
 bool Document::MayDeclare(const pugi::xml_node &element, const char *name) const {
   if (!declarationsKnown_) return element.first_attribute();
-  // The first "xmlns" after the element's name: before its last attribute's name or none.
-  const auto found = std::upper_bound(declarations_.begin(), declarations_.end(), static_cast<uint32_t>(name - text_));
-  if (found == declarations_.end()) return false;
+  // The first "xmlns" after the element's name, before its last attribute's
+  // name or none. Elements are mostly entered in document order: the search
+  // goes on from the last one's answer when it can.
+  const auto offset = static_cast<uint32_t>(name - text_);
+  const size_t n = declarations_.size();
+  size_t i = nextDeclaration_;
+  const bool behind = i == 0 || declarations_[i - 1] <= offset;
+  if (behind && i < n && declarations_[i] <= offset) ++i;
+  if (!behind || (i < n && declarations_[i] <= offset))
+    i = static_cast<size_t>(std::upper_bound(declarations_.begin(), declarations_.end(), offset) -
+                            declarations_.begin());
+  nextDeclaration_ = i;
+  if (i == n) return false;
   const pugi::xml_attribute first = element.first_attribute();
-  return first && *found <= static_cast<uint32_t>(element.last_attribute().name() - text_);
+  return first && declarations_[i] <= static_cast<uint32_t>(element.last_attribute().name() - text_);
 }
 
 uint32_t Document::Intern(const char *uri) {

@@ -101,6 +101,7 @@ class Document {
   const char *text_ = nullptr;
   std::vector<uint32_t> declarations_;
   bool declarationsKnown_ = false;
+  mutable size_t nextDeclaration_ = 0;  // where MayDeclare's last search ended
 
   // The URIs the document declares, as the tree spells them, each with the
   // registration found for it under the registrations of `generation`.
