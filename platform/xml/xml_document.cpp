@@ -217,7 +217,11 @@ void Document::Register(const char *uri, uint32_t key, uint32_t group, const Xml
       return;
     }
   }
-  if (registeredUris_.empty()) registeredUris_.reserve(1024);  // what a part's readers register, mostly
+  if (registeredUris_.empty()) {
+    // What the readers of a part mostly register, at a reservation each.
+    registeredUris_.reserve(1024);
+    registrations_.reserve(16);
+  }
   registrations_.push_back(Registration{registeredUris_.size(), view.size(), Binding(key, group, table, count)});
   registeredUris_.append(view);
 }
