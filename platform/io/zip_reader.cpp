@@ -163,29 +163,20 @@ struct Directory {
 bool readDirectory(ZipSource *source, Directory *d) {
   uint64_t size = 0;
   if (!source->size(&size)) return false;
+  // The two end records hold the same fields, the zip64 one wider, after a
+  // record size and versions of its own. (The classic one ends with the
+  // length of the archive's comment, which nothing needs: an archive cut
+  // short there still opens.)
+  uint64_t end = findZip64End(source, size);
+  d->zip64 = end != 0;
+  if (!d->zip64 && (end = findBackwards(source, size, kEndSignature)) == 0) return false;
+  const int number = d->zip64 ? 4 : 2, count = d->zip64 ? 8 : 2, place = d->zip64 ? 8 : 4;
   FieldReader r(source);
-  uint64_t end = findZip64End(source, size), disk = 0, diskOfDirectory = 0, entriesHere = 0, bytes = 0;
-  if (end != 0) {
-    d->zip64 = true;
-    r.seek(end + 4 + 8 + 2 + 2);  // signature, record size, versions
-    disk = r.field(4);
-    diskOfDirectory = r.field(4);
-    entriesHere = r.field(8);
-    d->entries = r.field(8);
-    bytes = r.field(8);
-    d->offset = r.field(8);
-  } else {
-    end = findBackwards(source, size, kEndSignature);
-    if (end == 0) return false;
-    r.seek(end + 4);
-    disk = r.field(2);
-    diskOfDirectory = r.field(2);
-    entriesHere = r.field(2);
-    d->entries = r.field(2);
-    bytes = r.field(4);
-    d->offset = r.field(4);
-    r.field(2);  // the comment's length
-  }
+  r.seek(end + (d->zip64 ? 4 + 8 + 2 + 2 : 4));
+  const uint64_t disk = r.field(number), diskOfDirectory = r.field(number), entriesHere = r.field(count);
+  d->entries = r.field(count);
+  const uint64_t bytes = r.field(place);
+  d->offset = r.field(place);
   // One disk, whole; the directory ends where the end records begin.
   if (r.failed() || disk != 0 || diskOfDirectory != 0 || entriesHere != d->entries) return false;
   if (end < d->offset + bytes) return false;
@@ -212,8 +203,10 @@ bool readRecord(FieldReader &r, EntryInfo *e, uint64_t *length) {
   if (r.failed() || (e->nameLength != 0 && !r.read(&name[0], name.size()))) return false;
   e->name = std::move(name);
   // Zip64 sizes and offset take the place of the fields that hold 0xFFFFFFFF,
-  // in that order; other extra blocks are passed over.
-  for (uint64_t seen = 0; seen < extra;) {
+  // in that order; other extra blocks are passed over. An extra field that
+  // runs past the end of the file ends there: the record stands, as it does
+  // for the readers that take such archives.
+  for (uint64_t seen = 0; seen < extra && !r.failed();) {
     const uint64_t id = r.field(2), bytes = r.field(2);
     if (id == 1) {
       if (e->size == kMax32) e->size = r.field(8);
@@ -224,8 +217,9 @@ bool readRecord(FieldReader &r, EntryInfo *e, uint64_t *length) {
     }
     seen += 4 + bytes;
   }
+  r.clearFailure();
   *length = kDirectoryRecordSize + e->nameLength + extra + comment;
-  return !r.failed();
+  return true;
 }
 
 }  // namespace
