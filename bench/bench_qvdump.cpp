@@ -82,7 +82,7 @@ void qvdumpWork(const std::string &path) {
   if (!qvOpenPackage(path.c_str(), nullptr, &package, &why)) return;
   HostRecorder host;
   dumpDocProps(package.root, host.table(), host.word1(), host.word2(), false, nullSink());
-  dumpShapes(package.root, host, false, nullSink());
+  dumpShapes(package.root, host, false, false, nullSink());
   qvClosePackage(&package);
 }
 

@@ -435,7 +435,7 @@ bool PrepareColors(KeptPart *slide, KeptParts *parts, DerivedCache *cache, Layou
 // three text styles of its p:txStyles (when `styles` is set) and the list
 // style of each placeholder's text body, each through the library's
 // list-style reader on the context's tag stack.
-void ReadPartTextStyles(UTXMLReader *reader, HostMasterPartStyles *styles, std::vector<HostPlaceholderStyle> *out,
+void ReadPartTextStyles(UTXMLReader *reader, HostMasterPartStyles *styles, std::deque<HostPlaceholderStyle> *out,
                         Oa12Context *context) {
   O12TagStack *stack = &context->tagStack;
   O12TagStackReset(stack);

@@ -31,7 +31,7 @@ std::u16string masterKind(const std::u16string &type) {
   return type;
 }
 
-const HostPlaceholderStyle *findPlaceholder(const std::vector<HostPlaceholderStyle> &list, const std::u16string &type,
+const HostPlaceholderStyle *findPlaceholder(const std::deque<HostPlaceholderStyle> &list, const std::u16string &type,
                                             const std::u16string &idx) {
   if (!idx.empty()) {
     for (const HostPlaceholderStyle &p : list) {

@@ -6,6 +6,7 @@
 #define QV_HOST_TEXT_STYLES_H
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ struct HostMasterPartStyles {
   Oa12StyleList title{};
   Oa12StyleList body{};
   Oa12StyleList other{};
-  std::vector<HostPlaceholderStyle> placeholders;
+  // A deque: a list style is some kilobytes, and a part's are read one by one.
+  std::deque<HostPlaceholderStyle> placeholders;
 };
 
 // What the text of a slide's shapes takes from its layout and master: the
@@ -66,7 +68,7 @@ struct HostMasterTextStyles {
   // placeholder of that kind, then the master's text style. *count of 3.
   void stylesFor(const HostPlaceholder &placeholder, const Oa12StyleList *out[3], size_t *count) const;
 
-  std::vector<HostPlaceholderStyle> layout;
+  std::deque<HostPlaceholderStyle> layout;
   std::shared_ptr<const HostMasterPartStyles> master;  // null: no master
 };
 

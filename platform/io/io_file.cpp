@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr uint32_t kBlock = 65536;
+// Reads of a block or more go straight to the caller: entries are inflated from 16 KiB reads.
+constexpr uint32_t kBlock = 16384;
 
 struct FileStream : IOStreamBase {
   int fd = -1;

@@ -230,6 +230,8 @@ int32_t entryRead(HIOFILE s, void *buffer, uint32_t count, uint32_t *countRead) 
   int32_t st = readOn(e, static_cast<unsigned char *>(buffer), std::min<uint64_t>(count, e->total - e->position), &got);
   e->position += got;
   *countRead = static_cast<uint32_t>(got);
+  // Read to its end and checked: the reader goes to the next entry (parts stay open long after).
+  if (st == 0 && e->produced == e->total) spare(e);
   return st;
 }
 

@@ -56,7 +56,7 @@ int main(int argc, char **argv) {
   }
   HostRecorder host;
   dumpDocProps(package.root, host.table(), host.word1(), host.word2(), json, stdout);
-  dumpShapes(package.root, host, json, stdout);
+  dumpShapes(package.root, host, json, trace, stdout);
   if (trace) std::fputs(host.dump().c_str(), stdout);
   qvClosePackage(&package);
   return 0;
