@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_driver_text.h"
+#include "host_driver_vml.h"
 #include "host_text_styles.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
@@ -426,7 +427,7 @@ void ReadPartTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, std::
     } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
       status = Oa12ParseStyleList(reader, &current.list, context);
     } else if (styles != nullptr && (IsHost(tag, kTitleStyle) || IsHost(tag, kBodyStyle) || IsHost(tag, kOtherStyle))) {
-      Oa12StyleList *list = IsHost(tag, kTitleStyle) ? &styles->title
+      Oa12StyleList *list = IsHost(tag, kTitleStyle)  ? &styles->title
                             : IsHost(tag, kBodyStyle) ? &styles->body
                                                       : &styles->other;
       status = Oa12ParseStyleList(reader, list, context);
@@ -725,9 +726,13 @@ void HostOutputShape(const HostShapeInfo &info, Oa12Shape *shape, Oa12Context *c
   Oa12DestroyShape(shape);
 }
 
-std::string HostPartName(PKGPart *part) { return PartName(part); }
+std::string HostPartName(PKGPart *part) {
+  return PartName(part);
+}
 
-int16_t HostUseTheme(PKGPart *owner, Oa12Context *context) { return UseTheme(owner, context); }
+int16_t HostUseTheme(PKGPart *owner, Oa12Context *context) {
+  return UseTheme(owner, context);
+}
 
 int16_t HostOpenMainPart(PKGPart *root, PKGPart **main) {
   return PKGOpenFileByType(main, nullptr, kOfficeDocumentRel, root);
@@ -758,6 +763,8 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
   status = SlideIds(presentation, &ids);
   bool tableStylesRead = false;
   DerivedCache derived;
+  HostVmlDrawings vml(context, observer, VML_MODE_DOCUMENT);
+  vml.takeOleObjects();
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *slide = nullptr;
     const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
@@ -778,6 +785,8 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     const HostMasterTextStyles *styles =
         layoutDerived != nullptr ? MasterTextStyles(presentation, id, layoutDerived, mapped ? &map : nullptr, context)
                                  : &none;
+    // The slide's legacy drawing holds the VML shapes its OLE frames name.
+    vml.cacheRelated(slide);
     Oa12SetPkgFile(slide, context);
     // Slide-number fields show the slide's place in the presentation.
     Oa12SetSlideNumber(static_cast<uint32_t>(i + 1), context);
@@ -789,6 +798,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     }
     Oa12SetPkgFile(nullptr, context);
     Oa12SetColorMap(nullptr, context);
+    vml.unlink();
     O12TagStackReset(&context->tagStack);
     PKGCloseFile(slide);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dump_text.h"
+#include "dump_vml.h"
 #include "host_driver.h"
 #include "host_driver_text.h"
 #include "oa12_fill_internal.h"
@@ -109,6 +110,8 @@ class Dumper : public HostDriverObserver {
     if (info.element != "grpSp") printImages(info, shape);
     if (info.element != "grpSp") printPaths(info, shape);
   }
+
+  void vmlShape(const HostVmlShape &shape) override { dumpVmlShape(shape, json_, out_); }
 
   void problem(const std::string &part, const std::string &what, int16_t status) override {
     if (json_) {
