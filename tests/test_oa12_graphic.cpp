@@ -133,8 +133,10 @@ TEST(GraphicData, UriDecidesKindAndWhetherContentIsRead) {
 // chart's record is never replaced by a table, diagram or legacy drawing.
 TEST(GraphicData, KindBlocksMatchTheirKind) {
   HostRecorder vmlHost;
+  VmlPackage drawing(vmlPart("<v:shape o:spid=\"_x0000_s1\"/>"));
   VmlSession vml(vmlHost);
-  vml.addShape(vml.addDrawing(), nullptr, u"_x0000_s1");
+  uint16_t index = VML_NO_DRAWING;
+  ASSERT_EQ(drawing.cache(vml.handle(), &index), 0);
   const std::string chart = "uri=\"" + Uri("/drawingml/2006/chart") + "\"";
   for (const char *content : {"<a:tbl/>", "<dgm:relIds/>", "<com:legacyDrawing spid=\"_x0000_s1\"/>"}) {
     Frame f(Graphic(chart, content));
@@ -161,21 +163,21 @@ TEST(GraphicData, LegacyDrawingIsLookedUpOnlyWithAVmlHandle) {
   EXPECT_EQ(without.shape.kindBlock, 0u);
 
   HostRecorder vmlHost;
+  VmlPackage part(vmlPart("<v:shape id=\"other\"/><v:shape id=\"shape2\" o:spid=\"_x0000_s1\"/>"));
   VmlSession vml(vmlHost);
   Frame before(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s1\"/>"));
   Oa12SetVmlInfo(vml.handle(), 0, before.doc.context());
   EXPECT_EQ(before.parse(), 15);  // no drawing is cached yet
   EXPECT_EQ(before.shape.kindBlock, 0u);
 
-  const uint16_t drawing = vml.addDrawing();
-  Frame unknown(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s1\"/>"));
+  uint16_t drawing = VML_NO_DRAWING;
+  ASSERT_EQ(part.cache(vml.handle(), &drawing), 0);
+  Frame unknown(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s9\"/>"));
   Oa12SetVmlInfo(vml.handle(), drawing, unknown.doc.context());
   EXPECT_EQ(unknown.parse(), 25);  // the drawing holds no such shape
   EXPECT_EQ(unknown.shape.shapeKind, OA12_KIND_OLE);
   EXPECT_EQ(unknown.shape.kindBlock, 0u);
 
-  vml.addShape(drawing, u"other");
-  vml.addShape(drawing, u"shape2", u"_x0000_s1");
   Frame known(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s1\"/>"));
   Oa12SetVmlInfo(vml.handle(), drawing, known.doc.context());
   ASSERT_EQ(known.parse(), 0);
