@@ -41,7 +41,7 @@ HostVmlDrawings::HostVmlDrawings(Oa12Context *context, HostDriverObserver *obser
 
 HostVmlDrawings::~HostVmlDrawings() {
   unlink();
-  if (context_->callback == graphicData) Oa12SetCallback(nullptr, 0, context_);
+  if (tookCallback_) Oa12SetCallback(nullptr, 0, context_);
   VMLDeinit(&handle_);
 }
 
@@ -126,6 +126,8 @@ void HostVmlDrawings::listShapes(uint16_t drawing, uint32_t from, UTXMLReader *r
 }
 
 void HostVmlDrawings::takeOleObjects() {
+  if (context_->callback != nullptr) return;
+  tookCallback_ = true;
   Oa12SetCallback(graphicData, reinterpret_cast<uintptr_t>(this), context_);
 }
 

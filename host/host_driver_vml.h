@@ -53,7 +53,7 @@ class HostVmlDrawings {
 
   // Hands the p:oleObj elements of presentation OLE frames to this state
   // through the context's callback: their spid finds the VML shape that the
-  // frame is drawn as.
+  // frame is drawn as. A context with a callback of its own keeps it.
   void takeOleObjects();
 
  private:
@@ -68,6 +68,7 @@ class HostVmlDrawings {
   VMLProcessInfo info_{};
   int16_t status_;
   std::map<uint16_t, uint32_t> listed_;  // shapes told so far, by drawing
+  bool tookCallback_ = false;
 };
 
 #endif

@@ -134,10 +134,7 @@ void openShapeObject(VMLStyle *style, VMLState *s) {
 void outputTransformGroup(VMLGroupFrame &frame, VMLState *s) {
   const VMLFrameBox &box = frame.box;
   const VMLFrameSpace &space = frame.space;
-  struct {
-    Oa12GroupHeader header;
-    Oa12GroupEntry entries[3];
-  } group;
+  Oa12GroupRecord group;
   std::memset(&group, 0, sizeof group);
   uint32_t n = 0;
   Oa12GroupEntry &map = group.entries[n];

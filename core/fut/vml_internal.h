@@ -179,13 +179,12 @@ constexpr uint32_t kVmlStyleWrapRight = 0x20000000;
 constexpr uint32_t kVmlStyleWrapTop = 0x40000000;
 constexpr uint32_t kVmlStyleWrapBottom = 0x80000000;
 
-// Values of VMLStyleHead::position and ::layoutFlow.
+// Values of VMLStyleHead::position and ::layoutFlow (horizontal 0,
+// horizontal-ideographic 2).
 constexpr uint16_t kVmlPositionStatic = 0;
 constexpr uint16_t kVmlPositionAbsolute = 1;
 constexpr uint16_t kVmlPositionRelative = 2;
-constexpr uint16_t kVmlFlowHorizontal = 0;
 constexpr uint16_t kVmlFlowVertical = 1;
-constexpr uint16_t kVmlFlowHorizontalIdeographic = 2;
 constexpr uint16_t kVmlFlowVerticalIdeographic = 3;
 constexpr uint16_t kVmlFlowBottomToTop = 4;
 
@@ -334,19 +333,13 @@ struct VMLShapeState {
 static_assert(offsetof(VMLShapeState, fillGiven) - offsetof(VMLShapeState, strokeGiven) == 19 * 4, "line state");
 static_assert(offsetof(VMLShapeState, picture) - offsetof(VMLShapeState, fillGiven) == 12 * 4, "fill state");
 
-// Bits of VMLShapeState::shapeStateFlags.
-constexpr uint32_t kVmlStateTextBox = 0x1;
-constexpr uint32_t kVmlStatePicture = 0x2;
-constexpr uint32_t kVmlStateTextPath = 0x4;
-constexpr uint32_t kVmlStateTextAnchor = 0x8;
-constexpr uint32_t kVmlStateTextData = 0x10;
-constexpr uint32_t kVmlStateControl = 0x20;
+// Bits of VMLShapeState::shapeStateFlags that the geometry reads.
+constexpr uint32_t kVmlStateTextAnchor = 0x8;  // the style gave a text anchor
+constexpr uint32_t kVmlStateControl = 0x20;    // a check box or radio button
 
-// Bits of VMLState::readerFlags.
-constexpr uint32_t kVmlReaderInShape = 0x1;
-constexpr uint32_t kVmlReaderTextBox = 0x2;
-constexpr uint32_t kVmlReaderInheriting = 0x4;
-constexpr uint32_t kVmlReaderControlListed = 0x8;  // the caching pass: a control joined the list
+// Bit of VMLState::readerFlags that the caching pass keeps: a control joined
+// the list since the last x:ClientData end.
+constexpr uint32_t kVmlReaderControlListed = 0x8;
 
 // "Given" bits of the shape state: the element itself set the value, so a
 // shapetype read for inheritance leaves it.
