@@ -6,6 +6,7 @@
 
 #include "host_driver.h"
 #include "host_driver_vml.h"
+#include "oa12_attr.h"
 #include "oa12_frame.h"
 #include "oa12_graphic_internal.h"
 #include "oa12_parse.h"
@@ -32,6 +33,19 @@ const XmlTagMapEntry kWordDrawingTags[] = {
 
 bool IsWordDrawing(const XmlTagRecord &tag, uint32_t id) {
   return tag.registrationKey == kWordDrawingKey && tag.elementId == id;
+}
+
+// wp:extent: cx and cy, unprefixed and so of the drawing's own group (a
+// negative value as 0).
+int32_t ReadExtent(UTXMLReader *reader, uint32_t *extent) {
+  const char *const names[] = {"cx", "cy"};
+  for (int i = 0; i < 2; ++i) {
+    Oa12Text value;
+    if (!Oa12GetAttr(reader, kOa12GroupHost, names[i], &value)) continue;
+    const int32_t v = Oa12TextNumber(value);
+    extent[i] = v < 0 ? 0u : static_cast<uint32_t>(v);
+  }
+  return 0;
 }
 
 // wp:docPr is the drawing's identity in the document, what a word processor shows as its name and
@@ -104,7 +118,7 @@ class StoryWalker {
     uint32_t extent[2] = {0, 0};
     info.status = Oa12ReadElement(reader_, stack, Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
       if (IsWordDrawing(tag, kDocPr)) return Oa12ParseCNVPR(reader_, &docPr, context_);
-      if (IsWordDrawing(tag, kExtent)) return Oa12ParseEXT(reader_, extent);
+      if (IsWordDrawing(tag, kExtent)) return ReadExtent(reader_, extent);
       if (Oa12IsMain(tag, kOa12TagGraphic)) return Oa12ParseGRAPHIC(reader_, &shape, context_);
       return kOa12SkipChild;
     });

@@ -366,7 +366,7 @@ bool hostSlotIsNamed(unsigned slot) {
 
 std::u16string HostCall::text() const {
   std::u16string s(payload.size() / 2, u'\0');
-  std::memcpy(&s[0], payload.data(), s.size() * 2);
+  if (!s.empty()) std::memcpy(&s[0], payload.data(), s.size() * 2);
   return s;
 }
 

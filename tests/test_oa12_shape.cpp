@@ -185,9 +185,9 @@ class ChartSaves : public RecordingContextTest {
     grow(r->textBuffer.handle, r->textBuffer.units, 8)[2] = u'x';
     r->textBuffer.capacity = 8;
     r->textBuffer.used = 3;
-    grow(r->stringPoints.handle, r->stringPoints.points, 4)[0].idx = 11;
-    r->stringPoints.capacity = 4;
-    r->stringPoints.count = 1;
+    grow(r->seriesNamePoints.handle, r->seriesNamePoints.points, 4)[0].idx = 11;
+    r->seriesNamePoints.capacity = 4;
+    r->seriesNamePoints.count = 1;
     grow(r->categoriesHandle, r->categories, 1)[0].row = 5;
     r->categoryCount = 1;
     unlock();
@@ -207,11 +207,11 @@ TEST_F(ChartSaves, SaveStoresTheArraysAndRestoreBringsThemBack) {
   EXPECT_EQ(r->groupsHandle, 0u);
   EXPECT_EQ(r->groups, nullptr);
   EXPECT_EQ(r->textBuffer.handle, 0u);
-  EXPECT_EQ(r->stringPoints.handle, 0u);
+  EXPECT_EQ(r->seriesNamePoints.handle, 0u);
   EXPECT_EQ(r->categoriesHandle, 0u);
   EXPECT_EQ(r->groupCount, 2);
   EXPECT_EQ(r->textBuffer.capacity, 3u);
-  EXPECT_EQ(r->stringPoints.capacity, 1u);
+  EXPECT_EQ(r->seriesNamePoints.capacity, 1u);
   unlock();
 
   shape.shapeKind = 0;  // the restore sets the kind again
@@ -226,7 +226,7 @@ TEST_F(ChartSaves, SaveStoresTheArraysAndRestoreBringsThemBack) {
   ASSERT_NE(r->groups, nullptr);
   EXPECT_EQ(r->groups[1].groupType, 7u);
   EXPECT_EQ(r->textBuffer.units[2], u'x');
-  EXPECT_EQ(r->stringPoints.points[0].idx, 11u);
+  EXPECT_EQ(r->seriesNamePoints.points[0].idx, 11u);
   EXPECT_EQ(r->categories[0].row, 5u);
   unlock();
 }

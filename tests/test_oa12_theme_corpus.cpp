@@ -2,7 +2,6 @@
 // context per package: the parts read, and each typeface they name reaches
 // the host once, under an id of its own.
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
 
 #include <filesystem>
 #include <map>
@@ -15,48 +14,27 @@
 #include "oa12_tagmaps.h"
 #include "oa12_theme.h"
 #include "support_xml.h"
+#include "support_zip.h"
 
 namespace {
 
-struct Part {
-  std::string name;
-  std::string text;
-};
-
 // The theme parts of a zip package (none for anything else).
-std::vector<Part> ThemeParts(const std::string &path) {
-  std::vector<Part> parts;
-  unzFile zip = unzOpen64(path.c_str());
-  if (zip == nullptr) return parts;
-  for (int at = unzGoToFirstFile(zip); at == UNZ_OK; at = unzGoToNextFile(zip)) {
-    char name[512];
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) continue;
-    const std::string entry = name;
-    if (entry.find("theme/theme") == std::string::npos || entry.size() < 4 ||
-        entry.compare(entry.size() - 4, 4, ".xml") != 0 || unzOpenCurrentFile(zip) != UNZ_OK)
-      continue;
-    std::string text(static_cast<size_t>(info.uncompressed_size), '\0');
-    const int read = text.empty() ? 0 : unzReadCurrentFile(zip, &text[0], static_cast<unsigned>(text.size()));
-    unzCloseCurrentFile(zip);
-    if (read == static_cast<int>(text.size())) parts.push_back({"/" + entry, text});
-  }
-  unzClose(zip);
-  return parts;
+std::vector<qvtest::ZipPart> ThemeParts(const std::string &path) {
+  return qvtest::zipParts(path, "theme/theme", ".xml");
 }
 
 TEST(ThemeCorpus, EveryTypefaceIsDefinedOnceWithAnIdOfItsOwn) {
   if (!std::filesystem::is_directory(QV_CORPUS)) GTEST_SKIP() << "no corpus";
   int themes = 0;
   for (const auto &file : std::filesystem::directory_iterator(QV_CORPUS)) {
-    const std::vector<Part> parts = ThemeParts(file.path().string());
+    const std::vector<qvtest::ZipPart> parts = ThemeParts(file.path().string());
     if (parts.empty()) continue;
     SCOPED_TRACE(file.path().filename().string());
     const bool fuzzed = file.path().filename().string().rfind("clusterfuzz", 0) == 0;
     HostRecorder host;
     Oa12Context context{};
     ASSERT_EQ(Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2()), 0);
-    for (const Part &part : parts) {
+    for (const qvtest::ZipPart &part : parts) {
       SCOPED_TRACE(part.name);
       XmlText xml(part.text);
       ASSERT_EQ(Oa12AddTagMaps(xml.reader()), 0);

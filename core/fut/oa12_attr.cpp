@@ -61,6 +61,29 @@ bool Oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value) {
   return true;
 }
 
+bool Oa12TextUnsigned(const Oa12Text &text, uint32_t *value) {
+  const auto space = [](uint16_t u) { return u == ' ' || u == '\t' || u == '\n' || u == '\r'; };
+  uint32_t i = 0;
+  while (i < text.length && space(text.units[i])) ++i;
+  if (i < text.length && text.units[i] == '+') ++i;
+  uint64_t v = 0;
+  const uint32_t first = i;
+  for (; i < text.length && text.units[i] >= '0' && text.units[i] <= '9'; ++i) {
+    v = v * 10 + (text.units[i] - '0');
+    if (v > UINT32_MAX) v = UINT32_MAX + uint64_t(1);
+  }
+  if (i == first) return false;
+  while (i < text.length && space(text.units[i])) ++i;
+  if (i != text.length) return false;
+  *value = v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v);
+  return true;
+}
+
+bool Oa12AttrUnsigned(UTXMLReader *reader, uint32_t group, const char *name, uint32_t *value) {
+  Oa12Text text;
+  return Oa12GetAttr(reader, group, name, &text) && Oa12TextUnsigned(text, value);
+}
+
 int16_t Oa12CopyText(const Oa12Text &text, bool terminate, SYSHANDLE *handle, uint16_t **locked) {
   const uint64_t units = static_cast<uint64_t>(text.length) + (terminate ? 1 : 0);
   if (units * sizeof(uint16_t) > UINT32_MAX) return -102;

@@ -66,6 +66,11 @@ int32_t Oa12TextNumber(const Oa12Text &text);
 // An unprefixed attribute of the DrawingML tag just read, as a number; false
 // (and *value untouched) when absent.
 bool Oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value);
+// xsd:unsignedInt: white space around, an optional '+', decimal digits;
+// values past 32 bits saturate. False (and *value untouched) when absent or
+// without a digit.
+bool Oa12TextUnsigned(const Oa12Text &text, uint32_t *value);
+bool Oa12AttrUnsigned(UTXMLReader *reader, uint32_t group, const char *name, uint32_t *value);
 
 // Copies a value into a new native block (with a terminating zero unit when
 // asked). With `locked` the block stays locked there, otherwise it is unlocked.

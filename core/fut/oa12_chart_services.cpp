@@ -49,8 +49,8 @@ void chartArrays(Oa12ChartRecord &r, ChartArray out[4]) {
             uint32_t(r.groupCount) * uint32_t(sizeof(Oa12ChartGroupRecord))};
   out[1] = {&r.textBuffer.handle, reinterpret_cast<void **>(&r.textBuffer.units), &Oa12Context::chartTextVar,
             r.textBuffer.used * uint32_t(sizeof(uint16_t))};
-  out[2] = {&r.stringPoints.handle, reinterpret_cast<void **>(&r.stringPoints.points), &Oa12Context::chartStringsVar,
-            r.stringPoints.count * uint32_t(sizeof(Oa12ChartStringPoint))};
+  out[2] = {&r.seriesNamePoints.handle, reinterpret_cast<void **>(&r.seriesNamePoints.points),
+            &Oa12Context::chartStringsVar, r.seriesNamePoints.count * uint32_t(sizeof(Oa12ChartStringPoint))};
   out[3] = {&r.categoriesHandle, reinterpret_cast<void **>(&r.categories), &Oa12Context::chartCategoriesVar,
             uint32_t(r.categoryCount) * uint32_t(sizeof(Oa12ChartCategoryCell))};
 }
@@ -96,7 +96,11 @@ extern "C" uint16_t Oa12ChartStart(Oa12Shape *s, Oa12Context *c, HostFunctionTab
   Oa12ChartRecord *r = lockPlacedChart(s);
   if (!r) return kNoChart;
   r->currentGroup = 0;
-  r->outputFlags = 0x1;
+  r->outputFlags = OA12_CHART_OUT_DEFINE_STYLE;
+  // Each output records its own categories, with number formats of its own
+  // objects, after the texts of the pre-read.
+  r->categoryCount = 0;
+  if (r->preReadTextUsed < r->textBuffer.used) r->textBuffer.used = r->preReadTextUsed;
   r->frame = s->xfrm;
   if (!s->twipsFlag) {
     r->frame.offX = oa12EmuToTwips(s->xfrm.offX);
@@ -164,9 +168,12 @@ extern "C" int16_t Oa12ChartSaveData(Oa12Shape *s, uint16_t level, Oa12Context *
     // The array leaves the record only once the store holds a copy of it.
     if (!saved) continue;
     FUTFreeImp(a.handle, a.address);
-    if (a.handle == &r->textBuffer.handle) r->textBuffer.capacity = r->textBuffer.used;
-    if (a.handle == &r->stringPoints.handle) r->stringPoints.capacity = r->stringPoints.count;
   }
+  // What comes back from the store holds exactly the saved part of each array.
+  if (!r->groupsHandle) r->groupCapacity = r->groupCount;
+  if (!r->textBuffer.handle) r->textBuffer.capacity = r->textBuffer.used;
+  if (!r->seriesNamePoints.handle) r->seriesNamePoints.capacity = r->seriesNamePoints.count;
+  if (!r->categoriesHandle) r->categoryCapacity = r->categoryCount;
   SYSNativeUnlock(s->kindBlock);
   return FUTSaveDynamicVar(&c->store, c->chartRecordVar, level, s->kindBlock, sizeof(Oa12ChartRecord));
 }
@@ -211,7 +218,7 @@ extern "C" void Oa12ChartDestroy(Oa12Shape *s) {
   FUTFreeImp(&r->categoriesHandle, reinterpret_cast<void **>(&r->categories));
   for (uint16_t i = 0; r->groups && i < r->groupCount; ++i) Oa12DestroyTextData(&r->groups[i].textBody);
   FUTFreeImp(&r->groupsHandle, reinterpret_cast<void **>(&r->groups));
-  FUTFreeImp(&r->stringPoints.handle, reinterpret_cast<void **>(&r->stringPoints.points));
+  FUTFreeImp(&r->seriesNamePoints.handle, reinterpret_cast<void **>(&r->seriesNamePoints.points));
   FUTFreeImp(&r->textBuffer.handle, reinterpret_cast<void **>(&r->textBuffer.units));
   SYSNativeUnlock(s->kindBlock);
 }

@@ -1,5 +1,6 @@
 #include "support_zip.h"
 
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <zlib.h>
 
@@ -183,6 +184,27 @@ void addOneSlidePresentation(ZipBuilder &zip, const std::string &shapes) {
                                        "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/>"
                                        "</p:nvGrpSpPr><p:grpSpPr/>" +
                                        shapes + "</p:spTree></p:cSld></p:sld>");
+}
+
+std::vector<ZipPart> zipParts(const std::string &path, const std::string &infix, const std::string &suffix) {
+  std::vector<ZipPart> parts;
+  unzFile zip = unzOpen64(path.c_str());
+  if (zip == nullptr) return parts;
+  for (int at = unzGoToFirstFile(zip); at == UNZ_OK; at = unzGoToNextFile(zip)) {
+    char name[512];
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) continue;
+    const std::string entry = name;
+    if (entry.find(infix) == std::string::npos || entry.size() < suffix.size() ||
+        entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0 || unzOpenCurrentFile(zip) != UNZ_OK)
+      continue;
+    std::string text(static_cast<size_t>(info.uncompressed_size), '\0');
+    const int read = text.empty() ? 0 : unzReadCurrentFile(zip, &text[0], static_cast<unsigned>(text.size()));
+    unzCloseCurrentFile(zip);
+    if (read == static_cast<int>(text.size())) parts.push_back({"/" + entry, text});
+  }
+  unzClose(zip);
+  return parts;
 }
 
 }  // namespace qvtest

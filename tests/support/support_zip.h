@@ -64,6 +64,15 @@ bool readAll(HIOFILE stream, std::string *out);
 // Inflates raw deflate data (as in a zip entry); false when it does not inflate.
 bool inflateRaw(const std::string &data, std::string *out);
 
+// One entry of a zip file and its bytes.
+struct ZipPart {
+  std::string name;  // as in the archive, with a leading "/"
+  std::string text;
+};
+// The entries of the zip file at `path` whose names contain `infix` and end in
+// `suffix` (none when the file is not a zip archive).
+std::vector<ZipPart> zipParts(const std::string &path, const std::string &infix, const std::string &suffix);
+
 // A package opened with PKGInit over a memory stream of the bytes; closed with PKGDeinit.
 struct OpenedPackage {
   explicit OpenedPackage(const std::string &bytes);

@@ -1,0 +1,316 @@
+// The chart code's own records and functions: the output context that every
+// chart reader and writer receives, the numeric data of a cache, the data-label
+// records of a series, and the readers and writers of series data, number
+// formats, data cells, categories and chart text styles.
+#ifndef QV_OA12_CHART_INTERNAL_H
+#define QV_OA12_CHART_INTERNAL_H
+
+#include <cstdint>
+
+#include "oa12_chart.h"
+#include "oa12_parse_loop.h"
+
+// ---- numeric data --------------------------------------------------------
+
+// The point carries the idx its pt gave.
+constexpr uint16_t kOa12ChartPointIndexed = 0x1;
+
+struct Oa12ChartNumericPoint {
+  uint32_t idx;
+  uint16_t flags;
+  Oa12ChartNumberValue value;
+  uint16_t kind;  // OA12_CHART_NUMBER_*
+};
+
+// ptCount as "not given".
+constexpr uint32_t kOa12ChartNoCount = 0xFFFFFFFFu;
+
+// A numeric cache (numRef, numLit) as read. sortedCount as for string points.
+struct Oa12ChartNumericData {
+  int32_t numberFormatOffset;   // -1 none; into the output context's text buffer
+  uint32_t numberFormatLength;  // units
+  uint32_t numberFormatId;      // OA12_CHART_NONE until defined
+  Oa12ChartCellRanges ranges;
+  SYSHANDLE pointsHandle;
+  Oa12ChartNumericPoint *points;
+  uint32_t pointCapacity;
+  uint32_t pointCount;
+  uint32_t highestIndex;  // the largest idx of this cache's points
+  uint32_t ptCount;       // the cache's ptCount, kOa12ChartNoCount when absent
+  uint32_t sortedCount;
+};
+
+// ---- data labels (filled by the data-label reader) ----------------------------
+
+// Label record flags.
+constexpr uint32_t kOa12LabelsOwnText = 0x1;
+constexpr uint32_t kOa12LabelsOwnTextProps = 0x2;
+constexpr uint32_t kOa12LabelsOwnSettings = 0x4;
+constexpr uint32_t kOa12LabelsDeleted = 0x80000000u;
+// Label entry flags.
+constexpr uint32_t kOa12LabelEntryTextProps = 0x1;
+constexpr uint32_t kOa12LabelEntryTx = 0x2;
+constexpr uint32_t kOa12LabelEntryRich = 0x4;
+
+// One dLbl of a series.
+struct Oa12ChartLabelEntry {
+  uint32_t entryFlags;
+  uint32_t entryWord;
+  int32_t idx;  // -1 until read
+  int32_t rotation;
+  Oa12TextData richBody;
+  Oa12TextData textPropertiesBody;
+};
+
+// The dLbls of one series.
+struct Oa12ChartLabelRecord {
+  uint32_t flagWord;
+  SYSHANDLE entriesHandle;
+  Oa12ChartLabelEntry *entries;
+  uint32_t entryCount;
+  uint32_t numberFormatId;  // OA12_CHART_NONE when none
+  Oa12TextData textBody;
+};
+
+// ---- the output context -------------------------------------------------------
+
+// Series flags.
+constexpr uint32_t kOa12SeriesLabelPositionTaken = 0x1;
+constexpr uint32_t kOa12SeriesHasCategories = 0x2;  // a cat or xVal element was seen
+
+// The dedup index of the chart's category table for one output call: slots of
+// entry number + 1 (0 empty), covering the first `indexed` entries.
+struct Oa12ChartCategoryIndex {
+  SYSHANDLE handle;
+  uint32_t *slots;
+  uint32_t slotCount;  // a power of two, or 0 before the first use
+  uint32_t indexed;
+};
+
+// Made zero-filled at each entry into chart output; its storage is released
+// (Oa12ChartReleaseOutputContext) when that call returns.
+struct Oa12ChartOutputContext {
+  HostFunctionTable *hostTable;
+  Oa12Context *context;
+  Oa12Shape *shape;
+  Oa12ChartRecord *chartRecord;
+  // Per series.
+  uint32_t seriesFlags;
+  uint32_t labelFlags;
+  uint32_t textStyleId;
+  uint32_t valuesNumberFormatId;
+  uint32_t bubbleNumberFormatId;
+  XmlReaderState categoryState;  // at the start tag of cat or xVal
+  uint32_t pointCount;
+  // The cache being read.
+  Oa12ChartTextBuffer textBuffer;
+  Oa12ChartStringPoints stringPoints;
+  Oa12ChartNumericData numericData;
+  Oa12ChartCategoryIndex categoryIndex;
+};
+
+// An output context for the chart of `shape`, whose record is locked at
+// `record`; the caches start empty.
+void Oa12ChartInitOutputContext(Oa12ChartOutputContext *output, Oa12Shape *shape, Oa12ChartRecord *record,
+                                Oa12Context *context, HostFunctionTable *host);
+// Frees the storage of the caches and of the category index.
+void Oa12ChartReleaseOutputContext(Oa12ChartOutputContext *output);
+
+// Special characters of chart cells, and the HostSlot24 code for a host that
+// gave no character buffer.
+constexpr uint32_t kOa12ChartTab = 1;
+constexpr uint32_t kOa12ChartLineBreak = 5;
+constexpr uint32_t kOa12ChartCellEnd = 13;
+constexpr uint32_t kOa12ChartNoCharBuffer = 30;
+
+// Whether the host wants workbook references for resolved caches.
+inline bool oa12ChartCellRefs(const Oa12ChartOutputContext *output) {
+  return (output->context->options & OA12_OPT_CHART_CELL_REFS) != 0;
+}
+
+// Status of a failed growth of a chart array or text.
+constexpr int16_t kOa12ChartNoMemory = -102;
+// Status of a range formula without a callback.
+constexpr int16_t kOa12ChartNoCallback = -103;
+
+// What a start-tag handler of oa12ChartReadContent answers besides a status:
+// it has read the element through its end tag itself.
+constexpr int32_t kOa12ChartConsumed = 0x10000;
+
+// Reads the content of the element whose start tag was just read, through its
+// end tag, without the tag stack (the chart readers leave it as they find
+// it). Start tags of any namespace go to onStart(tag, depth) and end tags
+// inside to onEnd(tag, depth), depth 1 being the element's children; text is
+// passed over. 0 at the element's end, else the first nonzero status of a
+// handler or of the reader.
+template <class OnStart, class OnEnd>
+int16_t oa12ChartReadContent(UTXMLReader *reader, OnStart onStart, OnEnd onEnd) {
+  for (uint32_t depth = 0;;) {
+    XmlTagRecord tag{};
+    const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
+    if (event == UTXML_TEXT) continue;
+    if (!Oa12IsTagEvent(event)) return event;
+    int32_t status = 0;
+    if (Oa12IsEndTag(tag)) {
+      if (depth == 0) return 0;
+      status = onEnd(tag, depth--);
+    } else {
+      status = onStart(tag, ++depth);
+      if (status == kOa12ChartConsumed) {
+        --depth;
+        status = 0;
+      }
+    }
+    if (status != 0) return static_cast<int16_t>(status);
+  }
+}
+
+// Makes room for `needed` items in a chart array of *count items whose room
+// is *capacity, growing at least by `minStep` items and by the room already
+// held, so that arrays filled one item at a time double rather than creep;
+// never beyond `maxItems`. 0, or -102 with the array as it was (a block that
+// grew but cannot be locked again is given up, and the array is then empty).
+template <class T, class Capacity, class Count>
+int16_t oa12ChartReserve(SYSHANDLE *handle, T **items, Capacity *capacity, Count *count, uint64_t needed,
+                         uint32_t minStep, uint64_t maxItems) {
+  const uint64_t current = *handle == 0 ? 0 : *capacity;
+  if (needed <= current) return 0;
+  if (needed > maxItems) return kOa12ChartNoMemory;
+  uint64_t step = minStep;
+  if (step < current) step = current;
+  if (step < needed - current) step = needed - current;
+  if (current + step > maxItems) step = maxItems - current;
+  uint32_t room = static_cast<uint32_t>(current);
+  void *address = *items;
+  const int32_t status = FUTArrayReserve(handle, &address, &room, static_cast<uint32_t>(current + step),
+                                         static_cast<uint32_t>(step), static_cast<uint32_t>(sizeof(T)));
+  if (address == nullptr && *handle != 0) address = SYSNativeLock(*handle);
+  *items = static_cast<T *>(address);
+  if (address == nullptr) {
+    void *none = nullptr;
+    FUTFreeImp(handle, &none);
+    *capacity = 0;
+    *count = 0;
+    return kOa12ChartNoMemory;
+  }
+  if (status != 0) return kOa12ChartNoMemory;
+  *capacity = static_cast<Capacity>(room);
+  return 0;
+}
+
+// ---- series data: references, caches and point arrays ---------------------------
+
+// Resolves a formula through the host's callback (opcode 2): 0, the
+// callback's status (ranges emptied), or -103 without a callback or ranges.
+int16_t Oa12ChartParseRangeFormula(Oa12ChartCellRanges *ranges, const uint16_t *formula,
+                                   Oa12ChartOutputContext *output);
+// Cells of the usable ranges, at most the ranges' cell limit and
+// OA12_CHART_MAX_FORMULA_CELLS.
+uint32_t Oa12ChartCountRangeCells(const Oa12ChartCellRanges *ranges);
+// Cell n of the ranges (as counted above); false beyond them.
+bool Oa12ChartRangeCell(const Oa12ChartCellRanges *ranges, uint32_t n, Oa12ChartCellRef *cell);
+
+// Appends the content of the element just read, terminated, and returns its
+// offset; OA12_CHART_NONE when the buffer cannot grow (nothing is kept then).
+uint32_t Oa12ChartReadText(Oa12ChartTextBuffer *text, UTXMLReader *reader, uint32_t *length);
+// Makes at least 512 units free: 0 or -102 (the buffer then stays as it was).
+int16_t Oa12ChartGrowTextBuffer(Oa12ChartTextBuffer *text);
+// Makes room for `units` more units: 0 or -102.
+int16_t Oa12ChartReserveText(Oa12ChartTextBuffer *text, uint32_t units);
+// Appends a text of `length` units and its terminator; OA12_CHART_NONE when
+// the buffer cannot grow.
+uint32_t Oa12ChartAppendText(Oa12ChartTextBuffer *text, const uint16_t *units, uint32_t length);
+void Oa12ChartResetTextBuffer(Oa12ChartTextBuffer *text);
+
+// The cache readers: entered on the start tag of their container (strRef,
+// strLit, multiLvlStrRef; numRef, numLit), they read through its end tag;
+// given an end tag they return 0 at once. They do not touch the tag stack.
+int16_t Oa12ChartParseStrData(Oa12ChartStringPoints *points, Oa12ChartTextBuffer *text, const XmlTagRecord *tag,
+                              UTXMLReader *reader, Oa12ChartOutputContext *output);
+int16_t Oa12ChartParseNumData(Oa12ChartNumericData *data, Oa12ChartTextBuffer *text, const XmlTagRecord *tag,
+                              UTXMLReader *reader, Oa12ChartOutputContext *output);
+// Room for `wanted` points: 0, or -102 with the points as they were.
+int16_t Oa12ChartGrowStringPoints(Oa12ChartStringPoints *points, uint32_t wanted);
+int16_t Oa12ChartGrowNumPoints(Oa12ChartNumericData *data, uint32_t wanted);
+// Empties the data for the next cache; the point storage stays.
+void Oa12ChartResetNumData(Oa12ChartNumericData *data);
+void Oa12ChartResetPointCount(Oa12ChartStringPoints *points);
+// Orders the points by idx; points of equal idx keep their order. 0.
+int16_t Oa12ChartSortNumPoints(Oa12ChartNumericData *data);
+void Oa12ChartSortStrPoints(Oa12ChartStringPoints *points);
+// The first point in array order with that idx; -1 when absent.
+int32_t Oa12ChartFindNumPoint(uint32_t idx, const Oa12ChartNumericData *data);
+// The first point at or after `start` with that idx; OA12_CHART_NONE when absent.
+uint32_t Oa12ChartFindStrPoint(uint32_t idx, uint32_t start, const Oa12ChartStringPoints *points);
+
+// ---- number formats -------------------------------------------------------------
+
+// Converts a spreadsheet number-format code into host number-format objects;
+// the id of the outermost one, OA12_CHART_NONE for an empty code.
+uint32_t Oa12ChartDefineNumberFormat(uint32_t length, const uint16_t *code, Oa12Context *context,
+                                     HostFunctionTable *host);
+
+// ---- data cells and categories -------------------------------------------------
+
+// Cache kinds.
+constexpr uint32_t kOa12CacheStrRef = 0x1;
+constexpr uint32_t kOa12CacheStrLit = 0x2;
+constexpr uint32_t kOa12CacheNumRef = 0x4;
+constexpr uint32_t kOa12CacheNumLit = 0x8;
+constexpr uint32_t kOa12CacheMultiLevel = 0x10;
+
+// Host calls of the cells, with the context's host words.
+void oa12ChartDrawingRecord(Oa12ChartOutputContext *output, uint32_t number);
+void oa12ChartSpecialChar(Oa12ChartOutputContext *output, uint32_t code);
+void oa12ChartCellBegin(Oa12ChartOutputContext *output);
+void oa12ChartCellEnd(Oa12ChartOutputContext *output);
+// The character set, then the text style when one is given.
+void oa12ChartTextStart(Oa12ChartOutputContext *output, uint32_t textStyleId);
+// A terminated text of `text` from `offset` in runs, tabs and line breaks as
+// special characters.
+void oa12ChartSendText(Oa12ChartOutputContext *output, const Oa12ChartTextBuffer *text, uint32_t offset);
+void oa12ChartNumberCell(Oa12ChartOutputContext *output, uint32_t textStyleId, uint32_t numberFormatId, uint32_t kind,
+                         const Oa12ChartNumberValue &value);
+void oa12ChartCellRef(Oa12ChartOutputContext *output, const Oa12ChartCellRef &cell, uint32_t textStyleId,
+                      uint32_t numberFormatId);
+
+void Oa12ChartOutputNthCellRef(uint32_t n, const Oa12ChartCellRanges *ranges, uint32_t textStyleId,
+                               uint32_t numberFormatId, Oa12ChartOutputContext *output);
+void Oa12ChartOutputStrPoint(const Oa12ChartTextBuffer *text, const Oa12ChartStringPoints *points, uint32_t index,
+                             uint32_t textStyleId, Oa12ChartOutputContext *output);
+void Oa12ChartOutputStrPointCell(const Oa12ChartTextBuffer *text, const Oa12ChartStringPoints *points, uint32_t index,
+                                 uint32_t textStyleId, Oa12ChartOutputContext *output);
+void Oa12ChartOutputDataCell(uint32_t idx, uint32_t kinds, uint32_t textStyleId, uint32_t numberFormatId,
+                             Oa12ChartOutputContext *output);
+// Appends a zeroed entry to the category table: 0, or -102 when the table is
+// full or cannot grow.
+int16_t Oa12ChartAddCategoryCell(uint16_t *index, Oa12ChartOutputContext *output);
+// Appends a cell-reference entry unless one for the same cell exists.
+int16_t Oa12ChartAddCategoryRef(const Oa12ChartCellRef *cell, uint32_t numberFormatId, Oa12ChartOutputContext *output);
+// Records the category of point idx of the current cache: 0 or -102.
+int16_t Oa12ChartRecordCategory(uint32_t idx, uint32_t kinds, Oa12ChartOutputContext *output);
+void Oa12ChartOutputCategoryCell(uint32_t entry, uint32_t textStyleId, uint32_t numberFormatId,
+                                 Oa12ChartOutputContext *output);
+// The category block of the current series (records 1153 to 1154).
+int16_t Oa12ChartOutputCategories(Oa12ChartLabelRecord *labels, Oa12ChartGroupRecord *group, UTXMLReader *reader,
+                                  Oa12ChartOutputContext *output);
+// Rotation in degrees of chart text from its body properties.
+int32_t Oa12ChartGetTextRotation(const Oa12TextData *text);
+
+// ---- text styles and label cells ---------------------------------------------
+
+// Text style kinds.
+constexpr int32_t kOa12ChartTextPlain = 0;
+constexpr int32_t kOa12ChartTextTitle = 1;
+constexpr int32_t kOa12ChartTextAxisTitle = 2;
+constexpr int32_t kOa12ChartTextLegend = 3;
+
+// Defines a text style object from the first paragraph of `text` (which it
+// completes with the chart's defaults) and returns its id, or the chart's
+// default text style id when no object is made.
+uint32_t Oa12ChartDefineTextStyle(int32_t kind, Oa12TextData *text, Oa12ChartOutputContext *output);
+// One cell with a host resource string and a number: OA12_CHART_NONE for no
+// string, 0 for no number, OA12_CHART_NONE for no text style.
+void Oa12ChartOutputLabelCell(uint32_t stringId, uint32_t number, uint32_t textStyleId, Oa12ChartOutputContext *output);
+
+#endif

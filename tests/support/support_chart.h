@@ -1,0 +1,96 @@
+// Chart fragments for the chart suites: a context on the recording host, a
+// chart shape with its record, an output context over both, a reader over
+// chart XML with the library's tag maps, the host's range-formula callback
+// scripted per formula, and a compact rendering of the chart calls the host
+// received.
+#ifndef QV_SUPPORT_CHART_H
+#define QV_SUPPORT_CHART_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_recorder.h"
+#include "oa12_chart_internal.h"
+#include "support_xml.h"
+
+// Namespace declarations for chart fragments: c: the chart namespace, c3: its
+// 2006/3 draft, a: DrawingML main, r: relationships.
+extern const char kChartNamespaces[];
+
+// The host's answer to range formulas (Oa12SetCallback, opcode 2): each
+// formula text maps to its ranges; an unknown formula gets `otherStatus`.
+struct RangeScript {
+  struct Answer {
+    std::vector<Oa12ChartCellRange> ranges;
+    uint16_t status = 0;
+    uint16_t reportedCount = 0xFFFF;  // the count the host writes; 0xFFFF: the number of ranges
+  };
+  std::map<std::u16string, Answer> answers;
+  uint16_t otherStatus = 7;
+  // What the library asked, in order.
+  std::vector<std::u16string> formulas;
+  std::vector<uint32_t> chartFlags;
+  std::vector<uint64_t> dataWords;
+
+  void set(const std::u16string &formula, std::vector<Oa12ChartCellRange> ranges) { answers[formula].ranges = ranges; }
+  // Installs the script as the context's callback.
+  void install(Oa12Context *context);
+  static uint16_t callback(uint32_t opcode, void *buffer, void *request);
+};
+
+// A range of one sheet.
+Oa12ChartCellRange SheetRange(uint32_t sheet, uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow,
+                              uint32_t lastColumn);
+
+class ChartDoc {
+ public:
+  // `body` is wrapped in a c:chartSpace root that declares kChartNamespaces.
+  explicit ChartDoc(const std::string &body);
+  ~ChartDoc();
+  ChartDoc(const ChartDoc &) = delete;
+  ChartDoc &operator=(const ChartDoc &) = delete;
+
+  UTXMLReader *reader() { return xml_->reader(); }
+  Oa12Context *context() { return &context_; }
+  HostRecorder &host() { return host_; }
+  Oa12ChartOutputContext *output() { return &output_; }
+  Oa12ChartRecord *record() { return output_.chartRecord; }
+  Oa12Shape *shape() { return &shape_; }
+
+  // Reads on to the next start tag of the chart namespace with this id; the
+  // tag found is kept in tag(). False at the end of the document.
+  bool enter(uint32_t chartElementId);
+  const XmlTagRecord *tag() const { return &tag_; }
+  // Reads the next event.
+  int16_t next(XmlTagRecord *tag);
+
+  // The text of the output context's buffer at an offset.
+  std::u16string text(uint32_t offset) const;
+  std::u16string recordText(uint32_t offset) const;
+
+ private:
+  HostRecorder host_;
+  Oa12Context context_{};
+  Oa12Shape shape_{};
+  Oa12ChartOutputContext output_{};
+  XmlTagRecord tag_{};
+  std::unique_ptr<XmlText> xml_;
+};
+
+// The chart calls the host received from index `from` on, one item each,
+// separated by spaces: "[" and "]" a cell (records 1024, 1025), "D<n>" other
+// drawing records, "P<n>=<first word>" properties, a number alone a special
+// character, 'text' a character run, $'text' a committed character buffer,
+// "n<kind>:<value>" a number, "fmt<id>" a number-format reference (92),
+// "cond<op>,<flag>,<id>" a section reference (128), "scale" (225),
+// "ref<sheet>,<row>,<column>/<style>,<format>,<kind>" a cell reference,
+// "style<id>" a text style, "colour<hex>" a colour, "{<id>" and "}" a
+// number-format or text-style object (its end named "}" only when it carries
+// the id the library uses for it), "slot24:<code>". Ids are shown relative to
+// the context's first object id 0x10000; the character set is not shown.
+std::string ChartStream(const HostRecorder &host, size_t from = 0);
+
+#endif
