@@ -21,8 +21,7 @@ std::map<int64_t, std::string> HostPartsByDataStart(PKGPart *root) {
     HIOFILE entry = nullptr;
     if (archive->openSub(&entry, IO_SUB_ZIP_ENTRY, &spec, 0) != 0 || entry == nullptr) continue;
     IOBYTERANGE range{};
-    if (entry->getInfo(entry, IO_INFO_BYTE_RANGE, &range) == 0)
-      parts.emplace(range.start, "/" + std::string(spec.name));
+    if (entry->getInfo(entry, IO_INFO_BYTE_RANGE, &range) == 0) parts.emplace(range.start, "/" + std::string(spec.name));
     entry->close(entry);
   }
   return parts;
