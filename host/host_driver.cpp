@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host_driver_text.h"
+#include "host_driver_vml.h"
 #include "host_text_styles.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
@@ -818,6 +819,8 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
   bool tableStylesRead = false;
   DerivedCache derived;
   KeptParts parts;
+  HostVmlDrawings vml(context, observer, VML_MODE_DOCUMENT);
+  vml.takeOleObjects();
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *opened = nullptr;
     const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
@@ -840,6 +843,8 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
         layoutDerived != nullptr
             ? MasterTextStyles(&slide, &parts, &derived, layoutDerived, mapped ? &map : nullptr, context)
             : &none;
+    // The slide's legacy drawing holds the VML shapes its OLE frames name.
+    vml.cacheRelated(slide.part());
     Oa12SetPkgFile(slide.part(), context);
     // Slide-number fields show the slide's place in the presentation.
     Oa12SetSlideNumber(static_cast<uint32_t>(i + 1), context);
@@ -851,6 +856,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     }
     Oa12SetPkgFile(nullptr, context);
     Oa12SetColorMap(nullptr, context);
+    vml.unlink();
     O12TagStackReset(&context->tagStack);
   }
   PKGCloseFile(presentation);
