@@ -75,7 +75,7 @@ typedef struct Oa12AV {
 /* Colour values: 0x00BBGGRR, a scheme slot, or a failed lookup. */
 #define OA12_COLOR_SCHEME 0x80000000u
 #define OA12_COLOR_INVALID 0xFFFFFFFFu
-#define OA12_IS_SCHEME_COLOR(v) (((v) & OA12_COLOR_SCHEME) != 0 && (v) != OA12_COLOR_INVALID)
+#define OA12_IS_SCHEME_COLOR(v) (((v)&OA12_COLOR_SCHEME) != 0 && (v) != OA12_COLOR_INVALID)
 
 /* Scheme slots, in the order that indexes a theme's colour scheme and a colour map. */
 enum {
@@ -431,6 +431,7 @@ typedef struct Oa12Path {
 #define OA12_TEXT_DIAGRAM 0x2000u
 #define OA12_TEXT_DIAGRAM_REPAIR 0x4000u
 #define OA12_TEXT_NUMCOL 0x8000u
+#define OA12_TEXT_ROTATION 0x10000u /* bodyRotation holds a bodyPr rot as written */
 #define OA12_TEXT_EFFECTS 0x40000000u
 #define OA12_TEXT_HAS_TEXT 0x80000000u
 
@@ -580,6 +581,10 @@ typedef struct Oa12TextData {
   int32_t textRotation;
   uint16_t textRectFlag;
   uint16_t rotateAboutCentre;
+  /* The last bodyPr rot as written (60000ths of a degree), with
+   * OA12_TEXT_ROTATION: textXfrm.rot is reduced to one turn, which loses the
+   * writers' "no rotation" values -60000000 and -120000000. */
+  int32_t bodyRotation;
 } Oa12TextData;
 
 /* ---- table cell formats ------------------------------------------------- */
@@ -665,6 +670,9 @@ typedef struct Oa12Shape {
   uint32_t hostExtra[2]; /* for the host; never read */
   uint32_t twipsFlag;
   uint16_t textBox;
+  /* Set by the host, never by the library: a chart keeps the frame its
+   * record holds instead of taking the shape's transform at each output. */
+  uint16_t frameKept;
   Oa12Xfrm xfrm;
   uint32_t softEdgeFlags;
   int32_t softEdgeRadius; /* twips */

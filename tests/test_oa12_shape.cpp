@@ -235,8 +235,8 @@ TEST_F(ChartSaves, NothingIsGivenUpWhenTheStoreTakesNothing) {
   ASSERT_EQ(Oa12SaveShape(&shape, 2, &context), 0);
   ASSERT_EQ(Oa12RestoreShape(&shape, 2, &context), 0);
   // Level 2 again is not above the last saved level: the store keeps its
-  // copy and the record keeps its arrays.
-  ASSERT_EQ(Oa12SaveShape(&shape, 2, &context), 0);
+  // copy, the save says so, and the record keeps its arrays.
+  ASSERT_EQ(Oa12SaveShape(&shape, 2, &context), 15);
   Oa12ChartRecord *r = lock();
   EXPECT_NE(r->groups, nullptr);
   EXPECT_NE(r->categories, nullptr);
