@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host_driver.h"
+#include "host_driver_chart.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ int16_t SheetIds(PKGPart *workbook, std::vector<std::u16string> *ids) {
     first = false;
     const uint16_t *value = nullptr;
     uint32_t length = 0;
-    if (name == u"sheet" &&
-        UTXMLGetAttribute(&reader, UTXML_GROUP_RELATIONSHIPS, "id", &value, &length) == UTXML_OK) {
+    if (name == u"sheet" && UTXMLGetAttribute(&reader, UTXML_GROUP_RELATIONSHIPS, "id", &value, &length) == UTXML_OK) {
       ids->emplace_back(reinterpret_cast<const char16_t *>(value));
     }
   }
@@ -58,7 +58,8 @@ int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserve
     }
     PKGPart *drawing = nullptr;
     if (PKGOpenFileByType(&drawing, nullptr, kDrawingRel, sheet) == 0) {
-      HostWalkDrawing(drawing, context, observer);
+      const HostSheetGrid grid = HostReadSheetGrid(sheet);
+      HostWalkDrawing(drawing, context, observer, &grid);
       PKGCloseFile(drawing);
     }
     PKGCloseFile(sheet);

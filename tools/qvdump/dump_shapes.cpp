@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dump_charts.h"
 #include "dump_text.h"
 #include "host_driver.h"
 #include "host_driver_text.h"
@@ -86,8 +87,8 @@ std::string penStyle(uint32_t style) {
 
 class Dumper : public HostDriverObserver {
  public:
-  Dumper(HostRecorder &host, std::map<int64_t, std::string> parts, bool json, FILE *out)
-      : host_(host), parts_(std::move(parts)), json_(json), out_(out) {}
+  Dumper(HostRecorder &host, std::map<int64_t, std::string> parts, bool json, FILE *out, Oa12Context *context)
+      : host_(host), parts_(std::move(parts)), json_(json), out_(out), context_(context) {}
 
   void part(const std::string &name) override {
     part_ = name;
@@ -310,6 +311,7 @@ class Dumper : public HostDriverObserver {
       std::fprintf(out_, "}\n");
       if (info.element != "grpSp") printParagraphs(info, shape, "");
       if (info.element != "grpSp") printTable(info, shape, "");
+      if (info.element != "grpSp") dumpChart(info, shape, context_, host_.calls(), mark_, true, "", out_);
       return;
     }
     const std::string indent(2 * (info.depth + 1), ' ');
@@ -336,6 +338,7 @@ class Dumper : public HostDriverObserver {
     }
     printParagraphs(info, shape, indent + "  ");
     printTable(info, shape, indent + "  ");
+    dumpChart(info, shape, context_, host_.calls(), mark_, false, indent + "  ", out_);
   }
 
   // A table's rows of cells with their text, spans and merges, and the fill
@@ -438,6 +441,7 @@ class Dumper : public HostDriverObserver {
   const std::map<int64_t, std::string> parts_;
   bool json_;
   FILE *out_;
+  Oa12Context *context_;  // for the parts of the charts' reader slots
   std::string part_;
   size_t mark_ = 0;
   size_t fontsAt_ = 0;
@@ -451,7 +455,7 @@ int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
   Oa12Context context{};
   int16_t status = Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2());
   if (status != 0) return status;
-  Dumper dumper(host, HostPartsByDataStart(root), json, out);
+  Dumper dumper(host, HostPartsByDataStart(root), json, out, &context);
   status = HostDrivePackage(root, &context, &dumper);
   Oa12DeInit(&context);
   return status;
