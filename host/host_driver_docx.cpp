@@ -95,7 +95,7 @@ class StoryWalker {
     uint32_t extent[2] = {0, 0};
     info.status = Oa12ReadElement(reader_, stack, Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
       if (IsWordDrawing(tag, kDocPr)) return Oa12ParseCNVPR(reader_, &docPr, context_);
-      if (IsWordDrawing(tag, kExtent)) return Oa12ParseEXT(reader_, extent);
+      if (IsWordDrawing(tag, kExtent)) return ReadExtent(extent);
       if (Oa12IsMain(tag, kOa12TagGraphic)) return Oa12ParseGRAPHIC(reader_, &shape, context_);
       return kOa12SkipChild;
     });
@@ -110,6 +110,21 @@ class StoryWalker {
     }
     HostOutputShape(info, &shape, context_, observer_);
     return status;
+  }
+
+  // wp:extent's cx and cy, unprefixed and so in the drawing namespace's
+  // group (the DrawingML readers ask their own).
+  int16_t ReadExtent(uint32_t extent[2]) {
+    const char *names[2] = {"cx", "cy"};
+    for (int i = 0; i < 2; ++i) {
+      const uint16_t *value = nullptr;
+      uint32_t length = 0;
+      int32_t number = 0;
+      if (UTXMLGetAttribute(reader_, kOa12GroupHost, names[i], &value, &length) == UTXML_OK &&
+          UTXMLGetDecDWord(value, &number, nullptr) == 0 && number > 0)
+        extent[i] = static_cast<uint32_t>(number);
+    }
+    return 0;
   }
 
   UTXMLReader *reader_;
