@@ -10,7 +10,9 @@
 #include "oa12_chart_internal.h"
 #include "oa12_frame.h"
 #include "oa12_shape.h"
+#include "host_driver.h"
 #include "support_chart.h"
+#include "support_zip.h"
 
 namespace {
 
@@ -245,5 +247,79 @@ TEST(ChartOutput, TheContextIsLeftAsFound) {
       EXPECT_EQ(c->pkgFile, part);
       EXPECT_EQ(c->colorMap, nullptr);
     }
+  }
+}
+
+namespace {
+
+// What the host's walk saw: each shape with the tag stack's depth when it had
+// been read, and the problems.
+class DepthObserver : public HostDriverObserver {
+ public:
+  explicit DepthObserver(Oa12Context *context) : context_(context) {}
+  void shapeDone(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    if (info.element == "grpSp") return;
+    ids.push_back(shape.shapeId);
+    depths.push_back(O12TagStackDepth(&context_->tagStack));
+    statuses.push_back(info.status);
+  }
+  void problem(const std::string &, const std::string &what, int16_t) override { problems.push_back(what); }
+  std::vector<uint32_t> ids;
+  std::vector<int32_t> depths;
+  std::vector<int16_t> statuses;
+  std::vector<std::string> problems;
+
+ private:
+  Oa12Context *context_;
+};
+
+std::string ChartFrameXml(int id, const char *rel) {
+  return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+         "\" name=\"C\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/>"
+         "<a:ext cx=\"6350000\" cy=\"6350000\"/></p:xfrm><a:graphic><a:graphicData "
+         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+         "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"" +
+         rel + "\"/></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+std::string BoxXml(int id) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) +
+         "\" name=\"B\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:prstGeom prst=\"rect\"/></p:spPr></p:sp>";
+}
+
+}  // namespace
+
+// The host's walk shares the tag stack with the chart readers: a chart inside
+// a group, with a 3-D wall, axes and text properties read through made-up
+// tags, leaves it for the group's next shape and for the shapes after the
+// group, when read and when output with suspensions.
+TEST(ChartOutput, TheWalkGoesOnAfterAChartInAGroup) {
+  qvtest::ZipBuilder zip;
+  qvtest::addOneSlidePresentation(
+      zip, "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"2\" name=\"G\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+               ChartFrameXml(3, "rIdC") + BoxXml(4) + "</p:grpSp>" + ChartFrameXml(5, "rIdD") + BoxXml(6));
+  zip.rels("ppt/slides/_rels/slide1.xml.rels",
+           {{"rIdC", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart", "../charts/c1.xml"},
+            {"rIdD", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart", "../charts/c2.xml"}});
+  zip.add("ppt/charts/c1.xml", ChartPartXml(kPie3D));
+  zip.add("ppt/charts/c2.xml", ChartPartXml(kCombination));
+  qvtest::OpenedPackage package(zip.finish());
+  ASSERT_EQ(package.status, 0);
+  for (const HostResult answer : {0, 1}) {
+    HostRecorder host;
+    host.setBreakAnswer(HOST_BREAK_MAY_STOP, answer);
+    Oa12Context context{};
+    ASSERT_EQ(Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2()), 0);
+    DepthObserver seen(&context);
+    EXPECT_EQ(HostDrivePackage(package.root, &context, &seen), 0);
+    EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
+    EXPECT_EQ(seen.ids, (std::vector<uint32_t>{3, 4, 5, 6}));
+    ASSERT_EQ(seen.depths.size(), 4u);
+    EXPECT_EQ(seen.depths[0], seen.depths[1]);
+    EXPECT_EQ(seen.depths[2], seen.depths[3]);
+    EXPECT_EQ(seen.depths[0], seen.depths[2] + 1);
+    EXPECT_EQ(seen.statuses, (std::vector<int16_t>{0, 0, 0, 0}));
+    EXPECT_EQ(host.callsOf(HOST_SLOT(HostPlaceObject)).size(), 2u);
+    Oa12DeInit(&context);
   }
 }
