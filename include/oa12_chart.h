@@ -332,8 +332,11 @@ typedef struct Oa12ChartRecord {
   SYSHANDLE groupsHandle;
   Oa12ChartGroupRecord *groups;
   uint16_t groupCount;
-  uint16_t currentGroup;
+  uint16_t currentGroup; /* groupCount outside an open group */
   uint16_t groupCapacity;
+  /* The groups started so far in this pass: a group start makes the next
+   * group current, its end none, in both passes alike. */
+  uint16_t groupsStarted;
   SYSHANDLE categoriesHandle;
   Oa12ChartCategoryCell *categories;
   uint16_t categoryCount;

@@ -171,7 +171,7 @@ int16_t endGroup(const XmlTagRecord &tag, UTXMLReader *reader, Oa12ChartOutputCo
     default:
       break;
   }
-  ++r.currentGroup;
+  r.currentGroup = r.groupCount;
   return 0;
 }
 
@@ -543,7 +543,11 @@ int16_t Oa12ChartParseElement(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartO
     r.scopeFlags |= OA12_CHART_SCOPE_PLOT_AREA;
     return 0;
   }
-  if (isGroupElement(id)) return end ? endGroup(*tag, reader, o) : 0;
+  if (isGroupElement(id)) {
+    if (end) return endGroup(*tag, reader, o);
+    r.currentGroup = r.groupsStarted < r.groupCount ? r.groupsStarted++ : r.groupCount;
+    return 0;
+  }
   if (end) return 0;
   switch (id) {
     case kChartTagSer:

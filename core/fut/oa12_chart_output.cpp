@@ -110,6 +110,7 @@ extern "C" uint16_t Oa12ChartStart(Oa12Shape *s, Oa12Context *c, HostFunctionTab
   if (!r) return kNoChart;
   r->partStartState = c->readerSlots[r->chartPartSlot].startState;
   r->currentGroup = 0;
+  r->groupsStarted = 0;
   r->outputFlags = OA12_CHART_OUT_DEFINE_STYLE;
   r->scopeFlags = OA12_CHART_SCOPE_OBJECT;
   // Each output records its own categories, with number formats of its own

@@ -43,6 +43,7 @@ void chartArrays(Oa12ChartRecord &r, ChartArray out[4]) {
               a.groupCount = static_cast<uint16_t>(n);
               a.groupCapacity = static_cast<uint16_t>(room);
               if (a.currentGroup > a.groupCount) a.currentGroup = a.groupCount;
+              if (a.groupsStarted > a.groupCount) a.groupsStarted = a.groupCount;
             }};
   out[1] = {&r.textBuffer.handle,
             reinterpret_cast<void **>(&r.textBuffer.units),
