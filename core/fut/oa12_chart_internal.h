@@ -294,6 +294,9 @@ int16_t Oa12ChartParseLayout(int32_t rect[4], uint32_t *flags, XmlTagRecord *tag
 // The chart part's chart end tag (output pass): writes the axes and the
 // chart-kind words.
 int32_t Oa12ChartParseChart(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOutputContext *output);
+// Reads the chart part on the record's chart part slot, from the reader's
+// position, for what the output needs, and rewinds it there.
+int16_t oa12ChartPreRead(Oa12ChartOutputContext *output);
 // The chart space's start and end records; 0.
 int16_t Oa12ChartParseChartSpace(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOutputContext *output);
 void Oa12ChartDefaultWallFill(Oa12Shape *wall, Oa12ChartOutputContext *output);

@@ -535,8 +535,15 @@ int32_t Oa12ChartParseChart(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOut
   const int16_t opened = Oa12OpenFileByRelId(&slot, id.units, c->pkgFile, c);
   if (opened != 0) return opened;
   r.chartPartSlot = slot;
-  UTXMLReader *part = &c->readerSlots[slot].reader;
-  UTXMLGetStateInfo(part, &r.partStartState);
+  return oa12ChartPreRead(o);
+}
+
+int16_t oa12ChartPreRead(Oa12ChartOutputContext *o) {
+  Oa12ChartRecord &r = *o->chartRecord;
+  Oa12Context *c = o->context;
+  const int32_t slot = r.chartPartSlot;
+  if (slot < 0 || slot >= c->readerSlotCount || !c->readerSlots) return UTXML_E_ARGUMENT;
+  UTXMLGetStateInfo(&c->readerSlots[slot].reader, &r.partStartState);
   const int16_t status = PreRead(o).run();
   // Opening the user shapes may have moved the slots.
   UTXMLRestoreStateInfo(&c->readerSlots[slot].reader, &r.partStartState);
