@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host_driver.h"
+#include "oa12_attr.h"
 #include "oa12_frame.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
@@ -30,6 +31,19 @@ const XmlTagMapEntry kWordDrawingTags[] = {
 
 bool IsWordDrawing(const XmlTagRecord &tag, uint32_t id) {
   return tag.registrationKey == kWordDrawingKey && tag.elementId == id;
+}
+
+// wp:extent: cx and cy, unprefixed and so of the drawing's own group (a
+// negative value as 0).
+int32_t ReadExtent(UTXMLReader *reader, uint32_t *extent) {
+  const char *const names[] = {"cx", "cy"};
+  for (int i = 0; i < 2; ++i) {
+    Oa12Text value;
+    if (!Oa12GetAttr(reader, kOa12GroupHost, names[i], &value)) continue;
+    const int32_t v = Oa12TextNumber(value);
+    extent[i] = v < 0 ? 0u : static_cast<uint32_t>(v);
+  }
+  return 0;
 }
 
 // wp:docPr is the drawing's identity in the document, what a word processor shows as its name and
@@ -95,7 +109,7 @@ class StoryWalker {
     uint32_t extent[2] = {0, 0};
     info.status = Oa12ReadElement(reader_, stack, Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
       if (IsWordDrawing(tag, kDocPr)) return Oa12ParseCNVPR(reader_, &docPr, context_);
-      if (IsWordDrawing(tag, kExtent)) return ReadExtent(extent);
+      if (IsWordDrawing(tag, kExtent)) return ReadExtent(reader_, extent);
       if (Oa12IsMain(tag, kOa12TagGraphic)) return Oa12ParseGRAPHIC(reader_, &shape, context_);
       return kOa12SkipChild;
     });
@@ -110,21 +124,6 @@ class StoryWalker {
     }
     HostOutputShape(info, &shape, context_, observer_);
     return status;
-  }
-
-  // wp:extent's cx and cy, unprefixed and so in the drawing namespace's
-  // group (the DrawingML readers ask their own).
-  int16_t ReadExtent(uint32_t extent[2]) {
-    const char *names[2] = {"cx", "cy"};
-    for (int i = 0; i < 2; ++i) {
-      const uint16_t *value = nullptr;
-      uint32_t length = 0;
-      int32_t number = 0;
-      if (UTXMLGetAttribute(reader_, kOa12GroupHost, names[i], &value, &length) == UTXML_OK &&
-          UTXMLGetDecDWord(value, &number, nullptr) == 0 && number > 0)
-        extent[i] = static_cast<uint32_t>(number);
-    }
-    return 0;
   }
 
   UTXMLReader *reader_;

@@ -58,6 +58,10 @@ int32_t FUTArrayReserve(SYSHANDLE *handle, void **address, uint32_t *capacity, u
                         uint32_t elementSize);
 /* Unlocks and frees the array's block and sets the count to 0. */
 void FUTArrayFree(Oa12Array *array);
+/* The elements of an array, for a teardown that frees what they own: the
+ * locked address, or, after a growth whose lock failed, the block locked
+ * again into the array (null without a block, or when that lock fails too). */
+void *FUTArrayElements(Oa12Array *array);
 
 /* Cosine and sine of an angle in tenths of a degree (truncated to whole
  * degrees), times 10000. */

@@ -47,9 +47,10 @@ bool Oa12IsColorElement(const XmlTagRecord &tag);
  * a:fgClr, a:clrFrom, a:fillRef...) through its end tag, each colour element
  * child into *colour (a later one overwrites an earlier one); other children
  * are skipped, a start tag of ownA or ownB inside is status 9. *colourRead
- * (may be null) tells whether a colour was read. */
+ * (may be null) tells whether a colour was read. The holder's own ids are of
+ * `ownGroup`: DrawingML main unless another namespace's holder is read. */
 int16_t Oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB, Oa12Color *colour,
-                            bool *colourRead);
+                            bool *colourRead, uint32_t ownGroup = 0x90000);
 
 /* The one way a colour becomes 0x00BBGGRR for output: a scheme value is
  * replaced through the colour map (or the theme), then the transforms apply. */

@@ -24,8 +24,9 @@ extern "C" {
 #define OA12_XFRM_FLIPV 0x2u
 #define OA12_ROT_FULL 21600000
 
-/* A transform in EMU (twips when the shape's twipsFlag is set); rotation in
- * 60000ths of a degree, kept within 0..21600000. */
+/* A transform in EMU, or in the child coordinates of the group around the
+ * shape when its twipsFlag is set; rotation in 60000ths of a degree, kept
+ * within 0..21600000. */
 typedef struct Oa12Xfrm {
   uint32_t xfrmFlags;
   int32_t rot;
@@ -668,6 +669,11 @@ typedef struct Oa12Shape {
   uint32_t shapeFlags;
   uint32_t hostTextKind; /* for the host; read by the text frame output */
   uint32_t hostExtra[2]; /* for the host; never read */
+  /* 0: the transform, paths and text rectangle hold EMU, which output turns
+   * into twips. Otherwise they hold the child coordinates of the group around
+   * the shape (for a shape of a diagram's drawing, the index of its drawing
+   * group), which output sends as they stand, the group's transform mapping
+   * them; text insets then apply unconverted too. */
   uint32_t twipsFlag;
   uint16_t textBox;
   /* Set by the host, never by the library: a chart keeps the frame its

@@ -39,6 +39,12 @@ void Oa12InheritTableStylePart(Oa12TableCellProps *to, const Oa12TableCellProps 
 
 #ifdef __cplusplus
 }
+
+/* A fill reference entered on its pushed start tag of element `id` in
+ * `group`, whose unprefixed idx is read in that group: a:fillRef, or the
+ * background reference of a diagram drawing. The fill it selects completes
+ * `fill`, as for Oa12ParseFILLREF. */
+int16_t Oa12ParseFillReference(UTXMLReader *reader, Oa12Fill *fill, uint32_t group, uint32_t id, Oa12Context *context);
 #endif
 
 #endif

@@ -141,6 +141,13 @@ TEST_F(MemoryPairs, FailedAppendKeepsCountBlockAndElements) {
       EXPECT_EQ(SYSNativeTestLockCount(list.handle), list.items != nullptr ? 1u : 0u);
       if (list.items != nullptr) {
         for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(static_cast<Item *>(list.items)[i].a, 10 + i);
+      } else if (!sticky) {
+        // A teardown still reaches the elements, through the block locked again.
+        const auto *elements = static_cast<Item *>(FUTArrayElements(&list));
+        ASSERT_NE(elements, nullptr);
+        EXPECT_EQ(elements, list.items);
+        EXPECT_EQ(elements[2].a, 12u);
+        EXPECT_EQ(SYSNativeTestLockCount(list.handle), 1u);
       }
       // The array is still usable.
       ASSERT_EQ(FUTArrayAppend(&list, sizeof(Item), nullptr), 0);

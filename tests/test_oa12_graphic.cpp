@@ -146,10 +146,11 @@ TEST(GraphicData, KindBlocksMatchTheirKind) {
     EXPECT_EQ(record->chartPartSlot, -1) << content;  // as Oa12ChartCreate made it
     SYSNativeUnlock(f.shape.kindBlock);
   }
-  // Two diagrams in one frame: the second finds the block taken (the sanitizer
-  // build sees a lost first block).
+  // A diagram that names no part has nothing to output: the frame's read
+  // ends with the diagram's status, its block made once (a second relIds
+  // with parts is in the diagram suite).
   Frame twice(Graphic("uri=\"" + Uri("/drawingml/2006/diagram") + "\"", "<dgm:relIds/><dgm:relIds/>"));
-  ASSERT_EQ(twice.parse(), 0);
+  EXPECT_EQ(twice.parse(), 9);
   EXPECT_EQ(twice.shape.shapeKind, OA12_KIND_DIAGRAM);
   EXPECT_NE(twice.shape.kindBlock, 0u);
 }

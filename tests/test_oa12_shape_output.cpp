@@ -313,14 +313,15 @@ TEST_F(ShapeOutput, HyperlinkStartAndEndAlwaysPair) {
   }
 }
 
-// The shapes of a diagram's drawing are output inside the diagram shape; the
-// diagram's own transform group must still close.
+// The shapes of a diagram's drawing are output inside the diagram shape, in
+// the drawing's own transform group; the diagram's must still close.
 TEST_F(ShapeOutput, NestedDiagramShapesLeaveTheOuterFrame) {
   make(OA12_KIND_DIAGRAM, 0, 0, 2000, 1000);
   shape.xfrm.rot = 5400000;
   shape.kindBlock = SYSNativeAlloc(sizeof(Oa12DiagramRecord));
   auto *d = static_cast<Oa12DiagramRecord *>(SYSNativeLock(shape.kindBlock));
   std::memset(d, 0, sizeof *d);
+  d->flags = OA12_DIAGRAM_DRAWING;
   Oa12Shape inner{};
   inner.shapeKind = 64;
   inner.xfrm.extCx = 635 * 100;
@@ -328,7 +329,7 @@ TEST_F(ShapeOutput, NestedDiagramShapesLeaveTheOuterFrame) {
   ASSERT_EQ(Oa12AddShape(&d->drawingShapes, &inner), 0);
   SYSNativeUnlock(shape.kindBlock);
   EXPECT_EQ(output(), 1);
-  EXPECT_EQ(numbers(), (std::vector<uint32_t>{782, 771, 783}));
+  EXPECT_EQ(numbers(), (std::vector<uint32_t>{782, 782, 771, 783, 783}));
   EXPECT_EQ(context.shapeFrame.frameWidth, 2000);
 }
 

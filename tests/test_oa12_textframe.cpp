@@ -90,15 +90,17 @@ TEST(TextFrame, InsetsApplyOnlyWhereTheBoxIsLarger) {
   EXPECT_EQ(big.right, 1288);
 }
 
-// In the shape's own units (twips) the insets are converted too.
+// A shape held in its group's child units (a nested shape of a diagram's
+// drawing) keeps its EMU insets as read: the group maps frame and insets
+// alike, where a conversion to twips would make them 635 times too small.
 TEST(TextFrame, InsetsFollowTheShapeUnits) {
   FrameDoc d(Body("<a:bodyPr lIns=\"635000\" tIns=\"0\" rIns=\"0\" bIns=\"0\"/>"));
   d.shape.twipsFlag = 1;
-  d.box(0, 0, 5000, 3000);
+  d.box(0, 0, 5000000, 3000000);
   const Oa12TextFrameRecord r = d.output();
-  EXPECT_EQ(r.left, 1000);
-  EXPECT_EQ(r.right, 5000);
-  EXPECT_EQ(r.bottom, 3000);
+  EXPECT_EQ(r.left, 635000);
+  EXPECT_EQ(r.right, 5000000);
+  EXPECT_EQ(r.bottom, 3000000);
 }
 
 TEST(TextFrame, RotationFlipAndCentre) {

@@ -197,26 +197,31 @@ TEST(PkgRels, OwnRelationshipStaysValidWhileThePartReadsItsOwn) {
 }
 
 TEST(PkgRels, FailedGrowthDropsOnlyThatRelationship) {
-  std::vector<Rel> rels;
-  for (int i = 0; i < 40; ++i)
-    rels.push_back({"rId" + std::to_string(i + 10), "image", "m" + std::to_string(i) + ".png"});
-  // Every allocation the reading makes may fail in turn; each run still reads and stays consistent.
-  bool dropped = false;
-  for (uint32_t n = 1; n < 12; ++n) {
-    Slide s(rels);
-    ASSERT_EQ(s.status, 0);
-    SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, n);
-    PKGRelAttr a{};
-    int16_t st = PKGGetRelAttr(&a, W(u"rId10"), s.part);
-    SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, 0);
-    EXPECT_TRUE(st == 0 || st == PKG_NONE) << n << ": " << st;
-    EXPECT_LE(s.part->relCount, 40u);
-    dropped |= s.part->relCount < 40;
-    EXPECT_EQ(s.part->relCount, s.part->loadedRelCount);
-    for (uint32_t i = 0; i < s.part->relCount; ++i)
-      EXPECT_NE(PKGGetRelAttr(&a, s.part->stringPool + s.part->relTable[i].idOffset, s.part), -2);
+  // Every allocation, re-allocation and lock the reading makes may fail in
+  // turn; each run still reads and stays consistent. A few relationships
+  // bring the failures to the last texts of the part: a string pool that
+  // cannot be locked again then loses every text read before it.
+  for (const int count : {40, 3}) {
+    std::vector<Rel> rels;
+    for (int i = 0; i < count; ++i)
+      rels.push_back({"rId" + std::to_string(i + 10), "image", "m" + std::to_string(i) + ".png"});
+    bool dropped = false;
+    for (uint32_t n = 1; n < 160; ++n) {
+      Slide s(rels);
+      ASSERT_EQ(s.status, 0);
+      SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, n);
+      PKGRelAttr a{};
+      int16_t st = PKGGetRelAttr(&a, W(u"rId10"), s.part);
+      SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, 0);
+      EXPECT_TRUE(st == 0 || st == PKG_NONE) << n << ": " << st;
+      EXPECT_LE(s.part->relCount, static_cast<uint32_t>(count));
+      dropped |= s.part->relCount < static_cast<uint32_t>(count);
+      EXPECT_EQ(s.part->relCount, s.part->loadedRelCount);
+      for (uint32_t i = 0; i < s.part->relCount; ++i)
+        EXPECT_NE(PKGGetRelAttr(&a, s.part->stringPool + s.part->relTable[i].idOffset, s.part), -2);
+    }
+    EXPECT_TRUE(dropped) << count;
   }
-  EXPECT_TRUE(dropped);
 }
 
 TEST(PkgRels, NonAsciiTargetsMatchUtf8EntryNames) {

@@ -96,6 +96,12 @@ int32_t FUTArrayReserve(SYSHANDLE *handle, void **address, uint32_t *capacity, u
   return 0;
 }
 
+void *FUTArrayElements(Oa12Array *array) {
+  if (array == nullptr) return nullptr;
+  if (array->items == nullptr && array->handle != 0) array->items = SYSNativeLock(array->handle);
+  return array->items;
+}
+
 void FUTArrayFree(Oa12Array *array) {
   if (array == nullptr) return;
   FUTFreeImp(&array->handle, &array->items);

@@ -122,8 +122,10 @@ extern "C" int16_t Oa12ParseColorType(UTXMLReader *reader, uint32_t elementId, O
 }
 
 int16_t Oa12ReadColorHolder(UTXMLReader *reader, Oa12Context *context, uint32_t ownA, uint32_t ownB, Oa12Color *colour,
-                            bool *colourRead) {
-  auto own = [&](const XmlTagRecord &tag) { return Oa12IsMain(tag, ownA) || Oa12IsMain(tag, ownB); };
+                            bool *colourRead, uint32_t ownGroup) {
+  auto own = [&](const XmlTagRecord &tag) {
+    return tag.namespaceGroup == ownGroup && (tag.elementId == ownA || tag.elementId == ownB);
+  };
   return Oa12ReadElement(reader, &context->tagStack, own, [&](const XmlTagRecord &tag) -> int32_t {
     if (!Oa12IsColorElement(tag)) return kOa12SkipChild;
     const int16_t status = Oa12ParseColorType(reader, tag.elementId, colour, context);

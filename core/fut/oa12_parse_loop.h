@@ -45,6 +45,32 @@ inline const XmlTagRecord *Oa12CurrentTag(const O12TagStack &stack) {
   return stack.topIndex >= 0 && stack.entries != nullptr ? &stack.entries[stack.topIndex] : nullptr;
 }
 
+// The event loop under the element readers, for readers that also act on end
+// tags: start tags are pushed and handed to onStart, which answers as
+// onChild below (0 also for a child whose content is to come to this loop,
+// where its children and end tag are then handled); end tags are popped and
+// handed to onEnd, which answers whether the loop ends there. The loop also
+// ends when the stack falls below `depth`.
+template <class OnStart, class OnEnd>
+int16_t Oa12ReadEvents(UTXMLReader *reader, O12TagStack *stack, int32_t depth, OnStart onStart, OnEnd onEnd) {
+  for (;;) {
+    XmlTagRecord tag{};
+    const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
+    if (event == UTXML_TEXT) continue;
+    if (!Oa12IsTagEvent(event)) return event;
+    if (Oa12IsEndTag(tag)) {
+      const int16_t popped = O12TagStackPop(&tag, stack);
+      if (popped != 0 || onEnd(tag) || stack->topIndex < depth) return popped;
+      continue;
+    }
+    const int16_t pushed = O12TagStackPush(&tag, stack);
+    if (pushed != 0) return pushed;
+    int32_t status = onStart(tag);
+    if (status == kOa12SkipChild) status = O12SkipTag(reader, stack);
+    if (status != 0) return static_cast<int16_t>(status);
+  }
+}
+
 // Reads the content of the element whose start tag is on top of the stack,
 // through its end tag. isOwn(tag): whether a tag is one of the reader's own
 // element: its end tag ends the loop, its start tag inside is malformed
@@ -56,24 +82,12 @@ inline const XmlTagRecord *Oa12CurrentTag(const O12TagStack &stack) {
 // element than its own still stops at that element's end.
 template <class IsOwn, class OnChild>
 int16_t Oa12ReadElement(UTXMLReader *reader, O12TagStack *stack, IsOwn isOwn, OnChild onChild) {
-  const int32_t depth = stack->topIndex;
-  for (;;) {
-    XmlTagRecord tag{};
-    const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
-    if (event == UTXML_TEXT) continue;
-    if (!Oa12IsTagEvent(event)) return event;
-    if (Oa12IsEndTag(tag)) {
-      const int16_t popped = O12TagStackPop(&tag, stack);
-      if (popped != 0 || isOwn(tag) || stack->topIndex < depth) return popped;
-      continue;
-    }
-    const int16_t pushed = O12TagStackPush(&tag, stack);
-    if (pushed != 0) return pushed;
-    if (isOwn(tag)) return kOa12Misnested;
-    int32_t status = onChild(tag);
-    if (status == kOa12SkipChild) status = O12SkipTag(reader, stack);
-    if (status != 0) return static_cast<int16_t>(status);
-  }
+  return Oa12ReadEvents(
+      reader, stack, stack->topIndex,
+      [&](const XmlTagRecord &tag) -> int32_t {
+        return isOwn(tag) ? int32_t{kOa12Misnested} : static_cast<int32_t>(onChild(tag));
+      },
+      isOwn);
 }
 
 // For readers without an element of their own to guard against.

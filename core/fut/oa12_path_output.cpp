@@ -11,23 +11,7 @@
 
 namespace {
 
-// The host words travel right behind the host table in the context.
-static_assert(offsetof(Oa12Context, hostWord1) == offsetof(Oa12Context, hostTable) + sizeof(HostFunctionTable),
-              "host words follow the host table");
-
-struct Host {
-  HostFunctionTable *table;
-  HostWord word1, word2;
-
-  explicit Host(HostFunctionTable *t) : table(t) {
-    const auto *words = reinterpret_cast<const HostWord *>(t + 1);
-    word1 = words[0];
-    word2 = words[1];
-  }
-  void put(uint32_t number, uint32_t length = 0, const void *payload = nullptr) const {
-    table->HostPutDrawingRecord(number, length, payload, word1, word2);
-  }
-};
+using Host = Oa12TableHost;
 
 // (box << 16) | space, halving both while either is beyond 16 bits.
 uint32_t Ratio(int64_t space, int64_t box) {
@@ -176,7 +160,7 @@ extern "C" void Oa12OutputPath(Oa12Shape *shape, Oa12Path *path, HostFunctionTab
   const int32_t left = oa12ShapeTwips(*shape, x.offX), top = oa12ShapeTwips(*shape, x.offY);
   const int32_t width = oa12ShapeTwips(*shape, x.extCx), height = oa12ShapeTwips(*shape, x.extCy);
   // Without a coordinate space of its own the path is in the units the box
-  // is held in, EMU unless the shape holds twips.
+  // is held in: EMU, or the child coordinates of the shape's group.
   const int32_t W = path->w != 0 ? path->w : futClampToInt32(x.extCx);
   const int32_t H = path->h != 0 ? path->h : futClampToInt32(x.extCy);
 

@@ -45,7 +45,7 @@ void oa12DestroyKindBlock(Oa12Shape *shape) {
 namespace {
 
 // The kind, flags and the ten transform words travel through the context's
-// frame, as stored (EMU unless the shape holds twips).
+// frame, as stored (EMU unless the shape holds its group's child coordinates).
 void *frameTransform(Oa12Context &c) {
   return &c.shapeFrame.frameXfrmFlags;
 }
@@ -72,7 +72,7 @@ extern "C" void Oa12DestroyShape(Oa12Shape *s) {
 }
 
 extern "C" void Oa12DestroyShapeList(Oa12Array *list) {
-  auto *shapes = static_cast<Oa12Shape *>(list->items);
+  auto *shapes = static_cast<Oa12Shape *>(FUTArrayElements(list));
   for (uint32_t i = 0; shapes && i < list->count; ++i) Oa12DestroyShape(&shapes[i]);
   FUTArrayFree(list);
 }
@@ -89,7 +89,7 @@ extern "C" int16_t Oa12AddGroup(Oa12Array *list) {
 }
 
 extern "C" void Oa12DestroyGroupList(Oa12Array *list) {
-  auto *groups = static_cast<Oa12Group *>(list->items);
+  auto *groups = static_cast<Oa12Group *>(FUTArrayElements(list));
   for (uint32_t i = 0; groups && i < list->count; ++i) {
     SYSNativeFree(groups[i].buffers[0]);
     SYSNativeFree(groups[i].buffers[1]);

@@ -26,11 +26,12 @@ bool isStyle(const XmlTagRecord &tag) {
   return tag.elementId == kOa12TagStyle || (tag.namespaceGroup == kOa12GroupDiagram && tag.elementId == kDiagramStyle);
 }
 
-// The idx attribute, wide enough that idx - 1 and idx - 1001 cannot overflow.
-bool readIndex(UTXMLReader *reader, int64_t *index) {
-  int32_t value = 0;
-  if (!Oa12AttrNumber(reader, "idx", &value)) return false;
-  *index = value;
+// The idx attribute (unprefixed, in the reference's group), wide enough that
+// idx - 1 and idx - 1001 cannot overflow.
+bool readIndex(UTXMLReader *reader, uint32_t group, int64_t *index) {
+  Oa12Text value;
+  if (!Oa12GetAttr(reader, group, "idx", &value)) return false;
+  *index = Oa12TextNumber(value);
   return true;
 }
 
@@ -49,9 +50,9 @@ const T *styleEntry(const Oa12Context *c, Oa12Array Oa12Theme::*list, int64_t n)
 // The children of a reference: its colour goes to `colour`, whose presence
 // bit is set in *flags once it is read.
 int16_t readReferenceColor(UTXMLReader *reader, uint32_t ownId, Oa12Color *colour, uint32_t *flags, uint32_t bit,
-                           Oa12Context *c) {
+                           Oa12Context *c, uint32_t ownGroup = kOa12GroupMain) {
   bool read = false;
-  const int16_t status = Oa12ReadColorHolder(reader, c, ownId, ownId, colour, &read);
+  const int16_t status = Oa12ReadColorHolder(reader, c, ownId, ownId, colour, &read, ownGroup);
   if (read) *flags |= bit;
   return status;
 }
@@ -107,7 +108,7 @@ void keepDefaultFonts(Oa12FontRef *fonts, const Oa12Context *c) {
 extern "C" int16_t Oa12ParseLNREF(UTXMLReader *reader, Oa12Line *line, Oa12Context *c) {
   Oa12Line working{};
   int64_t index = 0;
-  const bool indexed = readIndex(reader, &index);
+  const bool indexed = readIndex(reader, kOa12GroupMain, &index);
   if (indexed) {
     const Oa12Line *entry = styleEntry<Oa12Line>(c, &Oa12Theme::lineStyles, index - 1);
     if (entry == nullptr) return O12SkipTag(reader, &c->tagStack);
@@ -123,10 +124,10 @@ extern "C" int16_t Oa12ParseLNREF(UTXMLReader *reader, Oa12Line *line, Oa12Conte
   return status;
 }
 
-extern "C" int16_t Oa12ParseFILLREF(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *c) {
+int16_t Oa12ParseFillReference(UTXMLReader *reader, Oa12Fill *fill, uint32_t group, uint32_t id, Oa12Context *c) {
   Oa12Fill working{};
   int64_t index = 0;
-  const bool indexed = readIndex(reader, &index);
+  const bool indexed = readIndex(reader, group, &index);
   if (indexed) {
     const Oa12Fill *entry = nullptr;
     if (index == 0 || index == 1000) {
@@ -139,13 +140,17 @@ extern "C" int16_t Oa12ParseFILLREF(UTXMLReader *reader, Oa12Fill *fill, Oa12Con
     }
   }
   const int16_t status =
-      readReferenceColor(reader, kOa12TagFillRef, &working.fillColor, &working.fillFlags, OA12_FILLF_COLOR, c);
+      readReferenceColor(reader, id, &working.fillColor, &working.fillFlags, OA12_FILLF_COLOR, c, group);
   if (indexed) {
     const bool takesKind = fill->fillKind == OA12_FILL_UNSET && working.fillKind != OA12_FILL_UNSET;
     Oa12InheritFill(fill, &working);
     if (takesKind) resolvePatternPlaceholder(fill);
   }
   return status;
+}
+
+extern "C" int16_t Oa12ParseFILLREF(UTXMLReader *reader, Oa12Fill *fill, Oa12Context *c) {
+  return Oa12ParseFillReference(reader, fill, kOa12GroupMain, kOa12TagFillRef, c);
 }
 
 extern "C" int16_t Oa12ParseFONTREF(UTXMLReader *reader, Oa12FontRef *fonts, Oa12Context *c) {

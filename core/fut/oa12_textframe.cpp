@@ -72,12 +72,13 @@ void placeFrame(Oa12Shape *shape, Frame *f) {
   f->bottom = rect.bottom;
 }
 
-// Insets are EMU; a frame in the shape's own units (twips) takes them in twips.
+// Insets are EMU, as the frame is until it goes to twips: a shape whose
+// twipsFlag is set holds the child coordinates of the group around it, which
+// are EMU too, and the group's transform maps frame and insets alike.
 void applyInsets(const Oa12Shape &shape, Frame *f) {
   const Oa12TextData &text = shape.textBody;
-  const auto unit = [&](int32_t inset) -> int64_t { return shape.twipsFlag != 0 ? oa12EmuToTwips(inset) : inset; };
-  const int64_t l = unit(text.leftInset), r = unit(text.rightInset);
-  const int64_t t = unit(text.topInset), b = unit(text.bottomInset);
+  const int64_t l = text.leftInset, r = text.rightInset;
+  const int64_t t = text.topInset, b = text.bottomInset;
   if (f->right - f->left > l + r) {
     f->left += l;
     f->right -= r;

@@ -45,8 +45,12 @@ bool growTable(PKGPart *part) {
 
 bool store(PKGPart *part, const uint16_t *text, uint32_t units, uint32_t *offset, uint16_t *outUnits) {
   if (pkg::poolAppend(&part->stringPoolHandle, &part->stringPool, &part->poolCapacity, &part->poolUsed, text, units,
-                      offset) != 0)
+                      offset) != 0) {
+    // A pool that could not be locked again took the texts of every
+    // relationship read so far with it.
+    if (part->stringPool == nullptr) part->relCount = 0;
     return false;
+  }
   *outUnits = static_cast<uint16_t>(units);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dump_charts.h"
+#include "dump_diagram.h"
 #include "dump_text.h"
 #include "host_driver.h"
 #include "host_driver_text.h"
@@ -45,8 +46,9 @@ const char *presetName(const Oa12Shape &shape) {
   return kind >= OA12_KIND_PRESET_FIRST && kind <= OA12_KIND_PRESET_LAST ? kOa12PresetShapes[kind - 1].name : nullptr;
 }
 
-int32_t twips(int64_t emu, bool already) {
-  return already ? static_cast<int32_t>(emu) : static_cast<int32_t>((emu + 318) / 635);
+// Boxes are listed in twips; inside a group, of the group's child coordinates.
+int32_t twips(int64_t emu) {
+  return static_cast<int32_t>((emu + 318) / 635);
 }
 
 // A name or description the shape holds in native memory, as UTF-8.
@@ -87,8 +89,8 @@ std::string penStyle(uint32_t style) {
 
 class Dumper : public HostDriverObserver {
  public:
-  Dumper(HostRecorder &host, std::map<int64_t, std::string> parts, bool json, FILE *out, Oa12Context *context)
-      : host_(host), parts_(std::move(parts)), json_(json), out_(out), context_(context) {}
+  Dumper(HostRecorder &host, Oa12Context *context, std::map<int64_t, std::string> parts, bool json, FILE *out)
+      : host_(host), context_(context), parts_(std::move(parts)), json_(json), out_(out) {}
 
   void part(const std::string &name) override {
     part_ = name;
@@ -106,9 +108,42 @@ class Dumper : public HostDriverObserver {
   }
 
   void shapeDone(const HostShapeInfo &info, const Oa12Shape &shape) override {
-    if (info.element != "grpSp") print(info, shape);
-    if (info.element != "grpSp") printImages(info, shape);
-    if (info.element != "grpSp") printPaths(info, shape);
+    if (info.element == "grpSp") return;
+    const bool diagram = shape.shapeKind == OA12_KIND_DIAGRAM && shape.kindBlock != 0;
+    if (!diagram) return printShape(info, shape);
+    const auto *record = static_cast<const Oa12DiagramRecord *>(SYSNativeLock(shape.kindBlock));
+    if (record == nullptr) return printShape(info, shape);
+    const DrawingCalls drawing = drawingCalls(host_.calls(), mark_, host_.calls().size(), *record);
+    end_ = drawing.own;
+    printShape(info, shape);
+    if (drawing.frame < host_.calls().size()) printDrawing(*record, drawing);
+    SYSNativeUnlock(shape.kindBlock);
+  }
+
+  // The diagram's frame lists only what the host received before its
+  // drawing, and that before the drawing's background.
+  void printShape(const HostShapeInfo &info, const Oa12Shape &shape) {
+    print(info, shape);
+    printImages(info, shape);
+    printPaths(info, shape);
+    end_ = SIZE_MAX;
+  }
+
+  // The shapes of a diagram's cached drawing, after a part line of their
+  // own; the part of the diagram's frame is named again after them.
+  void printDrawing(const Oa12DiagramRecord &record, const DrawingCalls &drawing) {
+    const std::string owner = part_;
+    part(drawingPartName(record, Oa12GetPkgFile(context_)));
+    const auto *shapes = static_cast<const Oa12Shape *>(record.drawingShapes.items);
+    for (uint32_t i = 0; shapes != nullptr && i < record.drawingShapes.count; ++i) {
+      const Oa12Shape &shape = shapes[i];
+      const HostShapeInfo info{part_, (shape.shapeFlags & OA12_SHAPE_PICTURE) ? "pic" : "sp", drawingDepth(record, i),
+                               0};
+      mark_ = drawing.shapes[i].first;
+      end_ = drawing.shapes[i].second;
+      printShape(info, shape);
+    }
+    part(owner);
   }
 
   void problem(const std::string &part, const std::string &what, int16_t status) override {
@@ -153,7 +188,7 @@ class Dumper : public HostDriverObserver {
     int64_t start = -1, length = 0;
     bool media = (shape.shapeFlags & OA12_SHAPE_MEDIA) != 0 && shape.video.linkKind == OA12_LINK_INTERNAL &&
                  shape.video.target != nullptr && shape.video.rangeLength != 0;
-    for (size_t i = mark_; i < host_.calls().size(); ++i) {
+    for (size_t i = mark_; i < end(); ++i) {
       const HostCall &call = host_.calls()[i];
       if (call.is(HOST_SLOT(HostAddString)) && call.result) {
         const std::u16string text = call.text();
@@ -166,7 +201,7 @@ class Dumper : public HostDriverObserver {
       if (call.arg(0) == 193 && flags == 512) fragment = strings[call.arg(2)];
       if (call.arg(0) != 194) continue;
       // A hyperlink's location opens its object at once; it is no image.
-      const bool hyperlink = i + 1 < host_.calls().size() && host_.calls()[i + 1].is(HOST_SLOT(HostBeginRecord)) &&
+      const bool hyperlink = i + 1 < end() && host_.calls()[i + 1].is(HOST_SLOT(HostBeginRecord)) &&
                              host_.calls()[i + 1].arg(0) == OA12_HYPERLINK_OBJECT;
       if (hyperlink) {
         start = -1, length = 0, target.clear(), fragment.clear();
@@ -230,7 +265,7 @@ class Dumper : public HostDriverObserver {
   void received(const HostCall **pen, const HostCall **brush) {
     *pen = *brush = nullptr;
     const unsigned slot = HOST_SLOT(HostPutProperty);
-    for (size_t i = mark_; i < host_.calls().size(); ++i) {
+    for (size_t i = mark_; i < end(); ++i) {
       const HostCall &call = host_.calls()[i];
       if (!call.is(slot)) continue;
       if (call.arg(0) == kPenProperty) *pen = &call, penAt_ = i;
@@ -276,10 +311,8 @@ class Dumper : public HostDriverObserver {
   }
 
   void print(const HostShapeInfo &info, const Oa12Shape &shape) {
-    const bool inTwips = shape.twipsFlag != 0;
     const Oa12Xfrm &x = shape.xfrm;
-    const int32_t box[4] = {twips(x.offX, inTwips), twips(x.offY, inTwips), twips(x.extCx, inTwips),
-                            twips(x.extCy, inTwips)};
+    const int32_t box[4] = {twips(x.offX), twips(x.offY), twips(x.extCx), twips(x.extCy)};
     const char *preset = presetName(shape);
     const std::string kind = kindName(shape, info);
     const bool flipH = x.xfrmFlags & OA12_XFRM_FLIPH, flipV = x.xfrmFlags & OA12_XFRM_FLIPV;
@@ -348,7 +381,7 @@ class Dumper : public HostDriverObserver {
     const auto *table = static_cast<const Oa12Table *>(SYSNativeLock(shape.kindBlock));
     if (table == nullptr) return;
     std::vector<Oa12TableCellRecord> records;
-    for (size_t i = mark_; i < host_.calls().size(); ++i)
+    for (size_t i = mark_; i < end(); ++i)
       if (host_.calls()[i].is(HOST_SLOT(HostBeginTableCell)))
         records.push_back(host_.calls()[i].as<Oa12TableCellRecord>());
     const auto *rows = static_cast<const Oa12TableRow *>(table->rows.items);
@@ -397,7 +430,7 @@ class Dumper : public HostDriverObserver {
   // One line per paragraph the host received for the shape, and in the text
   // listing one line per run with what the host was told for it.
   void printParagraphs(const HostShapeInfo &info, const Oa12Shape &shape, const std::string &indent) {
-    for (const ReceivedParagraph &para : receivedParagraphs(host_.calls(), mark_, shape)) {
+    for (const ReceivedParagraph &para : receivedParagraphs(host_.calls(), mark_, end(), shape)) {
       if (json_) {
         if (!para.ended) continue;
         std::fprintf(out_, "{\"type\":\"paragraph\",\"part\":%s,\"shape\":%u,\"text\":%s}\n",
@@ -437,13 +470,17 @@ class Dumper : public HostDriverObserver {
     std::fprintf(out_, "\n");
   }
 
+  // The calls of the shape being listed: from mark_ to end().
+  size_t end() const { return end_ < host_.calls().size() ? end_ : host_.calls().size(); }
+
   HostRecorder &host_;
+  Oa12Context *context_;
   const std::map<int64_t, std::string> parts_;
   bool json_;
   FILE *out_;
-  Oa12Context *context_;  // for the parts of the charts' reader slots
   std::string part_;
   size_t mark_ = 0;
+  size_t end_ = SIZE_MAX;
   size_t fontsAt_ = 0;
   size_t penAt_ = 0;
   size_t brushAt_ = 0;
@@ -455,7 +492,7 @@ int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
   Oa12Context context{};
   int16_t status = Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2());
   if (status != 0) return status;
-  Dumper dumper(host, HostPartsByDataStart(root), json, out, &context);
+  Dumper dumper(host, &context, HostPartsByDataStart(root), json, out);
   status = HostDrivePackage(root, &context, &dumper);
   Oa12DeInit(&context);
   return status;

@@ -28,8 +28,8 @@ bool isContent(const HostCall &call) {
 // The index range (begin, end) of the text frame that the shape's own text
 // went to: the last frame of its output, after which only closing records
 // follow. Text frames before it belong to shapes nested in this one's output.
-bool ownTextFrame(const std::vector<HostCall> &calls, size_t from, size_t *begin, size_t *end) {
-  size_t i = calls.size();
+bool ownTextFrame(const std::vector<HostCall> &calls, size_t from, size_t to, size_t *begin, size_t *end) {
+  size_t i = to;
   while (i > from && calls[i - 1].is(HOST_SLOT(HostEndRecord))) --i;
   if (i == from || !calls[i - 1].is(HOST_SLOT(HostPutDrawingRecord)) || calls[i - 1].arg(0) != OA12_TEXT_FRAME_END)
     return false;
@@ -162,12 +162,14 @@ class TextReader {
 
 }  // namespace
 
-std::vector<ReceivedParagraph> receivedParagraphs(const std::vector<HostCall> &calls, size_t from,
+std::vector<ReceivedParagraph> receivedParagraphs(const std::vector<HostCall> &calls, size_t from, size_t to,
                                                   const Oa12Shape &shape) {
   size_t begin = 0, end = 0;
   // A shape that carries no text of its own sends none: a frame that
   // closes its output is a nested shape's.
-  if ((shape.shapeFlags & OA12_SHAPE_TEXT) == 0 || !ownTextFrame(calls, from, &begin, &end)) return {};
+  if ((shape.shapeFlags & OA12_SHAPE_TEXT) == 0 ||
+      !ownTextFrame(calls, from, to < calls.size() ? to : calls.size(), &begin, &end))
+    return {};
   TextReader reader(shape);
   for (size_t i = begin; i < end; ++i) reader.take(calls[i]);
   return reader.paragraphs();

@@ -31,11 +31,11 @@ struct ReceivedParagraph {
 };
 
 // The paragraphs of the text frame that closes the shape's output among
-// `calls` from index `from` on, each ended by a paragraph break (the last
+// `calls` from index `from` up to `to`, each ended by a paragraph break (the last
 // one perhaps not: see `ended`). A field
 // whose value the host supplies (a date or a time) reads as the field's
 // cached text in the shape's record, since the host is sent none.
-std::vector<ReceivedParagraph> receivedParagraphs(const std::vector<HostCall> &calls, size_t from,
+std::vector<ReceivedParagraph> receivedParagraphs(const std::vector<HostCall> &calls, size_t from, size_t to,
                                                   const Oa12Shape &shape);
 
 #endif

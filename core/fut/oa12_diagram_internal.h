@@ -1,0 +1,167 @@
+// What the diagram modules share: the element ids of the diagram and
+// diagram-drawing tag maps, the maps the part readers register, the reading
+// of one part on a reader of its own, and the small text and list helpers.
+#ifndef QV_OA12_DIAGRAM_INTERNAL_H
+#define QV_OA12_DIAGRAM_INTERNAL_H
+
+#include <cstdint>
+
+#include "oa12_attr.h"
+#include "oa12_diagram.h"
+#include "oa12_parse_loop.h"
+#include "oa12_tagmaps.h"
+#include "pkg.h"
+
+// Element ids of the diagram map: positions in the map, spPr and t carrying
+// the shared ids of a:spPr and a:txBody.
+enum : uint32_t {
+  kDgmAdj = 1,
+  kDgmAdjLst = 2,
+  kDgmAlg = 3,
+  kDgmBg = 6,
+  kDgmChMax = 10,
+  kDgmChPref = 11,
+  kDgmChoose = 12,
+  kDgmColorsDef = 14,
+  kDgmConstr = 17,
+  kDgmConstrLst = 18,
+  kDgmCxn = 19,
+  kDgmCxnLst = 20,
+  kDgmDataModel = 21,
+  kDgmDir = 23,
+  kDgmDrawing = 24,
+  kDgmElse = 26,
+  kDgmExtLst = 27,
+  kDgmFillClrLst = 28,
+  kDgmForEach = 29,
+  kDgmHierBranch = 30,
+  kDgmIf = 31,
+  kDgmLayoutDef = 32,
+  kDgmLayoutNode = 35,
+  kDgmLinClrLst = 36,
+  kDgmParam = 38,
+  kDgmPrSet = 39,
+  kDgmPresOf = 41,
+  kDgmPt = 42,
+  kDgmPtLst = 43,
+  kDgmRelIds = 44,
+  kDgmRule = 46,
+  kDgmRuleLst = 47,
+  kDgmShape = 50,
+  kDgmSpPr = 0x100A0,
+  kDgmStyle = 53,
+  kDgmStyleDef = 55,
+  kDgmStyleLbl = 58,
+  kDgmT = 0x100C3,
+  kDgmVarLst = 65,
+  kDgmWhole = 66,
+};
+
+// Element ids of the diagram-drawing map; the elements it shares with
+// DrawingML carry their shared ids.
+enum : uint32_t {
+  kDspBg = 1,
+  kDspBgPr = 2,
+  kDspBgRef = 3,
+  kDspBlipFill = 0x10014,
+  kDspCNvPr = 0x10023,
+  kDspCNvSpPr = 0x10024,
+  kDspCxnSp = 9,
+  kDspDataModelExt = 10,
+  kDspDrawing = 11,
+  kDspGrpSp = 13,
+  kDspGrpSpPr = 14,
+  kDspNvPicPr = 17,
+  kDspNvSpPr = 0x10082,
+  kDspPic = 20,
+  kDspSp = 21,
+  kDspSpPr = 0x100A0,
+  kDspSpTree = 23,
+  kDspStyle = 0x100A8,
+  kDspTxBody = 0x100C3,
+  kDspTxXfrm = 0x100C8,
+};
+
+// The 2008 diagram-drawing namespace (key 0x1C0000, group 0x160000, 26 entries).
+extern const Oa12NamespaceMap oa12DiagramDrawingMap;
+// The namespace URI of the cached drawing, also the uri of its a:ext in a data model.
+extern const char kOa12DiagramDrawingNamespace[];
+
+inline bool oa12IsDiagram(const XmlTagRecord &tag, uint32_t id) {
+  return tag.namespaceGroup == kOa12GroupDiagram && tag.elementId == id;
+}
+inline bool oa12IsDiagramDrawing(const XmlTagRecord &tag, uint32_t id) {
+  return tag.namespaceGroup == kOa12GroupDiagramDrawing && tag.elementId == id;
+}
+
+// Which namespaces a part's reader knows.
+enum class Oa12DiagramPart {
+  Definition,  // colour definitions, quick style, layout definition
+  DataModel,   // also the diagram-drawing namespace, for dsp:dataModelExt
+  Drawing,     // the cached drawing: no 2006/3 draft of DrawingML
+};
+
+// Sets `reader` up on the part's stream with the namespaces of its kind:
+// 0, or the reader's status. *initialised tells whether UTXMLDeInit is due.
+int16_t oa12OpenDiagramReader(UTXMLReader *reader, PKGPart *part, Oa12DiagramPart kind, bool *initialised);
+
+// Reads one part with `reader`: `pkgFile` points at the part while `read()`
+// runs on the document, so that relationship ids met inside resolve against
+// the part's own relationships. Whatever the status, the reader is ended,
+// `pkgFile` is put back and the context's tag stack is left at its depth.
+template <class Read>
+int16_t oa12ReadDiagramPart(UTXMLReader *reader, PKGPart *part, Oa12DiagramPart kind, Oa12Context *context, Read read) {
+  const int32_t depth = O12TagStackDepth(&context->tagStack);
+  PKGPart *previous = Oa12GetPkgFile(context);
+  Oa12SetPkgFile(part, context);
+  bool initialised = false;
+  int16_t status = oa12OpenDiagramReader(reader, part, kind, &initialised);
+  if (status == 0) status = read();
+  if (initialised) UTXMLDeInit(reader);
+  Oa12SetPkgFile(previous, context);
+  O12TagStackTruncate(&context->tagStack, depth);
+  return status;
+}
+
+// The document loop of a part: the first start tag that isRoot accepts marks
+// the root (onRoot() runs while it is the current tag) and its children come
+// to this loop, a second one is malformed; every other start tag goes to
+// onStart (answers as for Oa12ReadElement); the root's end tag ends the loop.
+template <class IsRoot, class OnRoot, class OnStart>
+int16_t oa12ReadDiagramDocument(UTXMLReader *reader, Oa12Context *context, IsRoot isRoot, OnRoot onRoot,
+                                OnStart onStart) {
+  bool rooted = false;
+  return Oa12ReadEvents(
+      reader, &context->tagStack, O12TagStackDepth(&context->tagStack),
+      [&](const XmlTagRecord &tag) -> int32_t {
+        if (!isRoot(tag)) return onStart(tag);
+        if (rooted) return kOa12Misnested;
+        rooted = true;
+        onRoot();
+        return 0;
+      },
+      isRoot);
+}
+template <class IsRoot, class OnStart>
+int16_t oa12ReadDiagramDocument(UTXMLReader *reader, Oa12Context *context, IsRoot isRoot, OnStart onStart) {
+  return oa12ReadDiagramDocument(
+      reader, context, isRoot, [] {}, onStart);
+}
+
+// Copies a value into a diagram text field: at most 47 units and a terminator.
+void oa12DiagramCopyText(uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], const Oa12Text &value);
+
+// Appends one zero-filled element to a diagram list. When the list cannot
+// grow, `destroy` frees what its elements own and the list itself, and the
+// append answers 30 with *element null.
+int16_t oa12AppendDiagramElement(Oa12Array *list, uint32_t size, void **element, void (*destroy)(Oa12Array *));
+
+// Frees the definition: points with their shapes, connections, colour and
+// style labels, and the layout tree under the root node.
+void oa12DestroyDiagramDefinition(Oa12DiagramRecord *diagram);
+
+// The one-time preparation of a drawing before its first output: the
+// repairs, and text that would vanish on its own fill.
+void oa12PrepareDiagramDrawing(Oa12DiagramRecord *diagram, Oa12Context *context);
+
+#endif
