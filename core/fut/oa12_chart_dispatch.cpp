@@ -19,7 +19,6 @@ constexpr uint32_t kBarRecord = 1171;
 constexpr uint32_t kOfPieRecord = 1173;
 constexpr uint32_t kOfPieSecondEnd = 1174;
 constexpr uint32_t kOfPieSecondPoint = 1175;
-constexpr uint32_t kAreaBackground = 0x2FFFFFF;
 constexpr uint32_t kAreaLast = 2;
 
 const Oa12Keyword kBooleans[] = {{"0", 0}, {"1", 1}, {"false", 0}, {"off", 0}, {"on", 1}, {"true", 1}};

@@ -18,7 +18,6 @@ constexpr uint32_t kObjectRecordSize = 196;
 constexpr uint32_t kPlacementSize = 188;
 constexpr uint32_t kDefaultTextSize = 200;
 constexpr uint32_t kBackgroundStyles = 41;
-constexpr uint32_t kDefaultTextStyles = 40;
 // Julian day numbers of day 0 of the two date systems: 31 December 1899 and
 // 1 January 1904.
 constexpr uint32_t kDateBase1900 = 2415020;

@@ -99,6 +99,8 @@ void endChartSpace(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   }
   r.scopeFlags &= ~OA12_CHART_SCOPE_SPACE;
   oa12ChartRecord(o, kChartSpaceEnd, 0, nullptr);
+  // The chart's user shapes, once they are written, come after the closing
+  // record, inside the chart object.
 }
 
 }  // namespace
