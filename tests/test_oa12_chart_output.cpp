@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "host_driver.h"
 #include "oa12_chart_internal.h"
 #include "oa12_frame.h"
 #include "oa12_shape.h"
-#include "host_driver.h"
 #include "support_chart.h"
 #include "support_zip.h"
 
@@ -239,6 +239,7 @@ TEST(ChartOutput, TheContextIsLeftAsFound) {
     ASSERT_EQ(f.parse(), 0);
     const int32_t before = f.outerDepth();
     EXPECT_EQ(O12TagStackDepth(&c->tagStack), before);
+    EXPECT_EQ(c->pkgFile, part);
     f.host().setBreakAnswer(HOST_BREAK_MAY_STOP, 1);
     uint16_t done = 0;
     while (done == 0) {

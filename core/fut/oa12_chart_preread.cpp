@@ -544,7 +544,12 @@ int16_t oa12ChartPreRead(Oa12ChartOutputContext *o) {
   const int32_t slot = r.chartPartSlot;
   if (slot < 0 || slot >= c->readerSlotCount || !c->readerSlots) return UTXML_E_ARGUMENT;
   UTXMLGetStateInfo(&c->readerSlots[slot].reader, &r.partStartState);
+  // Relationship ids inside the chart part (pictures of its shape
+  // properties) are the chart part's own.
+  PKGPart *hostPart = c->pkgFile;
+  Oa12SetPkgFile(c->readerSlots[slot].part, c);
   const int16_t status = PreRead(o).run();
+  Oa12SetPkgFile(hostPart, c);
   // Opening the user shapes may have moved the slots.
   UTXMLRestoreStateInfo(&c->readerSlots[slot].reader, &r.partStartState);
   r.currentGroup = r.groupCount;
