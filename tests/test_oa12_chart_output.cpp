@@ -72,6 +72,17 @@ const std::string kOfPieAndStock =
     Ser(1, "H", Pts(3, 3, 3)) + Ser(2, "L", Pts(1, 1, 1)) + Ser(3, "C", Pts(2, 2, 2)) +
     "<c:hiLowLines/><c:axId val=\"10\"/><c:axId val=\"20\"/></c:stockChart>" + kAxes + "</c:plotArea></c:chart>";
 
+// Shape properties that their reader gives up on (an effect list inside
+// itself), where a chart reads them through made-up tags: a wall's and an
+// axis' read again from their saved places.
+const std::string kBadProperties = "<c:spPr><a:effectLst><a:effectLst/></a:effectLst></c:spPr>";
+const std::string kDamaged =
+    "<c:chart><c:floor>" + kBadProperties + "</c:floor><c:plotArea><c:bar3DChart>" + Ser(0, "D", Pts(1, 2, 3)) +
+    "<c:axId val=\"10\"/><c:axId val=\"20\"/></c:bar3DChart><c:catAx><c:axId val=\"10\"/>" + kBadProperties +
+    "</c:catAx><c:valAx><c:axId val=\"20\"/><c:txPr><a:bodyPr/><a:p><a:pPr>"
+    "<a:defRPr><a:effectLst><a:effectLst/></a:effectLst></a:defRPr></a:pPr></a:p></c:txPr>"
+    "</c:valAx></c:plotArea></c:chart>";
+
 // The records of an output, without the breaks and the shape-object
 // brackets, which depend on how often the host was asked.
 std::vector<HostCall> records(const HostRecorder &host) {
@@ -214,6 +225,13 @@ TEST(ChartOutput, StartAndFinishFrameTheChartObject) {
   const auto objectRecords = f.host().callsOf(HOST_SLOT(HostPutObjectRecord));
   ASSERT_EQ(objectRecords.size(), 1u);
   EXPECT_EQ(objectRecords[0].word(4), 0u);  // no name given: no name flag
+  // A host that keeps the frame: the next output leaves the record's frame.
+  s->frameKept = 1;
+  s->xfrm.offX = 635 * 99;
+  ASSERT_EQ(Oa12ChartStart(s, c, &c->hostTable), 0);
+  EXPECT_EQ(f.lock()->frame.offX, 10);
+  f.unlock();
+  ASSERT_EQ(Oa12ChartFinish(s, c, &c->hostTable), 0);
 }
 
 TEST(ChartOutput, TheDefaultTextStyleTakesTheChartSpaceText) {
@@ -232,7 +250,7 @@ TEST(ChartOutput, TheDefaultTextStyleTakesTheChartSpaceText) {
 }
 
 TEST(ChartOutput, TheContextIsLeftAsFound) {
-  for (const std::string *body : {&kCombination, &kPie3D, &kOfPieAndStock}) {
+  for (const std::string *body : {&kCombination, &kPie3D, &kOfPieAndStock, &kDamaged}) {
     ChartFrame f(*body);
     Oa12Context *c = f.context();
     PKGPart *part = c->pkgFile;
@@ -302,7 +320,7 @@ TEST(ChartOutput, TheWalkGoesOnAfterAChartInAGroup) {
   zip.rels("ppt/slides/_rels/slide1.xml.rels",
            {{"rIdC", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart", "../charts/c1.xml"},
             {"rIdD", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart", "../charts/c2.xml"}});
-  zip.add("ppt/charts/c1.xml", ChartPartXml(kPie3D));
+  zip.add("ppt/charts/c1.xml", ChartPartXml(kDamaged));
   zip.add("ppt/charts/c2.xml", ChartPartXml(kCombination));
   qvtest::OpenedPackage package(zip.finish());
   ASSERT_EQ(package.status, 0);
