@@ -9,6 +9,7 @@
 
 #include "host_driver_chart.h"
 #include "host_driver_text.h"
+#include "host_driver_vml.h"
 #include "host_text_styles.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
@@ -798,6 +799,8 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
   status = SlideIds(presentation, &ids);
   bool tableStylesRead = false;
   DerivedCache derived;
+  HostVmlDrawings vml(context, observer, VML_MODE_DOCUMENT);
+  vml.takeOleObjects();
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *slide = nullptr;
     const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
@@ -818,6 +821,8 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     const HostMasterTextStyles *styles =
         layoutDerived != nullptr ? MasterTextStyles(presentation, id, layoutDerived, mapped ? &map : nullptr, context)
                                  : &none;
+    // The slide's legacy drawing holds the VML shapes its OLE frames name.
+    vml.cacheRelated(slide);
     Oa12SetPkgFile(slide, context);
     // Slide-number fields show the slide's place in the presentation.
     Oa12SetSlideNumber(static_cast<uint32_t>(i + 1), context);
@@ -829,6 +834,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     }
     Oa12SetPkgFile(nullptr, context);
     Oa12SetColorMap(nullptr, context);
+    vml.unlink();
     O12TagStackReset(&context->tagStack);
     PKGCloseFile(slide);
   }

@@ -19,6 +19,8 @@ struct HostShapeInfo {
   int16_t status = 0;   // the first failing parser status inside the shape, 0 when all read
 };
 
+struct HostVmlShape;  // host_driver_vml.h
+
 class HostDriverObserver {
  public:
   virtual ~HostDriverObserver() = default;
@@ -28,6 +30,8 @@ class HostDriverObserver {
   virtual void shapeRead(const HostShapeInfo & /*info*/, const Oa12Shape & /*shape*/) {}
   // The shape's output is over (a group is not output; it ends after its children).
   virtual void shapeDone(const HostShapeInfo & /*info*/, const Oa12Shape & /*shape*/) {}
+  // A VML shape cached, in document order within its drawing.
+  virtual void vmlShape(const HostVmlShape & /*shape*/) {}
   // Something the driver could not read; the walk goes on where it can.
   virtual void problem(const std::string & /*part*/, const std::string & /*what*/, int16_t /*status*/) {}
 };

@@ -5,6 +5,7 @@
 
 #include "host_driver.h"
 #include "host_driver_chart.h"
+#include "host_driver_vml.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserve
   status = SheetIds(workbook, &ids);
   // A workbook without a theme is read without one.
   if (status == 0) HostUseTheme(workbook, context);
+  HostVmlDrawings vml(context, observer, VML_MODE_SPREADSHEET);
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *sheet = nullptr;
     const int16_t opened = PKGOpenFileByRelId(&sheet, reinterpret_cast<const uint16_t *>(ids[i].c_str()), workbook);
@@ -56,12 +58,15 @@ int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserve
       observer->problem(HostPartName(workbook), "sheet " + std::to_string(i + 1) + " cannot be opened", opened);
       continue;
     }
+    // Comments and form controls: the sheet's VML drawings, cached first.
+    vml.cacheRelated(sheet);
     PKGPart *drawing = nullptr;
     if (PKGOpenFileByType(&drawing, nullptr, kDrawingRel, sheet) == 0) {
       const HostSheetGrid grid = HostReadSheetGrid(sheet);
       HostWalkDrawing(drawing, context, observer, &grid);
       PKGCloseFile(drawing);
     }
+    vml.unlink();
     PKGCloseFile(sheet);
   }
   PKGCloseFile(workbook);

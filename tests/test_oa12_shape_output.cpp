@@ -233,10 +233,14 @@ TEST_F(ShapeOutput, OleFrameAlwaysHasAGroupAndItsVmlReadEnds) {
   shape.kindBlock = SYSNativeAlloc(sizeof(Oa12LegacyDrawingRef));
   std::memset(SYSNativeLock(shape.kindBlock), 0, sizeof(Oa12LegacyDrawingRef));
   SYSNativeUnlock(shape.kindBlock);
-  // The frame names shape 0 of drawing 0, whose read sends nothing of its own.
+  // The frame names shape 0 of drawing 0, a cached v:image, whose read sends
+  // nothing of its own.
+  VmlPackage part(vmlPart("<v:image id=\"x\" src=\"a.png\"/>"));
   VmlSession vml(host);
-  vml.addShape(vml.addDrawing());
-  Oa12SetVmlInfo(vml.handle(), 0, &context);
+  uint16_t drawing = VML_NO_DRAWING;
+  ASSERT_EQ(part.cache(vml.handle(), &drawing), 0);
+  ASSERT_EQ(drawing, 0);
+  Oa12SetVmlInfo(vml.handle(), drawing, &context);
   EXPECT_EQ(output(), 1);
   const auto d = drawings();
   ASSERT_EQ(d.size(), 2u);

@@ -8,6 +8,7 @@
 #include "dump_charts.h"
 #include "dump_diagram.h"
 #include "dump_text.h"
+#include "dump_vml.h"
 #include "host_driver.h"
 #include "host_driver_text.h"
 #include "oa12_fill_internal.h"
@@ -145,6 +146,8 @@ class Dumper : public HostDriverObserver {
     }
     part(owner);
   }
+
+  void vmlShape(const HostVmlShape &shape) override { dumpVmlShape(shape, json_, out_); }
 
   void problem(const std::string &part, const std::string &what, int16_t status) override {
     if (json_) {
