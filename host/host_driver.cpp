@@ -436,7 +436,7 @@ void ReadPartTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, std::
     } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
       status = Oa12ParseStyleList(reader, &current.list, context);
     } else if (styles != nullptr && (IsHost(tag, kTitleStyle) || IsHost(tag, kBodyStyle) || IsHost(tag, kOtherStyle))) {
-      Oa12StyleList *list = IsHost(tag, kTitleStyle)  ? &styles->title
+      Oa12StyleList *list = IsHost(tag, kTitleStyle) ? &styles->title
                             : IsHost(tag, kBodyStyle) ? &styles->body
                                                       : &styles->other;
       status = Oa12ParseStyleList(reader, list, context);
@@ -761,13 +761,9 @@ void HostOutputShape(const HostShapeInfo &info, Oa12Shape *shape, Oa12Context *c
   Oa12DestroyShape(shape);
 }
 
-std::string HostPartName(PKGPart *part) {
-  return PartName(part);
-}
+std::string HostPartName(PKGPart *part) { return PartName(part); }
 
-int16_t HostUseTheme(PKGPart *owner, Oa12Context *context) {
-  return UseTheme(owner, context);
-}
+int16_t HostUseTheme(PKGPart *owner, Oa12Context *context) { return UseTheme(owner, context); }
 
 int16_t HostOpenMainPart(PKGPart *root, PKGPart **main) {
   return PKGOpenFileByType(main, nullptr, kOfficeDocumentRel, root);

@@ -51,8 +51,8 @@ typedef HostResult (*HostDefineFontFn)(uint32_t fontId, uint32_t one, const uint
 typedef HostResult (*HostSetDrawingBoundsFn)(const void *bounds48, HOST_W);
 typedef HostResult (*HostPutDrawingRecordFn)(uint32_t number, uint32_t length, const void *payload, HOST_W);
 typedef HostResult (*HostPutPropertyFn)(uint32_t number, uint32_t length, const void *payload, HOST_W);
-typedef HostResult (*HostBeginTableRowFn)(uint32_t zero, uint32_t height, uint32_t two, uint32_t zero2, uint32_t one,
-                                          uint32_t rowFlags, HOST_W);
+typedef HostResult (*HostBeginTableRowFn)(uint32_t zero, uint32_t height, uint32_t two, uint32_t zero2,
+                                          uint32_t one, uint32_t rowFlags, HOST_W);
 typedef HostResult (*HostPutObjectRecordFn)(const void *record, HOST_W);
 typedef HostResult (*HostBeginRecordFn)(uint32_t code, uint32_t objectId, const void *payload, HOST_W);
 typedef HostResult (*HostEndRecordFn)(uint32_t code, uint32_t objectId, HOST_W);
@@ -70,8 +70,8 @@ typedef HostResult (*HostSlot90Fn)(uint32_t eight, uint32_t two, const void *rec
 typedef HostResult (*HostSlot101Fn)(uint32_t one, const void *record, HOST_W);
 typedef HostResult (*HostSetColorFn)(uint32_t zero, uint32_t colour, HOST_W);
 typedef HostResult (*HostSetCharSetFn)(uint32_t charSet, HOST_W);
-typedef HostResult (*HostSlot105Fn)(uint32_t one, uint32_t size44, uint32_t one2, const void *record, uint32_t *object,
-                                    HOST_W);
+typedef HostResult (*HostSlot105Fn)(uint32_t one, uint32_t size44, uint32_t one2, const void *record,
+                                    uint32_t *object, HOST_W);
 typedef HostResult (*HostSlot106Fn)(uint32_t code, const void *record, uint32_t *object, HOST_W);
 typedef HostResult (*HostSetReferenceFn)(uint32_t *referenceWord, HOST_W);
 typedef HostResult (*HostSlot111Fn)(uint32_t value, HOST_W);
@@ -104,32 +104,32 @@ typedef struct HostFunctionTable {
   HostPutColorFn HostPutColor;   /* 34 */
   HostVoidFn HostEndColorList;   /* 35 */
   HostOpaqueSlot slot36_38[3];
-  HostVoidFn HostBeginAlphaList;   /* 39 */
-  HostPutAlphaFn HostPutAlpha;     /* 40 */
-  HostVoidFn HostEndAlphaList;     /* 41 */
+  HostVoidFn HostBeginAlphaList; /* 39 */
+  HostPutAlphaFn HostPutAlpha;   /* 40 */
+  HostVoidFn HostEndAlphaList;   /* 41 */
   HostSelectFontFn HostSelectFont; /* 42 */
   HostSlot43Fn HostSlot43;         /* 43 */
   HostOpaqueSlot slot44;
-  HostVoidFn HostBeginFontTable; /* 45 */
+  HostVoidFn HostBeginFontTable;                /* 45 */
   HostOpaqueSlot slot46;
-  HostDefineFontFn HostDefineFont;             /* 47 */
-  HostVoidFn HostEndFontTable;                 /* 48 */
-  HostSetDrawingBoundsFn HostSetDrawingBounds; /* 49 */
-  HostPutDrawingRecordFn HostPutDrawingRecord; /* 50 */
-  HostPutPropertyFn HostPutProperty;           /* 51 */
+  HostDefineFontFn HostDefineFont;              /* 47 */
+  HostVoidFn HostEndFontTable;                  /* 48 */
+  HostSetDrawingBoundsFn HostSetDrawingBounds;  /* 49 */
+  HostPutDrawingRecordFn HostPutDrawingRecord;  /* 50 */
+  HostPutPropertyFn HostPutProperty;            /* 51 */
   HostOpaqueSlot slot52;
-  HostVoidFn HostEndTable;               /* 53 */
-  HostBeginTableRowFn HostBeginTableRow; /* 54 */
+  HostVoidFn HostEndTable;                      /* 53 */
+  HostBeginTableRowFn HostBeginTableRow;        /* 54 */
   HostOpaqueSlot slot55_56[2];
-  HostPutObjectRecordFn HostPutObjectRecord; /* 57 */
+  HostPutObjectRecordFn HostPutObjectRecord;    /* 57 */
   HostOpaqueSlot slot58_60[3];
   HostBeginRecordFn HostBeginRecord; /* 61 */
   HostEndRecordFn HostEndRecord;     /* 62 */
   HostAddStringFn HostAddString;     /* 63 */
   HostPutCellRefFn HostPutCellRef;   /* 64 */
   HostOpaqueSlot slot65_72[8];
-  HostSlot73Fn HostSlot73;       /* 73 */
-  HostPutNumberFn HostPutNumber; /* 74 */
+  HostSlot73Fn HostSlot73;         /* 73 */
+  HostPutNumberFn HostPutNumber;   /* 74 */
   HostOpaqueSlot slot75_82[8];
   HostSlot83Fn HostSlot83; /* 83 */
   HostOpaqueSlot slot84_85[2];
@@ -139,7 +139,7 @@ typedef struct HostFunctionTable {
   HostSlot89Fn HostSlot89;           /* 89 */
   HostSlot90Fn HostSlot90;           /* 90 */
   HostOpaqueSlot slot91_100[10];
-  HostSlot101Fn HostSlot101;   /* 101 */
+  HostSlot101Fn HostSlot101; /* 101 */
   HostSetColorFn HostSetColor; /* 102 */
   HostOpaqueSlot slot103;
   HostSetCharSetFn HostSetCharSet; /* 104 */

@@ -76,7 +76,7 @@ typedef struct Oa12AV {
 /* Colour values: 0x00BBGGRR, a scheme slot, or a failed lookup. */
 #define OA12_COLOR_SCHEME 0x80000000u
 #define OA12_COLOR_INVALID 0xFFFFFFFFu
-#define OA12_IS_SCHEME_COLOR(v) (((v)&OA12_COLOR_SCHEME) != 0 && (v) != OA12_COLOR_INVALID)
+#define OA12_IS_SCHEME_COLOR(v) (((v) & OA12_COLOR_SCHEME) != 0 && (v) != OA12_COLOR_INVALID)
 
 /* Scheme slots, in the order that indexes a theme's colour scheme and a colour map. */
 enum {

@@ -17,9 +17,7 @@ int Oa12CompareText(const Oa12Text &text, const char *ascii) {
   }
 }
 
-bool Oa12TextEquals(const Oa12Text &text, const char *ascii) {
-  return Oa12CompareText(text, ascii) == 0;
-}
+bool Oa12TextEquals(const Oa12Text &text, const char *ascii) { return Oa12CompareText(text, ascii) == 0; }
 
 bool Oa12TextStartsWith(const Oa12Text &text, const char *ascii) {
   for (uint32_t i = 0; ascii[i] != 0; ++i) {
@@ -29,8 +27,7 @@ bool Oa12TextStartsWith(const Oa12Text &text, const char *ascii) {
 }
 
 const Oa12Keyword *Oa12FindKeyword(const Oa12Keyword *table, size_t count, const Oa12Text &text) {
-  const int64_t at = Oa12FindSorted(
-      count, [table](size_t i) { return table[i].name; }, text);
+  const int64_t at = Oa12FindSorted(count, [table](size_t i) { return table[i].name; }, text);
   return at < 0 ? nullptr : &table[at];
 }
 
@@ -55,9 +52,7 @@ bool Oa12AttrIsTrue(UTXMLReader *reader, uint32_t group, const char *name) {
   return Oa12GetAttr(reader, group, name, &value) && Oa12IsTrue(value);
 }
 
-int32_t Oa12TextNumber(const Oa12Text &text) {
-  return O12wstrtol(text.units, text.length);
-}
+int32_t Oa12TextNumber(const Oa12Text &text) { return O12wstrtol(text.units, text.length); }
 
 bool Oa12AttrNumber(UTXMLReader *reader, const char *name, int32_t *value) {
   Oa12Text text;

@@ -10,13 +10,9 @@ namespace {
 constexpr double kShareScale = 100000.0;
 
 // Only the low 8 bits of a channel survive, as in the stored colour value.
-uint32_t ChannelByte(double value) {
-  return static_cast<uint32_t>(static_cast<int64_t>(value)) & 0xFFu;
-}
+uint32_t ChannelByte(double value) { return static_cast<uint32_t>(static_cast<int64_t>(value)) & 0xFFu; }
 
-double DecodeSrgb(double c) {
-  return c > 0.04045 ? std::pow((c + 0.055) / 1.055, 2.4) : c / 12.92;
-}
+double DecodeSrgb(double c) { return c > 0.04045 ? std::pow((c + 0.055) / 1.055, 2.4) : c / 12.92; }
 
 double EncodeSrgb(double c) {
   return c > 0.0031308 ? (std::pow(c, 0.4166666666666667) * 1.055 - 0.055) * 255.0 : c * 12.92 * 255.0;
@@ -24,9 +20,7 @@ double EncodeSrgb(double c) {
 
 // Percentages handed in by callers of the export are not trusted to be in range:
 // outside 0..100000 the channel maths leaves 0..1 and the conversion back is undefined.
-int32_t ClampShare(int32_t value) {
-  return std::clamp(value, 0, 100000);
-}
+int32_t ClampShare(int32_t value) { return std::clamp(value, 0, 100000); }
 
 uint32_t ApplyTintShade(const Oa12Color &colour, uint32_t v) {
   const bool raw = (colour.colorFlags & OA12_CLR_RAW_CHANNELS) != 0;
@@ -42,9 +36,7 @@ uint32_t ApplyTintShade(const Oa12Color &colour, uint32_t v) {
 }
 
 // Factors are stored unbounded from the document; 64 bits keep factor x value exact.
-int64_t Scale(int32_t factor, int64_t value) {
-  return static_cast<int64_t>(factor) * value / 1000;
-}
+int64_t Scale(int32_t factor, int64_t value) { return static_cast<int64_t>(factor) * value / 1000; }
 
 }  // namespace
 

@@ -18,9 +18,9 @@ namespace {
 constexpr int16_t kNoMemory = -102;
 
 constexpr Oa12Keyword kFillModes[] = {
-    {"darken", OA12_PATHFILL_DARKEN},   {"darkenLess", OA12_PATHFILL_DARKENLESS},
+    {"darken", OA12_PATHFILL_DARKEN}, {"darkenLess", OA12_PATHFILL_DARKENLESS},
     {"lighten", OA12_PATHFILL_LIGHTEN}, {"lightenLess", OA12_PATHFILL_LIGHTENLESS},
-    {"none", OA12_PATHFILL_NONE},       {"norm", OA12_PATHFILL_NORM},
+    {"none", OA12_PATHFILL_NONE},     {"norm", OA12_PATHFILL_NORM},
 };
 
 // The guides of one geometry. Each guide is evaluated when it is defined and
@@ -57,8 +57,7 @@ class Guides {
 std::string Narrow(const Oa12Text &text) {
   std::string out;
   out.reserve(text.length);
-  for (uint32_t i = 0; i < text.length; ++i)
-    out.push_back(text.units[i] < 0x80 ? static_cast<char>(text.units[i]) : '?');
+  for (uint32_t i = 0; i < text.length; ++i) out.push_back(text.units[i] < 0x80 ? static_cast<char>(text.units[i]) : '?');
   return out;
 }
 
@@ -100,16 +99,15 @@ int16_t AppendPoint(Oa12Path *path, int32_t x, int32_t y) {
 
 int16_t ReadPoints(UTXMLReader *reader, Oa12Path *path, Oa12Context *context, Guides *guides) {
   uint16_t read = 0;
-  const int16_t status =
-      Oa12ReadElement(reader, &context->tagStack, IsCommand, [&](const XmlTagRecord &tag) -> int32_t {
-        if (!Oa12IsMain(tag, kOa12TagPt)) return kOa12SkipChild;
-        int32_t x = 0, y = 0;
-        ReadCoordinate(reader, "x", guides, &x);
-        ReadCoordinate(reader, "y", guides, &y);
-        if (AppendPoint(path, x, y) != 0) return kNoMemory;
-        ++read;
-        return kOa12SkipChild;
-      });
+  const int16_t status = Oa12ReadElement(reader, &context->tagStack, IsCommand, [&](const XmlTagRecord &tag) -> int32_t {
+    if (!Oa12IsMain(tag, kOa12TagPt)) return kOa12SkipChild;
+    int32_t x = 0, y = 0;
+    ReadCoordinate(reader, "x", guides, &x);
+    ReadCoordinate(reader, "y", guides, &y);
+    if (AppendPoint(path, x, y) != 0) return kNoMemory;
+    ++read;
+    return kOa12SkipChild;
+  });
   // Only points that exist are counted, so that the commands never claim more
   // points than the list holds.
   if (Oa12PathCommand *command = LastCommand(path)) command->pointCount = read;
@@ -193,10 +191,10 @@ int16_t ReadPath(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context, Gu
           case kOa12TagLnTo:
           case kOa12TagQuadBezTo:
           case kOa12TagCubicBezTo: {
-            const uint16_t kind = tag.elementId == kOa12TagMoveTo      ? OA12_PATH_MOVETO
-                                  : tag.elementId == kOa12TagLnTo      ? OA12_PATH_LNTO
+            const uint16_t kind = tag.elementId == kOa12TagMoveTo   ? OA12_PATH_MOVETO
+                                  : tag.elementId == kOa12TagLnTo   ? OA12_PATH_LNTO
                                   : tag.elementId == kOa12TagQuadBezTo ? OA12_PATH_QUADBEZTO
-                                                                       : OA12_PATH_CUBICBEZTO;
+                                                                      : OA12_PATH_CUBICBEZTO;
             if (AddCommand(path, kind) != 0) return kNoMemory;
             return ReadPoints(reader, path, context, guides);
           }
@@ -247,8 +245,8 @@ extern "C" int16_t Oa12AddPoint(Oa12PointList *points) {
   if (points == nullptr) return kNoMemory;
   // Room for one more than the new count, so that capacity exceeds count.
   if (points->count > UINT32_MAX - 2 ||
-      FUTArrayReserve(&points->handle, reinterpret_cast<void **>(&points->points), &points->capacity, points->count + 2,
-                      10, sizeof(Oa12Point)) != 0) {
+      FUTArrayReserve(&points->handle, reinterpret_cast<void **>(&points->points), &points->capacity,
+                      points->count + 2, 10, sizeof(Oa12Point)) != 0) {
     // A list whose block could not be locked again cannot be read: let it go.
     if (points->points == nullptr) Oa12DestroyPointList(points);
     return kNoMemory;

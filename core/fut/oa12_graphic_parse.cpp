@@ -65,9 +65,7 @@ void *NewKindBlock(Oa12Shape *shape, uint32_t size) {
   return address;
 }
 
-bool TakesBlock(const Oa12Shape *shape, uint32_t kind) {
-  return shape->shapeKind == kind && shape->kindBlock == 0;
-}
+bool TakesBlock(const Oa12Shape *shape, uint32_t kind) { return shape->shapeKind == kind && shape->kindBlock == 0; }
 
 int32_t ReadLegacyDrawing(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context) {
   Oa12Text spid;
@@ -122,7 +120,7 @@ int32_t ReadChild(XmlTagRecord &tag, UTXMLReader *reader, Oa12Shape *shape, Oa12
       return tag.elementId == kTagRelIds ? ReadDiagram(reader, shape, context) : kOa12SkipChild;
     case kOa12GroupMarkup:
       return tag.elementId == kOa12TagAlternateContent ? oa12ReadAlternateContent(reader, shape, context)
-                                                       : kOa12SkipChild;
+                                                        : kOa12SkipChild;
     default:
       return kOa12SkipChild;
   }

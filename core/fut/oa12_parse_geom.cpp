@@ -10,7 +10,8 @@
 namespace {
 
 constexpr Oa12Keyword kAdjustNames[] = {
-    {"adj", 1}, {"adj1", 2}, {"adj2", 3}, {"adj3", 4}, {"adj4", 5}, {"adj5", 6}, {"adj6", 7}, {"adj7", 8}, {"adj8", 9},
+    {"adj", 1},  {"adj1", 2}, {"adj2", 3}, {"adj3", 4}, {"adj4", 5},
+    {"adj5", 6}, {"adj6", 7}, {"adj7", 8}, {"adj8", 9},
 };
 
 // "val n": the only guide formula that gives an adjust value. Anything else
@@ -50,8 +51,8 @@ int16_t ReadAdjustList(UTXMLReader *reader, Oa12Shape *shape, O12TagStack *stack
 
 extern "C" uint32_t Oa12FindPresetShape(const uint16_t *name, uint32_t length) {
   if (name == nullptr) return 0;
-  const int64_t at = Oa12FindSorted(
-      kOa12PresetCount, [](size_t i) { return kOa12PresetShapes[i].name; }, Oa12Text{name, length});
+  const int64_t at =
+      Oa12FindSorted(kOa12PresetCount, [](size_t i) { return kOa12PresetShapes[i].name; }, Oa12Text{name, length});
   return static_cast<uint32_t>(at + 1);  // -1 (none) gives 0
 }
 

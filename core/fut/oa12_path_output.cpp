@@ -180,8 +180,7 @@ extern "C" void Oa12OutputPath(Oa12Shape *shape, Oa12Path *path, HostFunctionTab
     Walk walk(host, *path);
     const auto *commands = static_cast<const Oa12PathCommand *>(path->commands.items);
     bool going = true;
-    for (uint32_t i = 0; going && commands != nullptr && i < path->commands.count; ++i)
-      going = walk.command(commands[i]);
+    for (uint32_t i = 0; going && commands != nullptr && i < path->commands.count; ++i) going = walk.command(commands[i]);
     if (going) walk.finish();
   }
 

@@ -16,8 +16,8 @@ namespace {
 
 constexpr uint32_t kPictureObject = 0xA0090000u;
 constexpr uint32_t kRangeWordOfPictures = 14;
-constexpr uint32_t kEffectBits =
-    OA12_BLIP_BRIGHTNESS | OA12_BLIP_CONTRAST | OA12_BLIP_GRAYSCALE | OA12_BLIP_BILEVEL | OA12_BLIP_DUOTONE;
+constexpr uint32_t kEffectBits = OA12_BLIP_BRIGHTNESS | OA12_BLIP_CONTRAST | OA12_BLIP_GRAYSCALE |
+                                 OA12_BLIP_BILEVEL | OA12_BLIP_DUOTONE;
 
 // Picture flags of the record.
 constexpr uint32_t kFlagAltText = 0x4u;
@@ -108,8 +108,9 @@ void PutTexts(const Host &h, Oa12Shape &s, Oa12PictureRecord *record) {
       SYSNativeUnlock(s.nameHandle);
     }
   }
-  const uint16_t *descr =
-      s.descrHandle != 0 && s.descrLength != 0 ? static_cast<const uint16_t *>(SYSNativeLock(s.descrHandle)) : nullptr;
+  const uint16_t *descr = s.descrHandle != 0 && s.descrLength != 0
+                              ? static_cast<const uint16_t *>(SYSNativeLock(s.descrHandle))
+                              : nullptr;
   if (descr != nullptr) {
     record->altTextId = h.addString(descr, s.descrLength, 0xFFFFFFFFu);
     record->pictureFlags |= kFlagAltText;
@@ -218,7 +219,6 @@ void oa12OutputPicture(Oa12Shape *s, Oa12Context *c, HostFunctionTable *t) {
   if (s->pictureFill.fillKind != OA12_FILL_BLIP || s->pictureFill.fillDetail == 0) return;
   const auto *blip = static_cast<const Oa12BlipFill *>(SYSNativeLock(s->pictureFill.fillDetail));
   if (blip == nullptr) return;
-  if (blip->rangeLength != 0 || (blip->linkText != nullptr && blip->linkLength != 0))
-    OutputPicture({*c, *t}, *s, *blip);
+  if (blip->rangeLength != 0 || (blip->linkText != nullptr && blip->linkLength != 0)) OutputPicture({*c, *t}, *s, *blip);
   SYSNativeUnlock(s->pictureFill.fillDetail);
 }

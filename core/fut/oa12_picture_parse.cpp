@@ -11,8 +11,8 @@
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
-#include "oa12_steps.h"
 #include "oa12_style.h"
+#include "oa12_steps.h"
 #include "pkg.h"
 
 namespace {
@@ -20,9 +20,7 @@ namespace {
 constexpr uint32_t kPicGroups =
     Oa12GroupBit(kOa12GroupPicture) | Oa12GroupBit(kOa12GroupChartDrawing) | Oa12GroupBit(kOa12GroupMain);
 
-bool IsPic(const XmlTagRecord &tag) {
-  return tag.elementId == kOa12TagPic && Oa12InGroups(kPicGroups, tag.namespaceGroup);
-}
+bool IsPic(const XmlTagRecord &tag) { return tag.elementId == kOa12TagPic && Oa12InGroups(kPicGroups, tag.namespaceGroup); }
 
 int16_t ReadNvPicPr(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context) {
   return Oa12ReadElement(
