@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "host_recorder.h"
+#include "oa12_shape.h"
+#include "support_chart.h"
 #include "support_zip.h"
 
 namespace {
@@ -406,4 +409,34 @@ TEST(ChartCorpus, PresentationsAndDocumentsLikeThem) {
   EXPECT_EQ(dump(docx).chartBoxes, (std::vector<std::string>{"0,0,8640,5040"}));
   if (!HasFailure()) fs::remove(pptx);
   if (!HasFailure()) fs::remove(docx);
+}
+
+// Every corpus chart gives the same records when the host stops its output at
+// every chance as when it lets it run, once the breaks are dropped.
+TEST(ChartCorpus, SuspendedOutputsGiveTheSameRecords) {
+  if (!fs::is_directory(QV_CORPUS)) GTEST_SKIP() << "no corpus at " << QV_CORPUS;
+  size_t charts = 0;
+  const auto records = [](const HostRecorder &host) {
+    std::vector<const HostCall *> out;
+    for (const HostCall &c : host.calls())
+      if (!(c.is(HOST_SLOT(HostBreak)) && c.arg(0) == HOST_BREAK_MAY_STOP)) out.push_back(&c);
+    return out;
+  };
+  for (const auto &entry : fs::directory_iterator(QV_CORPUS)) {
+    for (const qvtest::ZipPart &part : qvtest::zipParts(entry.path().string(), "charts/chart", ".xml")) {
+      ++charts;
+      ChartFrame whole(ChartFrame::WholePart{part.text}), stepped(ChartFrame::WholePart{part.text});
+      ASSERT_EQ(whole.parse(), 0) << part.name;
+      ASSERT_EQ(stepped.parse(), 0) << part.name;
+      stepped.host().setBreakAnswer(HOST_BREAK_MAY_STOP, 1);
+      whole.outputAll();
+      EXPECT_GT(stepped.outputAll(), 10) << part.name;
+      const auto a = records(whole.host()), b = records(stepped.host());
+      ASSERT_EQ(a.size(), b.size()) << entry.path() << " " << part.name;
+      for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_TRUE(a[i]->slot == b[i]->slot && a[i]->args == b[i]->args && a[i]->payload == b[i]->payload)
+            << entry.path() << " " << part.name << " call " << i;
+    }
+  }
+  EXPECT_GE(charts, 5u);
 }

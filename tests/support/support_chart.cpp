@@ -50,14 +50,13 @@ std::string ChartPartXml(const std::string &body) {
          "</c:chartSpace>";
 }
 
-ChartFrame::ChartFrame(const std::string &body, const std::vector<std::pair<std::string, std::string>> &moreParts) {
+ChartFrame::ChartFrame(const std::string &body) : ChartFrame(WholePart{ChartPartXml(body)}) {}
+
+ChartFrame::ChartFrame(const WholePart &part) {
   package_ = std::make_unique<SlidePackage>(
       std::vector<qvtest::Rel>{{"rIdC", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
                                 "../charts/chart1.xml"}},
-      [&](qvtest::ZipBuilder &zip) {
-        zip.add("ppt/charts/chart1.xml", ChartPartXml(body));
-        for (const auto &[name, text] : moreParts) zip.add(name, text);
-      });
+      [&](qvtest::ZipBuilder &zip) { zip.add("ppt/charts/chart1.xml", part.xml); });
   EXPECT_EQ(package_->slideStatus, 0);
   doc_ = std::make_unique<DrawingMLDoc>(
       "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"

@@ -87,8 +87,12 @@ class ChartDoc {
 // context's package part, which pre-reads the chart part.
 class ChartFrame {
  public:
-  explicit ChartFrame(const std::string &chartSpaceBody,
-                      const std::vector<std::pair<std::string, std::string>> &moreParts = {});
+  explicit ChartFrame(const std::string &chartSpaceBody);
+  // A chart part given whole, as a package holds it.
+  struct WholePart {
+    std::string xml;
+  };
+  explicit ChartFrame(const WholePart &part);
   ~ChartFrame();
   ChartFrame(const ChartFrame &) = delete;
   ChartFrame &operator=(const ChartFrame &) = delete;
