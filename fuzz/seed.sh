@@ -3,7 +3,7 @@
 # when it is there, the shared corpus beside the clone:
 #   fuzz/seed.sh [OUT]      (default build-fuzz/seeds; one folder per target)
 # Whole packages seed the package-level targets, their XML parts the reader,
-# the property, slide and text-body targets, the EncryptionInfo streams of the encrypted
+# the property, slide, text-body and chart targets, the EncryptionInfo streams of the encrypted
 # packages the encryption target; small legacy binary text streams built here
 # the legacy text target. Kept crash inputs (tests/data/fuzz/<target>) seed
 # their own target. The VML parts of the packages, and a few written here,
@@ -195,6 +195,8 @@ for source in sources:
                             put('fuzz_vml', block)
                     if re.match(r'ppt/(slides|slideLayouts|slideMasters)/[^/]+\.xml$', m.filename):
                         put('fuzz_shapes', part)
+                    if re.match(r'(ppt|xl|word)/charts/chart[^/]*\.xml$', m.filename):
+                        put('fuzz_chart', part)
                     for body in re.findall(rb'<[a-z]+:txBody>(.*?)</[a-z]+:txBody>', part, re.S)[:8]:
                         put('fuzz_text', body)
             except (zipfile.BadZipFile, EOFError, OSError, ValueError, NotImplementedError):

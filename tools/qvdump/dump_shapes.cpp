@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dump_charts.h"
 #include "dump_diagram.h"
 #include "dump_text.h"
 #include "dump_vml.h"
@@ -356,6 +357,7 @@ class Dumper : public HostDriverObserver {
       std::fprintf(out_, "}\n");
       if (info.element != "grpSp") printParagraphs(info, shape, "");
       if (info.element != "grpSp") printTable(info, shape, "");
+      if (info.element != "grpSp") dumpChart(info, shape, context_, host_.calls(), mark_, true, "", out_);
       return;
     }
     const std::string indent(2 * (info.depth + 1), ' ');
@@ -382,6 +384,7 @@ class Dumper : public HostDriverObserver {
     }
     printParagraphs(info, shape, indent + "  ");
     printTable(info, shape, indent + "  ");
+    dumpChart(info, shape, context_, host_.calls(), mark_, false, indent + "  ", out_);
   }
 
   // A table's rows of cells with their text, spans and merges, and the fill
