@@ -37,7 +37,8 @@ const Chain *chainOf(const std::string &kind) {
        {{"", {"officeDocument"}},
         {"officeDocument", {"worksheet", "chartsheet", "theme"}},
         {"worksheet", {"drawing", "vmlDrawing"}},
-        {"chartsheet", {"drawing"}}}},
+        {"chartsheet", {"drawing"}},
+        {"drawing", {"chart"}}}},
       {"docx", {{"", {"officeDocument"}}, {"officeDocument", {"theme", "header", "footer", "footnotes", "endnotes"}}}},
   };
   const auto chain = chains.find(kind);
@@ -182,7 +183,9 @@ class Floor {
     return doc->load_buffer(buffer_.data(), static_cast<size_t>(got));
   }
 
-  void walkRels(const std::string &source, const std::string &from, const std::string &relsName) {
+  // `sheet`: the workbook's sheet whose drawing `source` is, or "".
+  void walkRels(const std::string &source, const std::string &from, const std::string &relsName,
+                const std::string &sheet = "") {
     pugi::xml_document rels;
     if (chain_ == nullptr || !chain_->count(from) || !parse(relsName, &rels)) return;
     for (const pugi::xml_node rel : rels.first_child().children("Relationship")) {
@@ -192,10 +195,13 @@ class Floor {
       const std::string target = resolve(source, rel.attribute("Target").value());
       if (!seen_.insert(target).second) continue;
       pugi::xml_document part;
-      // The workbook driver looks only at a sheet's relationships, for its drawing.
+      // The workbook driver looks at a sheet's relationships, for its drawing,
+      // and reads the sheet itself only for the charts of that drawing.
       const std::string relation = relationOf(type);
-      const bool relsOnly = relation == "worksheet" || relation == "chartsheet";
-      if (relsOnly || parse(target, &part)) walkRels(target, relation, relsOf(target));
+      const bool isSheet = relation == "worksheet" || relation == "chartsheet";
+      if (relation == "chart" && !sheet.empty() && seen_.insert(sheet + "#read").second) parse(sheet, &part);
+      if (isSheet || parse(target, &part))
+        walkRels(target, relation, relsOf(target), isSheet ? target : relation == "drawing" ? sheet : "");
     }
   }
 

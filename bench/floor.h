@@ -12,8 +12,9 @@
 // the property parts and the chain of parts the package driver reads (for a
 // presentation its slides, their layouts, masters, theme, table styles,
 // diagrams and legacy drawings; a workbook's theme, sheet relationships,
-// drawings and legacy drawings; a document with its theme and stories), with
-// the relationships parts the walk reads. The number of XML
+// drawings, their charts with the sheets that hold them, and legacy
+// drawings; a document with its theme and stories), with the relationships
+// parts the walk reads. The number of XML
 // bytes parsed.
 size_t floorWork(const std::string &path, const std::string &kind);
 
