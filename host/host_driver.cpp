@@ -216,6 +216,9 @@ class KeptPart {
       return *reader_;
     }
     if (!read_) {
+      // From the start: the part may have been read before its reader was let go.
+      HIOFILE stream = PKGGetHIOFILE(part_);
+      stream->seek(stream, IO_SEEK_SET, 0);
       reader_ = std::make_unique<PartReader>(part_);
       return *reader_;
     }
@@ -232,6 +235,11 @@ class KeptPart {
     }
     return *reader_;
   }
+
+  // Lets the parsed part go once what is read from it is kept: it is parsed
+  // again in the rare case of another pass (another colour map for the same
+  // layout), rather than held for the whole walk.
+  void Release() { reader_.reset(); }
 
  private:
   PKGPart *part_;
@@ -520,6 +528,7 @@ const HostMasterTextStyles *MasterTextStyles(KeptPart *slide, KeptParts *parts, 
   if (layout != nullptr) {
     PartReader &part = layout->Reader();
     if (part.status() == 0) ReadPartTextStyles(part.reader(), nullptr, &styles->layout, context);
+    layout->Release();
   }
   if (master != nullptr) {
     const std::string key = PartName(master->part()) + (themed ? '1' : '0') +
@@ -530,6 +539,7 @@ const HostMasterTextStyles *MasterTextStyles(KeptPart *slide, KeptParts *parts, 
       PartReader &part = master->Reader();
       if (part.status() == 0) ReadPartTextStyles(part.reader(), shared.get(), &shared->placeholders, context);
     }
+    master->Release();
     styles->master = shared;
   }
   return styles;

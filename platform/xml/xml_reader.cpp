@@ -27,7 +27,9 @@ class Arena {
     if (block_ == blocks_.size()) blocks_.emplace_back();
     Block &b = blocks_[block_];
     if (b.size - used_ < units) {  // unused in this round
-      b.size = units > 4096 ? units : 4096;
+      // A small first block: most events hand out a few short names and values.
+      const size_t least = blocks_.size() == 1 ? 512 : 4096;
+      b.size = units > least ? units : least;
       b.units.reset(new uint16_t[b.size]);
     }
     uint16_t *p = b.units.get() + used_;
