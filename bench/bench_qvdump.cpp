@@ -180,11 +180,16 @@ int main(int argc, char **argv) {
         ->Unit(benchmark::kMillisecond);
   }
   for (const auto &[kind, list] : packages()) {
+    // Processes vary more from run to run than work in process: more of them.
     benchmark::RegisterBenchmark(("process_vs_floor/" + kind).c_str(), BM_Process, kind)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseRealTime()
+        ->MinTime(2);
   }
-  benchmark::RegisterBenchmark("startup_vs_floor", BM_StartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("startup_vs_floor", BM_StartUp)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(2);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
