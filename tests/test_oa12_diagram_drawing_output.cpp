@@ -228,9 +228,19 @@ TEST(DiagramDrawingOutput, BackgroundAndOutline) {
 }
 
 // Without a drawing shape, or without the drawing read, nothing is sent.
-TEST(DiagramDrawingOutput, NothingWithoutADrawing) {
+// A diagram without a drawing shape goes out as its definition when its four
+// definition parts were read, and sends nothing otherwise.
+TEST(DiagramDrawingOutput, TheDefinitionWithoutADrawing) {
   Output empty(DrawingPart("<dsp:graphicFrame/>"));
   ASSERT_EQ(empty.status, 0);
+  empty.run();
+  const std::vector<HostCall> &calls = empty.host().calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_TRUE(calls.front().is(HOST_SLOT(HostBeginRecord)) && calls.front().arg(0) == OA12_DIAGRAM_OBJECT);
+  EXPECT_TRUE(calls.back().is(HOST_SLOT(HostEndRecord)) && calls.back().arg(0) == OA12_DIAGRAM_OBJECT);
+  EXPECT_TRUE(empty.records(OA12_DR_GROUP_BEGIN).empty());
+
+  empty.doc->record.flags &= ~OA12_DIAGRAM_DEFINITION;
   EXPECT_TRUE(empty.run().empty());
   EXPECT_TRUE(empty.host().calls().empty());
   Oa12OutputDiagram(nullptr, empty.doc->context(), &empty.doc->context()->hostTable);
