@@ -399,8 +399,8 @@ int16_t Oa12ParseDiagramShape(UTXMLReader *reader, Oa12DiagramLayoutShape *shape
 
 /* Appends an entry of `kind` to a child list with a zero-filled record of
  * the kind's own, left unlocked; an unknown kind gets kind 0 and no record.
- * 0, or 30: when the list cannot grow it is freed with what it held, when
- * the record cannot be allocated the entry stays without one. */
+ * 0, or 30: when the list cannot grow it stays as it was, when the record
+ * cannot be allocated the entry stays without one. */
 int16_t Oa12AddDiagramLayoutChild(Oa12Array *children, uint32_t kind);
 /* Free a node's child list, a child list with everything under it, and one
  * value list; a second call finds nothing to free. */

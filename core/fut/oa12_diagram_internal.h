@@ -234,13 +234,15 @@ enum class Oa12DiagramItems { Number = 2, Boolean = 3, Keyword = 4 };
 // Appends the space-separated items of an attribute value to a list of
 // 32-bit values: numbers, booleans (1 for "true" and "1"), or the ids of
 // keywords in `map` (0 for one not listed; without a map nothing is added).
-// 0, or 30 with the list freed when it cannot grow.
+// 0, or 30 when the list cannot grow (what it holds stays).
 int16_t oa12ParseDiagramList(Oa12Array *list, const Oa12Text &value, Oa12DiagramItems kind,
                              const Oa12DiagramKeywords *map = nullptr);
 
 // Appends one zero-filled element to a diagram list. When the list cannot
-// grow, `destroy` frees what its elements own and the list itself, and the
-// append answers 30 with *element null.
+// grow the append answers 30 with *element null, and `destroy`, when given,
+// frees what its elements own and the list itself; without it the list stays
+// as it was, for its owner's teardown to free once memory is back (a
+// teardown while memory runs out could not reach what its elements own).
 int16_t oa12AppendDiagramElement(Oa12Array *list, uint32_t size, void **element, void (*destroy)(Oa12Array *));
 
 // Frees the definition: points with their shapes, connections, colour and

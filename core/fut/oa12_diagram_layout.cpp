@@ -377,8 +377,7 @@ int16_t Oa12ParseDiagramIterAttrs(UTXMLReader *reader, Oa12DiagramIteration *ite
 int16_t Oa12AddDiagramLayoutChild(Oa12Array *children, uint32_t kind) {
   if (children == nullptr) return kBadArgument;
   void *element = nullptr;
-  const int16_t added = oa12AppendDiagramElement(children, sizeof(Oa12DiagramLayoutChild), &element,
-                                                 Oa12DestroyDiagramLayoutChildren);
+  const int16_t added = oa12AppendDiagramElement(children, sizeof(Oa12DiagramLayoutChild), &element, nullptr);
   if (added != 0) return added;
   const uint32_t size = RecordSize(kind);
   if (size == 0) return 0;

@@ -42,7 +42,7 @@ int16_t ReadItems(UTXMLReader *reader, Oa12Context *c, uint32_t own, uint32_t it
       [&](const XmlTagRecord &tag) -> int32_t {
         if (!IsDiagramElement(tag, item)) return kOa12SkipChild;
         void *record = nullptr;
-        const int16_t added = oa12AppendDiagramElement(list, size, &record, Oa12DestroyDiagramArray);
+        const int16_t added = oa12AppendDiagramElement(list, size, &record, nullptr);
         if (added != 0) return added;
         read(record);
         return kOa12SkipChild;

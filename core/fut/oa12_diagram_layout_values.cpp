@@ -196,7 +196,7 @@ int16_t oa12ParseDiagramList(Oa12Array *list, const Oa12Text &value, Oa12Diagram
     while (i < value.length && value.units[i] != ' ') ++i;
     const Oa12Text item{value.units + start, i - start};
     void *element = nullptr;
-    const int16_t added = oa12AppendDiagramElement(list, sizeof(int32_t), &element, Oa12DestroyDiagramIntList);
+    const int16_t added = oa12AppendDiagramElement(list, sizeof(int32_t), &element, nullptr);
     if (added != 0) return added;
     int32_t v = 0;
     switch (kind) {

@@ -265,7 +265,7 @@ bool oa12DiagramTextEquals(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], con
 int16_t oa12AppendDiagramElement(Oa12Array *list, uint32_t size, void **element, void (*destroy)(Oa12Array *)) {
   *element = nullptr;
   if (FUTArrayAppend(list, size, element) == 0) return 0;
-  destroy(list);
+  if (destroy != nullptr) destroy(list);
   return kNoMemory;
 }
 

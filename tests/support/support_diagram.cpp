@@ -95,6 +95,7 @@ void AddDiagramParts(qvtest::ZipBuilder &zip, const std::string &folder, const D
   for (const auto &part : named)
     if (!part.second->empty()) zip.add(folder + part.first, *part.second);
   if (!parts.dataRels.empty()) zip.rels(folder + "_rels/data1.xml.rels", parts.dataRels);
+  if (!parts.layoutRels.empty()) zip.rels(folder + "_rels/layout1.xml.rels", parts.layoutRels);
   if (!parts.drawingRels.empty()) zip.rels(folder + "_rels/drawing1.xml.rels", parts.drawingRels);
   for (const auto &part : parts.more) zip.stored(part.first, part.second);
 }
@@ -132,7 +133,7 @@ DiagramDoc::~DiagramDoc() {
   package_.reset();
 }
 
-int16_t DiagramDoc::parse(uint32_t failAt) {
+int16_t DiagramDoc::parse(uint32_t failAt, bool forGood) {
   XmlTagRecord tag{};
   while (doc_->enterAny({44}, &tag) && tag.namespaceGroup != 0x140000) {
   }
@@ -140,7 +141,11 @@ int16_t DiagramDoc::parse(uint32_t failAt) {
   const int32_t depth = doc_->depth();
   Oa12Shape caller{};
   Oa12SetCurrentShape(&caller, context());
-  SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, failAt);
+  if (forGood) {
+    SYSNativeTestFailFrom(SYS_NATIVE_FAIL_ANY, failAt);
+  } else {
+    SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, failAt);
+  }
   const int16_t status = Oa12ParseDiagram(doc_->reader(), &record, context());
   SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, 0);
   EXPECT_EQ(doc_->depth(), depth) << "the tag stack is left as it was found";

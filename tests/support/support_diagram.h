@@ -19,7 +19,7 @@ extern const char kDiagramNamespaces[];
 struct DiagramParts {
   DiagramParts();
   std::string colors, quickStyle, data, layout, drawing;
-  std::vector<qvtest::Rel> dataRels, drawingRels;
+  std::vector<qvtest::Rel> dataRels, layoutRels, drawingRels;
   // Further parts of the package, by name, stored as they are.
   std::vector<std::pair<std::string, std::string>> more;
   // The r: attributes of dgm:relIds.
@@ -60,8 +60,9 @@ class DiagramDoc {
 
   // Oa12ParseDiagram on the relIds start tag; checks that the tag stack is
   // left at its depth and the context's part and current shape put back.
-  // With `failAt`, the failAt-th native memory operation of the read fails.
-  int16_t parse(uint32_t failAt = 0);
+  // With `failAt`, the failAt-th native memory operation of the read fails,
+  // and with `forGood` every one after it too.
+  int16_t parse(uint32_t failAt = 0, bool forGood = false);
 
   Oa12DiagramRecord record{};
   Oa12Context *context() { return doc_->context(); }
