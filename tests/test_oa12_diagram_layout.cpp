@@ -88,15 +88,17 @@ const Oa12DiagramStyleLabel &StyleLabel(Layout &l, uint32_t i) {
 // holds match nothing.
 TEST(DiagramLayout, NodesNameTheirLabels) {
   const std::string longName(60, 'x');
-  const std::string colors = "<dgm:styleLbl name=\"node\"/><dgm:styleLbl name=\"both\"/><dgm:styleLbl name=\"both\"/>"
-                             "<dgm:styleLbl name=\"" +
-                             longName + "\"/>";
+  const std::string colors =
+      "<dgm:styleLbl name=\"node\"/><dgm:styleLbl name=\"both\"/><dgm:styleLbl name=\"both\"/>"
+      "<dgm:styleLbl name=\"" +
+      longName + "\"/>";
   const std::string styles = "<dgm:styleLbl name=\"style only\"/><dgm:styleLbl name=\"both\"/>";
-  Layout l("<dgm:layoutNode name=\"root\" moveWith=\"other\" chOrder=\"t\" styleLbl=\"both\">"
-           "<dgm:layoutNode styleLbl=\"style only\"/><dgm:layoutNode styleLbl=\"node1\"/>"
-           "<dgm:layoutNode styleLbl=\"" +
-               longName + "\" chOrder=\"b\"/></dgm:layoutNode>",
-           colors, styles);
+  Layout l(
+      "<dgm:layoutNode name=\"root\" moveWith=\"other\" chOrder=\"t\" styleLbl=\"both\">"
+      "<dgm:layoutNode styleLbl=\"style only\"/><dgm:layoutNode styleLbl=\"node1\"/>"
+      "<dgm:layoutNode styleLbl=\"" +
+          longName + "\" chOrder=\"b\"/></dgm:layoutNode>",
+      colors, styles);
   ASSERT_EQ(l.status, 0);
   ASSERT_NE(l.doc->record.flags & OA12_DIAGRAM_LAYOUT_TREE, 0u);
   Oa12DiagramLayoutNode &root = l.root();
@@ -160,10 +162,11 @@ TEST(DiagramLayout, Variables) {
 // forEach and presOf keep their iteration attributes as lists of ids,
 // numbers and booleans, split at runs of spaces.
 TEST(DiagramLayout, IterationLists) {
-  Layout l("<dgm:layoutNode><dgm:forEach name=\"each\" ref=\"other\" axis=\" ch  des ancstOrSelf\" "
-           "ptType=\"node sibTrans unknown\" cnt=\"1 2  3\" st=\"-1\" step=\"10\" hideLastTrans=\"true false 1\">"
-           "<dgm:forEach axis=\"   \"><dgm:presOf cnt=\"99999999999 x -7\" ptType=\"all\"/></dgm:forEach>"
-           "</dgm:forEach><dgm:presOf axis=\"self\"><dgm:alg/></dgm:presOf></dgm:layoutNode>");
+  Layout l(
+      "<dgm:layoutNode><dgm:forEach name=\"each\" ref=\"other\" axis=\" ch  des ancstOrSelf\" "
+      "ptType=\"node sibTrans unknown\" cnt=\"1 2  3\" st=\"-1\" step=\"10\" hideLastTrans=\"true false 1\">"
+      "<dgm:forEach axis=\"   \"><dgm:presOf cnt=\"99999999999 x -7\" ptType=\"all\"/></dgm:forEach>"
+      "</dgm:forEach><dgm:presOf axis=\"self\"><dgm:alg/></dgm:presOf></dgm:layoutNode>");
   ASSERT_EQ(l.status, 0);
   ASSERT_EQ(l.root().children.count, 2u);
   Child<Oa12DiagramForEach> each(l.root().children, 0);
@@ -278,12 +281,13 @@ TEST(DiagramLayout, TeardownWhenMemoryRunsOut) {
   DiagramParts parts;
   parts.drawing.clear();
   parts.layout = LayoutPart(
-      "", "<dgm:layoutNode><dgm:varLst><dgm:chMax val=\"1\"/></dgm:varLst><dgm:alg type=\"lin\"><dgm:param "
-          "type=\"linDir\" val=\"fromL\"/></dgm:alg><dgm:shape type=\"rect\"><dgm:adjLst><dgm:adj idx=\"1\" "
-          "val=\"0.5\"/></dgm:adjLst></dgm:shape><dgm:presOf axis=\"self\"/><dgm:constrLst><dgm:constr type=\"w\"/>"
-          "</dgm:constrLst><dgm:ruleLst><dgm:rule type=\"h\"/></dgm:ruleLst><dgm:forEach axis=\"ch\" cnt=\"1 2\">"
-          "<dgm:layoutNode/></dgm:forEach><dgm:choose><dgm:if func=\"cnt\" val=\"1\" axis=\"ch\"><dgm:alg/></dgm:if>"
-          "<dgm:else><dgm:alg/></dgm:else></dgm:choose></dgm:layoutNode>");
+      "",
+      "<dgm:layoutNode><dgm:varLst><dgm:chMax val=\"1\"/></dgm:varLst><dgm:alg type=\"lin\"><dgm:param "
+      "type=\"linDir\" val=\"fromL\"/></dgm:alg><dgm:shape type=\"rect\"><dgm:adjLst><dgm:adj idx=\"1\" "
+      "val=\"0.5\"/></dgm:adjLst></dgm:shape><dgm:presOf axis=\"self\"/><dgm:constrLst><dgm:constr type=\"w\"/>"
+      "</dgm:constrLst><dgm:ruleLst><dgm:rule type=\"h\"/></dgm:ruleLst><dgm:forEach axis=\"ch\" cnt=\"1 2\">"
+      "<dgm:layoutNode/></dgm:forEach><dgm:choose><dgm:if func=\"cnt\" val=\"1\" axis=\"ch\"><dgm:alg/></dgm:if>"
+      "<dgm:else><dgm:alg/></dgm:else></dgm:choose></dgm:layoutNode>");
   bool completed = false;
   uint32_t n = 1;
   const uint64_t live = SYSNativeTestLiveBlocks();

@@ -116,10 +116,11 @@ struct Leaves {
 };
 
 TEST(DiagramLayoutElements, Constraints) {
-  Leaves l("<dgm:constrLst><dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.5\"/>"
-           "<dgm:constr type=\"bMarg\" refFor=\"self\" refForName=\"text\" op=\"gte\" ptType=\"sibTrans\" "
-           "refPtType=\"nonNorm\" val=\"INF\" fact=\"INF\"/><dgm:constr type=\"userZ\" for=\"par\" val=\"-1.25\"/>"
-           "<dgm:constr type=\"begMarg\" val=\"0\"><dgm:extLst/></dgm:constr></dgm:constrLst>");
+  Leaves l(
+      "<dgm:constrLst><dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.5\"/>"
+      "<dgm:constr type=\"bMarg\" refFor=\"self\" refForName=\"text\" op=\"gte\" ptType=\"sibTrans\" "
+      "refPtType=\"nonNorm\" val=\"INF\" fact=\"INF\"/><dgm:constr type=\"userZ\" for=\"par\" val=\"-1.25\"/>"
+      "<dgm:constr type=\"begMarg\" val=\"0\"><dgm:extLst/></dgm:constr></dgm:constrLst>");
   ASSERT_EQ(l.status, 0);
   auto &list = l.child<Oa12Array>(0);
   ASSERT_EQ(list.count, 4u);
@@ -148,8 +149,9 @@ TEST(DiagramLayoutElements, Constraints) {
 }
 
 TEST(DiagramLayoutElements, Rules) {
-  Leaves l("<dgm:ruleLst><dgm:rule type=\"primFontSz\" for=\"des\" forName=\"text\" ptType=\"node\" fact=\"NaN\" "
-           "max=\"INF\" val=\"5\"/><dgm:rule val=\"INF\" max=\"2\"/></dgm:ruleLst>");
+  Leaves l(
+      "<dgm:ruleLst><dgm:rule type=\"primFontSz\" for=\"des\" forName=\"text\" ptType=\"node\" fact=\"NaN\" "
+      "max=\"INF\" val=\"5\"/><dgm:rule val=\"INF\" max=\"2\"/></dgm:ruleLst>");
   ASSERT_EQ(l.status, 0);
   auto &list = l.child<Oa12Array>(0);
   ASSERT_EQ(list.count, 2u);
@@ -167,9 +169,10 @@ TEST(DiagramLayoutElements, Rules) {
 }
 
 TEST(DiagramLayoutElements, AlgorithmsAndParameters) {
-  Leaves l("<dgm:alg type=\"lin\"><dgm:param type=\"linDir\" val=\"fromL\"/><dgm:param type=\"sideways\" val=\"x\"/>"
-           "<dgm:param type=\"vertAlign\"/><dgm:param type=\"alignTx\" val=\"\"/></dgm:alg><dgm:alg type=\"spiral\"/>"
-           "<dgm:alg><dgm:alg/></dgm:alg>");
+  Leaves l(
+      "<dgm:alg type=\"lin\"><dgm:param type=\"linDir\" val=\"fromL\"/><dgm:param type=\"sideways\" val=\"x\"/>"
+      "<dgm:param type=\"vertAlign\"/><dgm:param type=\"alignTx\" val=\"\"/></dgm:alg><dgm:alg type=\"spiral\"/>"
+      "<dgm:alg><dgm:alg/></dgm:alg>");
   EXPECT_EQ(l.status, 9);
   auto &lin = l.child<Oa12DiagramAlg>(0);
   EXPECT_EQ(lin.type, 6u);
@@ -189,11 +192,12 @@ TEST(DiagramLayoutElements, AlgorithmsAndParameters) {
 }
 
 TEST(DiagramLayoutElements, Shapes) {
-  Leaves l("<dgm:shape type=\"ellipse\" rot=\"45.5\" zOrderOff=\"-2\" hideGeom=\"1\"><dgm:adjLst>"
-           "<dgm:adj idx=\"1\" val=\"0.5\"/><dgm:adj idx=\"8\" val=\"1\"/><dgm:adj idx=\"9\" val=\"0.25\"/>"
-           "<dgm:adj idx=\"0\" val=\"-2.0\"/><dgm:adj idx=\"2\" val=\"99999\"/></dgm:adjLst></dgm:shape>"
-           "<dgm:shape type=\"conn\" hideGeom=\"true\"/><dgm:shape type=\"none\" hideGeom=\"yes\" rot=\"-1e9\"/>"
-           "<dgm:shape type=\"upArrowCallout\"><dgm:adjLst><dgm:adjLst/></dgm:adjLst></dgm:shape>");
+  Leaves l(
+      "<dgm:shape type=\"ellipse\" rot=\"45.5\" zOrderOff=\"-2\" hideGeom=\"1\"><dgm:adjLst>"
+      "<dgm:adj idx=\"1\" val=\"0.5\"/><dgm:adj idx=\"8\" val=\"1\"/><dgm:adj idx=\"9\" val=\"0.25\"/>"
+      "<dgm:adj idx=\"0\" val=\"-2.0\"/><dgm:adj idx=\"2\" val=\"99999\"/></dgm:adjLst></dgm:shape>"
+      "<dgm:shape type=\"conn\" hideGeom=\"true\"/><dgm:shape type=\"none\" hideGeom=\"yes\" rot=\"-1e9\"/>"
+      "<dgm:shape type=\"upArrowCallout\"><dgm:adjLst><dgm:adjLst/></dgm:adjLst></dgm:shape>");
   EXPECT_EQ(l.status, 9);
   auto &ellipse = l.child<Oa12DiagramLayoutShape>(0);
   EXPECT_EQ(ellipse.type, 64u);
@@ -241,14 +245,22 @@ TEST(DiagramLayoutElements, KeywordMaps) {
     std::u16string name;
     uint32_t id;
   } cases[] = {
-      {oa12DiagramAlgorithms, 10, u"tx", 10},          {oa12DiagramVariables, 10, u"none", 0},
-      {oa12DiagramVariables, 10, u"resizeHandles", 9}, {oa12DiagramFunctions, 8, u"revPos", 7},
-      {oa12DiagramOperators, 6, u"neq", 2},            {oa12DiagramPointTypes, 10, u"all", 2},
-      {oa12DiagramHierBranch, 5, u"init", 0},          {oa12DiagramHierBranch, 5, u"std", 4},
-      {oa12DiagramAxes, 13, u"precedSib", 10},         {oa12DiagramAxes, 13, u"none", 0},
-      {oa12DiagramParameters, 55, u"bkPtFixedVal", 284}, {oa12DiagramParameters, 55, u"bkpt", 285},
-      {oa12DiagramConstraintTypes, 64, u"bOff", 7},    {oa12DiagramConstraintTypes, 64, u"begPad", 4},
-      {oa12DiagramConstraintTypes, 64, u"wOff", 37},   {oa12DiagramConstraintTypes, 64, u"userA", 38},
+      {oa12DiagramAlgorithms, 10, u"tx", 10},
+      {oa12DiagramVariables, 10, u"none", 0},
+      {oa12DiagramVariables, 10, u"resizeHandles", 9},
+      {oa12DiagramFunctions, 8, u"revPos", 7},
+      {oa12DiagramOperators, 6, u"neq", 2},
+      {oa12DiagramPointTypes, 10, u"all", 2},
+      {oa12DiagramHierBranch, 5, u"init", 0},
+      {oa12DiagramHierBranch, 5, u"std", 4},
+      {oa12DiagramAxes, 13, u"precedSib", 10},
+      {oa12DiagramAxes, 13, u"none", 0},
+      {oa12DiagramParameters, 55, u"bkPtFixedVal", 284},
+      {oa12DiagramParameters, 55, u"bkpt", 285},
+      {oa12DiagramConstraintTypes, 64, u"bOff", 7},
+      {oa12DiagramConstraintTypes, 64, u"begPad", 4},
+      {oa12DiagramConstraintTypes, 64, u"wOff", 37},
+      {oa12DiagramConstraintTypes, 64, u"userA", 38},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));

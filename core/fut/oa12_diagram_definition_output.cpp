@@ -372,9 +372,8 @@ int32_t Oa12FindDiagramPoint(Oa12Array *points, const Oa12DiagramModelId *id) {
   for (uint32_t i = 0; items != nullptr && i < points->count; ++i) {
     const Oa12DiagramModelId &other = items[i].modelId;
     if (other.kind != id->kind) continue;
-    const bool same = id->kind == OA12_DIAGRAM_ID_GUID
-                          ? std::memcmp(other.guid, id->guid, sizeof id->guid) == 0
-                          : std::memcmp(other.text, id->text, sizeof id->text) == 0;
+    const bool same = id->kind == OA12_DIAGRAM_ID_GUID ? std::memcmp(other.guid, id->guid, sizeof id->guid) == 0
+                                                       : std::memcmp(other.text, id->text, sizeof id->text) == 0;
     if (same) return static_cast<int32_t>(i);
   }
   return -1;
@@ -386,7 +385,9 @@ void Oa12OutputDiagramColorList(Oa12DiagramColorList *list, uint32_t code, Oa12C
   const uint32_t payload[2] = {code == OA12_DIAGRAM_FILL_COLORS_OBJECT ? 1u : 2u, list->method};
   t->HostBeginRecord(code, id, payload, c->hostWord1, c->hostWord2);
   // Bytes go to the host as signed 8-bit values.
-  const auto signedByte = [](uint32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v))); };
+  const auto signedByte = [](uint32_t v) {
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+  };
   t->HostBeginColorList(c->hostWord1, c->hostWord2);
   for (int32_t i = 0; i < list->count; ++i) {
     const uint32_t rgb = Oa12ResolveColor(list->colors[i], c);

@@ -204,15 +204,15 @@ struct Oa12DiagramKeywords {
     return found != nullptr ? found->value : otherwise;
   }
 };
-extern const Oa12DiagramKeywords oa12DiagramAlgorithms;  // alg type
-extern const Oa12DiagramKeywords oa12DiagramVariables;   // if arg
-extern const Oa12DiagramKeywords oa12DiagramFunctions;   // if func
-extern const Oa12DiagramKeywords oa12DiagramOperators;   // if and constr op
-extern const Oa12DiagramKeywords oa12DiagramPointTypes;  // ptType lists, constr and rule ptType, refPtType
-extern const Oa12DiagramKeywords oa12DiagramHierBranch;  // varLst and if val
-extern const Oa12DiagramKeywords oa12DiagramAxes;        // axis lists
-extern const Oa12DiagramKeywords oa12DiagramRelations;   // for and refFor: ch, des, self
-extern const Oa12DiagramKeywords oa12DiagramParameters;  // param type
+extern const Oa12DiagramKeywords oa12DiagramAlgorithms;       // alg type
+extern const Oa12DiagramKeywords oa12DiagramVariables;        // if arg
+extern const Oa12DiagramKeywords oa12DiagramFunctions;        // if func
+extern const Oa12DiagramKeywords oa12DiagramOperators;        // if and constr op
+extern const Oa12DiagramKeywords oa12DiagramPointTypes;       // ptType lists, constr and rule ptType, refPtType
+extern const Oa12DiagramKeywords oa12DiagramHierBranch;       // varLst and if val
+extern const Oa12DiagramKeywords oa12DiagramAxes;             // axis lists
+extern const Oa12DiagramKeywords oa12DiagramRelations;        // for and refFor: ch, des, self
+extern const Oa12DiagramKeywords oa12DiagramParameters;       // param type
 extern const Oa12DiagramKeywords oa12DiagramConstraintTypes;  // constr and rule type, refType
 
 // Ids of the variable and function maps that an if's val depends on.

@@ -50,8 +50,7 @@ void DestroyIteration(Oa12DiagramIteration &it) {
 }
 
 // One iteration attribute into its list: false when the name is not one.
-bool ReadIterationAttribute(const Oa12Text &name, const Oa12Text &value, Oa12DiagramIteration &it,
-                            int16_t *status) {
+bool ReadIterationAttribute(const Oa12Text &name, const Oa12Text &value, Oa12DiagramIteration &it, int16_t *status) {
   if (Oa12TextEquals(name, "axis")) {
     *status = oa12ParseDiagramList(&it.axis, value, Oa12DiagramItems::Keyword, &oa12DiagramAxes);
   } else if (Oa12TextEquals(name, "ptType")) {
@@ -361,8 +360,7 @@ int16_t Oa12ParseDiagramForEach(UTXMLReader *reader, Oa12DiagramForEach *forEach
   return Tree{reader, d, c}.forEach(*forEach, 1);
 }
 
-int16_t Oa12ParseDiagramChoose(UTXMLReader *reader, Oa12DiagramChoose *choose, Oa12DiagramRecord *d,
-                               Oa12Context *c) {
+int16_t Oa12ParseDiagramChoose(UTXMLReader *reader, Oa12DiagramChoose *choose, Oa12DiagramRecord *d, Oa12Context *c) {
   if (reader == nullptr || choose == nullptr || d == nullptr || c == nullptr) return kBadArgument;
   return Tree{reader, d, c}.choose(*choose, 1);
 }

@@ -113,36 +113,35 @@ int16_t Oa12ParseDiagramAlg(UTXMLReader *reader, Oa12DiagramAlg *alg, Oa12Contex
 
 int16_t Oa12ParseDiagramConstraints(UTXMLReader *reader, Oa12Array *constraints, Oa12Context *c) {
   if (reader == nullptr || constraints == nullptr || c == nullptr) return kBadArgument;
-  return ReadItems(
-      reader, c, kDgmConstrLst, kDgmConstr, constraints, sizeof(Oa12DiagramConstraint), [&](void *record) {
-        auto &k = *static_cast<Oa12DiagramConstraint *>(record);
-        DiagramAttributes(reader, [&](const Oa12Text &name, const Oa12Text &value) {
-          if (Oa12TextEquals(name, "fact")) {
-            k.fact = Scaled(value);
-          } else if (Oa12TextEquals(name, "for")) {
-            k.forAxis = oa12DiagramRelations.find(value);
-          } else if (Oa12TextEquals(name, "forName")) {
-            oa12DiagramCopyText(k.forName, value);
-          } else if (Oa12TextEquals(name, "op")) {
-            k.op = oa12DiagramOperators.find(value);
-          } else if (Oa12TextEquals(name, "ptType")) {
-            k.ptType = oa12DiagramPointTypes.find(value);
-          } else if (Oa12TextEquals(name, "refFor")) {
-            k.refFor = oa12DiagramRelations.find(value);
-          } else if (Oa12TextEquals(name, "refForName")) {
-            oa12DiagramCopyText(k.refForName, value);
-          } else if (Oa12TextEquals(name, "refPtType")) {
-            k.refPtType = oa12DiagramPointTypes.find(value);
-          } else if (Oa12TextEquals(name, "refType")) {
-            k.refType = oa12DiagramConstraintTypes.find(value);
-          } else if (Oa12TextEquals(name, "type")) {
-            k.type = oa12DiagramConstraintTypes.find(value);
-          } else if (Oa12TextEquals(name, "val")) {
-            k.val = ScaledValue(value);
-            k.flags |= OA12_DIAGRAM_VAL;
-          }
-        });
-      });
+  return ReadItems(reader, c, kDgmConstrLst, kDgmConstr, constraints, sizeof(Oa12DiagramConstraint), [&](void *record) {
+    auto &k = *static_cast<Oa12DiagramConstraint *>(record);
+    DiagramAttributes(reader, [&](const Oa12Text &name, const Oa12Text &value) {
+      if (Oa12TextEquals(name, "fact")) {
+        k.fact = Scaled(value);
+      } else if (Oa12TextEquals(name, "for")) {
+        k.forAxis = oa12DiagramRelations.find(value);
+      } else if (Oa12TextEquals(name, "forName")) {
+        oa12DiagramCopyText(k.forName, value);
+      } else if (Oa12TextEquals(name, "op")) {
+        k.op = oa12DiagramOperators.find(value);
+      } else if (Oa12TextEquals(name, "ptType")) {
+        k.ptType = oa12DiagramPointTypes.find(value);
+      } else if (Oa12TextEquals(name, "refFor")) {
+        k.refFor = oa12DiagramRelations.find(value);
+      } else if (Oa12TextEquals(name, "refForName")) {
+        oa12DiagramCopyText(k.refForName, value);
+      } else if (Oa12TextEquals(name, "refPtType")) {
+        k.refPtType = oa12DiagramPointTypes.find(value);
+      } else if (Oa12TextEquals(name, "refType")) {
+        k.refType = oa12DiagramConstraintTypes.find(value);
+      } else if (Oa12TextEquals(name, "type")) {
+        k.type = oa12DiagramConstraintTypes.find(value);
+      } else if (Oa12TextEquals(name, "val")) {
+        k.val = ScaledValue(value);
+        k.flags |= OA12_DIAGRAM_VAL;
+      }
+    });
+  });
 }
 
 int16_t Oa12ParseDiagramRules(UTXMLReader *reader, Oa12Array *rules, Oa12Context *c) {
@@ -179,7 +178,8 @@ int16_t Oa12ParseDiagramShape(UTXMLReader *reader, Oa12DiagramLayoutShape *shape
     }
     if (group != kOa12GroupDiagram) return true;
     if (Oa12TextEquals(name, "type")) {
-      shape->type = Oa12TextEquals(value, "conn") ? OA12_DIAGRAM_SHAPE_CONN : Oa12FindPresetShape(value.units, value.length);
+      shape->type =
+          Oa12TextEquals(value, "conn") ? OA12_DIAGRAM_SHAPE_CONN : Oa12FindPresetShape(value.units, value.length);
     } else if (Oa12TextEquals(name, "hideGeom")) {
       shape->hideGeom = Oa12IsTrue(value) ? 1 : 0;
     } else if (Oa12TextEquals(name, "rot")) {

@@ -29,52 +29,66 @@ constexpr bool SortedByName(const Oa12Keyword (&table)[N]) {
 }
 
 constexpr Oa12Keyword kAlgorithms[] = {{"composite", 1}, {"conn", 2}, {"cycle", 3}, {"hierChild", 4}, {"hierRoot", 5},
-                                       {"lin", 6},       {"pyra", 7}, {"snake", 8}, {"sp", 9},         {"tx", 10}};
-constexpr Oa12Keyword kVariables[] = {{"animLvl", 1}, {"animOne", 2},    {"bulEnabled", 3}, {"chMax", 4},
-                                      {"chPref", 5},  {"dir", 6},        {"hierBranch", 7}, {"none", 0},
+                                       {"lin", 6},       {"pyra", 7}, {"snake", 8}, {"sp", 9},        {"tx", 10}};
+constexpr Oa12Keyword kVariables[] = {{"animLvl", 1},  {"animOne", 2},      {"bulEnabled", 3}, {"chMax", 4},
+                                      {"chPref", 5},   {"dir", 6},          {"hierBranch", 7}, {"none", 0},
                                       {"orgChart", 8}, {"resizeHandles", 9}};
-constexpr Oa12Keyword kFunctions[] = {{"cnt", 1},    {"depth", 2},  {"maxDepth", 3}, {"pos", 4},
+constexpr Oa12Keyword kFunctions[] = {{"cnt", 1},     {"depth", 2},  {"maxDepth", 3}, {"pos", 4},
                                       {"posEven", 5}, {"posOdd", 6}, {"revPos", 7},   {"var", 8}};
 constexpr Oa12Keyword kOperators[] = {{"equ", 1}, {"gt", 3}, {"gte", 4}, {"lt", 5}, {"lte", 6}, {"neq", 2}};
-constexpr Oa12Keyword kPointTypes[] = {{"all", 2},     {"asst", 3},    {"doc", 4},      {"node", 5},  {"nonAsst", 6},
-                                       {"nonNorm", 7}, {"norm", 8},    {"parTrans", 9}, {"pres", 10}, {"sibTrans", 11}};
+constexpr Oa12Keyword kPointTypes[] = {{"all", 2},     {"asst", 3}, {"doc", 4},      {"node", 5},  {"nonAsst", 6},
+                                       {"nonNorm", 7}, {"norm", 8}, {"parTrans", 9}, {"pres", 10}, {"sibTrans", 11}};
 constexpr Oa12Keyword kHierBranch[] = {{"hang", 1}, {"init", 0}, {"l", 2}, {"r", 3}, {"std", 4}};
-constexpr Oa12Keyword kAxes[] = {{"ancst", 1}, {"ancstOrSelf", 2}, {"ch", 3},       {"des", 4},      {"desOrSelf", 5},
-                                 {"follow", 6}, {"followSib", 7},  {"none", 0},     {"par", 8},      {"preced", 9},
-                                 {"precedSib", 10}, {"root", 11},  {"self", 12}};
+constexpr Oa12Keyword kAxes[] = {{"ancst", 1},      {"ancstOrSelf", 2}, {"ch", 3},   {"des", 4}, {"desOrSelf", 5},
+                                 {"follow", 6},     {"followSib", 7},   {"none", 0}, {"par", 8}, {"preced", 9},
+                                 {"precedSib", 10}, {"root", 11},       {"self", 12}};
 constexpr Oa12Keyword kRelations[] = {{"ch", 3}, {"des", 4}, {"self", 12}};
 // The parameter ids are 277 plus the name's position in byte order.
 constexpr Oa12Keyword kParameters[] = {
-    {"alignTx", 278},          {"ar", 279},               {"autoTxRot", 280},      {"begPts", 281},
-    {"begSty", 282},           {"bendPt", 283},           {"bkPtFixedVal", 284},   {"bkpt", 285},
-    {"chAlign", 286},          {"chDir", 287},            {"connRout", 288},       {"contDir", 289},
-    {"ctrShpMap", 290},        {"dim", 291},              {"dstNode", 292},        {"endPts", 293},
-    {"endSty", 294},           {"fallback", 295},         {"flowDir", 296},        {"grDir", 297},
-    {"hierAlign", 298},        {"horzAlign", 299},        {"linDir", 300},         {"lnSpAfChP", 301},
-    {"lnSpAfParP", 302},       {"lnSpCh", 303},           {"lnSpPar", 304},        {"nodeHorzAlign", 305},
-    {"nodeVertAlign", 306},    {"off", 307},              {"parTxLTRAlign", 308},  {"parTxRTLAlign", 309},
-    {"pyraAcctBkgdNode", 310}, {"pyraAcctPos", 311},      {"pyraAcctTxMar", 312},  {"pyraAcctTxNode", 313},
-    {"pyraLvlNode", 314},      {"rotPath", 315},          {"rtShortDist", 316},    {"secChAlign", 317},
-    {"secLinDir", 318},        {"shpTxLTRAlignCh", 319},  {"shpTxRTLAlignCh", 320}, {"spanAng", 321},
-    {"srcNode", 322},          {"stAng", 323},            {"stBulletLvl", 324},    {"stElem", 325},
-    {"txAnchorHorz", 326},     {"txAnchorHorzCh", 327},   {"txAnchorVert", 328},   {"txAnchorVertCh", 329},
-    {"txBlDir", 330},          {"txDir", 331},            {"vertAlign", 332},
+    {"alignTx", 278},          {"ar", 279},
+    {"autoTxRot", 280},        {"begPts", 281},
+    {"begSty", 282},           {"bendPt", 283},
+    {"bkPtFixedVal", 284},     {"bkpt", 285},
+    {"chAlign", 286},          {"chDir", 287},
+    {"connRout", 288},         {"contDir", 289},
+    {"ctrShpMap", 290},        {"dim", 291},
+    {"dstNode", 292},          {"endPts", 293},
+    {"endSty", 294},           {"fallback", 295},
+    {"flowDir", 296},          {"grDir", 297},
+    {"hierAlign", 298},        {"horzAlign", 299},
+    {"linDir", 300},           {"lnSpAfChP", 301},
+    {"lnSpAfParP", 302},       {"lnSpCh", 303},
+    {"lnSpPar", 304},          {"nodeHorzAlign", 305},
+    {"nodeVertAlign", 306},    {"off", 307},
+    {"parTxLTRAlign", 308},    {"parTxRTLAlign", 309},
+    {"pyraAcctBkgdNode", 310}, {"pyraAcctPos", 311},
+    {"pyraAcctTxMar", 312},    {"pyraAcctTxNode", 313},
+    {"pyraLvlNode", 314},      {"rotPath", 315},
+    {"rtShortDist", 316},      {"secChAlign", 317},
+    {"secLinDir", 318},        {"shpTxLTRAlignCh", 319},
+    {"shpTxRTLAlignCh", 320},  {"spanAng", 321},
+    {"srcNode", 322},          {"stAng", 323},
+    {"stBulletLvl", 324},      {"stElem", 325},
+    {"txAnchorHorz", 326},     {"txAnchorHorzCh", 327},
+    {"txAnchorVert", 328},     {"txAnchorVertCh", 329},
+    {"txBlDir", 330},          {"txDir", 331},
+    {"vertAlign", 332},
 };
 // Numbered alphabetically without regard to case from alignOff (1) to tOff
 // (34), then w, wArH, wOff and the user types; in byte order bMarg and bOff
 // come before begMarg.
 constexpr Oa12Keyword kConstraintTypes[] = {
-    {"alignOff", 1},   {"b", 2},          {"bMarg", 6},      {"bOff", 7},      {"begMarg", 3},  {"begPad", 4},
-    {"bendDist", 5},   {"connDist", 8},   {"ctrX", 9},       {"ctrXOff", 10},  {"ctrY", 11},    {"ctrYOff", 12},
-    {"diam", 13},      {"endMarg", 14},   {"endPad", 15},    {"h", 16},        {"hArH", 17},    {"hOff", 18},
-    {"l", 19},         {"lMarg", 20},     {"lOff", 21},      {"none", 0},      {"primFontSz", 22}, {"pyraAcctRatio", 23},
-    {"r", 24},         {"rMarg", 25},     {"rOff", 26},      {"secFontSz", 27}, {"secSibSp", 28}, {"sibSp", 29},
-    {"sp", 30},        {"stemThick", 31}, {"t", 32},         {"tMarg", 33},    {"tOff", 34},    {"userA", 38},
-    {"userB", 39},     {"userC", 40},     {"userD", 41},     {"userE", 42},    {"userF", 43},   {"userG", 44},
-    {"userH", 45},     {"userI", 46},     {"userJ", 47},     {"userK", 48},    {"userL", 49},   {"userM", 50},
-    {"userN", 51},     {"userO", 52},     {"userP", 53},     {"userQ", 54},    {"userR", 55},   {"userS", 56},
-    {"userT", 57},     {"userU", 58},     {"userV", 59},     {"userW", 60},    {"userX", 61},   {"userY", 62},
-    {"userZ", 63},     {"w", 35},         {"wArH", 36},      {"wOff", 37},
+    {"alignOff", 1}, {"b", 2},          {"bMarg", 6},   {"bOff", 7},       {"begMarg", 3},     {"begPad", 4},
+    {"bendDist", 5}, {"connDist", 8},   {"ctrX", 9},    {"ctrXOff", 10},   {"ctrY", 11},       {"ctrYOff", 12},
+    {"diam", 13},    {"endMarg", 14},   {"endPad", 15}, {"h", 16},         {"hArH", 17},       {"hOff", 18},
+    {"l", 19},       {"lMarg", 20},     {"lOff", 21},   {"none", 0},       {"primFontSz", 22}, {"pyraAcctRatio", 23},
+    {"r", 24},       {"rMarg", 25},     {"rOff", 26},   {"secFontSz", 27}, {"secSibSp", 28},   {"sibSp", 29},
+    {"sp", 30},      {"stemThick", 31}, {"t", 32},      {"tMarg", 33},     {"tOff", 34},       {"userA", 38},
+    {"userB", 39},   {"userC", 40},     {"userD", 41},  {"userE", 42},     {"userF", 43},      {"userG", 44},
+    {"userH", 45},   {"userI", 46},     {"userJ", 47},  {"userK", 48},     {"userL", 49},      {"userM", 50},
+    {"userN", 51},   {"userO", 52},     {"userP", 53},  {"userQ", 54},     {"userR", 55},      {"userS", 56},
+    {"userT", 57},   {"userU", 58},     {"userV", 59},  {"userW", 60},     {"userX", 61},      {"userY", 62},
+    {"userZ", 63},   {"w", 35},         {"wArH", 36},   {"wOff", 37},
 };
 
 static_assert(SortedByName(kAlgorithms) && SortedByName(kVariables) && SortedByName(kFunctions) &&
@@ -82,7 +96,8 @@ static_assert(SortedByName(kAlgorithms) && SortedByName(kVariables) && SortedByN
                   SortedByName(kAxes) && SortedByName(kRelations) && SortedByName(kParameters) &&
                   SortedByName(kConstraintTypes),
               "keyword maps are looked up by name in byte order");
-static_assert(sizeof kParameters / sizeof kParameters[0] == 55 && sizeof kConstraintTypes / sizeof kConstraintTypes[0] == 64,
+static_assert(sizeof kParameters / sizeof kParameters[0] == 55 &&
+                  sizeof kConstraintTypes / sizeof kConstraintTypes[0] == 64,
               "every parameter and constraint type");
 
 template <size_t N>
@@ -90,7 +105,9 @@ constexpr Oa12DiagramKeywords Map(const Oa12Keyword (&table)[N]) {
   return {table, N};
 }
 
-bool IsDigit(uint16_t u) { return u >= '0' && u <= '9'; }
+bool IsDigit(uint16_t u) {
+  return u >= '0' && u <= '9';
+}
 
 uint64_t PowerOfTen(uint32_t n) {
   uint64_t p = 1;
@@ -149,7 +166,7 @@ Oa12DiagramDecimal oa12ParseDiagramDecimal(const Oa12Text &text) {
     }
     exponent += down ? -power : power;
   }
-  d.exponent = static_cast<int32_t>(exponent < -2 * kExponentLimit ? -2 * kExponentLimit
+  d.exponent = static_cast<int32_t>(exponent < -2 * kExponentLimit  ? -2 * kExponentLimit
                                     : exponent > 2 * kExponentLimit ? 2 * kExponentLimit
                                                                     : exponent);
   return d;

@@ -90,7 +90,8 @@ struct Text {
       const auto tab = static_cast<uint32_t>(p.defaultTab);
       attr(kDefaultTab, tab, tab >> 3);
     }
-    if (has(OA12_PARA_SPCBEF) && p.spaceBefore != 0) oa12SendSpacing(kSpaceBefore, 1, 2, p.spaceBefore, reduction, c, t);
+    if (has(OA12_PARA_SPCBEF) && p.spaceBefore != 0)
+      oa12SendSpacing(kSpaceBefore, 1, 2, p.spaceBefore, reduction, c, t);
     if (has(OA12_PARA_SPCAFT) && p.spaceAfter != 0) oa12SendSpacing(kSpaceAfter, 1, 2, p.spaceAfter, reduction, c, t);
     if (has(OA12_PARA_LNSPC) && p.lineSpacing != 0) oa12SendSpacing(kLineSpacing, 3, 4, p.lineSpacing, reduction, c, t);
     const auto *stops = static_cast<const Oa12TabStop *>(p.tabStops.items);
@@ -198,10 +199,8 @@ struct Text {
   }
 
   void presentation(Oa12DiagramPoint &p) const {
-    if (p.shape.shapeKind != 0)
-      Oa12OutputDiagramShapeGeometry(p.shape.shapeKind, &p.shape.adjustList, &p.shape, t);
-    if (p.customFlags != 0)
-      t->HostPutProperty(kPropCustom, 48, &p.customFlags, c->hostWord1, c->hostWord2);
+    if (p.shape.shapeKind != 0) Oa12OutputDiagramShapeGeometry(p.shape.shapeKind, &p.shape.adjustList, &p.shape, t);
+    if (p.customFlags != 0) t->HostPutProperty(kPropCustom, 48, &p.customFlags, c->hostWord1, c->hostWord2);
     oa12PutDiagramProperty(kPropPresAssoc, static_cast<uint32_t>(p.presAssocObjectId), c, t);
     if (p.presStyleCnt != -1) oa12PutDiagramProperty(kPropPresStyleCnt, static_cast<uint32_t>(p.presStyleCnt), c, t);
     if (p.presStyleIdx != -1) oa12PutDiagramProperty(kPropPresStyleIdx, static_cast<uint32_t>(p.presStyleIdx), c, t);

@@ -14,8 +14,8 @@
 
 // The locator id goes first when the host set one, for media as for
 // pictures, so that the host can tell which package the range lies in.
-void oa12PutPackageRange(Oa12Context *c, HostFunctionTable *t, uint32_t *referenceWord, uint32_t start,
-                         uint32_t length, bool hasWord, uint32_t word) {
+void oa12PutPackageRange(Oa12Context *c, HostFunctionTable *t, uint32_t *referenceWord, uint32_t start, uint32_t length,
+                         bool hasWord, uint32_t word) {
   t->HostSetReference(referenceWord, c->hostWord1, c->hostWord2);
   if (c->packageLocatorId != OA12_NO_PACKAGE_LOCATOR)
     t->HostPutReference(OA12_REF_ITEM, OA12_REF_LOCATOR, c->packageLocatorId, 0, c->hostWord1, c->hostWord2);
