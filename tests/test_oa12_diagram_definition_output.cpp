@@ -56,7 +56,9 @@ TEST(DiagramDefinitionOutput, ObjectStream) {
   EXPECT_EQ(DiagramTrace(node, kTraceAttributes | kTraceText),
             (Lines{"a12,196611,0,0", "a98,2,0,0", "a99,2,0,0", "style", "\"? \"", "\"one\"", "break1"}));
   for (const HostCall &call : DiagramObject(node, OA12_DIAGRAM_PARAGRAPH_MARK_OBJECT))
-    if (call.is(HOST_SLOT(HostPutChars))) EXPECT_EQ(call.text(), u"\u2022 ");
+    if (call.is(HOST_SLOT(HostPutChars))) {
+      EXPECT_EQ(call.text(), u"\u2022 ");
+    }
 }
 
 // The second output of a record sends the same stream; only the objects it
