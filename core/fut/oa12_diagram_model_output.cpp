@@ -30,7 +30,6 @@ enum : uint32_t {
   kTabListBegin = 21,
   kTabListEnd = 23,
   kDefaultTab = 88,
-  kBaselineShift = 94,
   kIndent = 97,
   kSpaceBefore = 98,
   kSpaceAfter = 99,
@@ -120,18 +119,7 @@ struct Text {
         attr(kToggle, 40, 0);
       }
     }
-    if (has(OA12_CHAR_BASELINE)) {
-      if (p.baseline > 0) {
-        attr(kToggle, 11, 1);
-        attr(kBaselineShift, 0, oa12BaselineShift(p));
-      } else if (p.baseline < 0) {
-        attr(kToggle, 10, 1);
-        attr(kBaselineShift, 1, oa12BaselineShift(p));
-      } else {
-        attr(kToggle, 11, 0);
-        attr(kToggle, 10, 0);
-      }
-    }
+    oa12BeginBaseline(p, c, t);
     if (has(OA12_CHAR_FILL)) {
       uint32_t colour = 0;
       Oa12GetTextColor(&colour, &p, c);

@@ -59,6 +59,8 @@ int32_t oa12ScaledFontSize(int32_t size, const Oa12Context *context);
 // The shift of super- and subscript in twips: thousandths of the font size,
 // in 64 bits and within what a host word holds.
 uint32_t oa12BaselineShift(const Oa12CharProps &props);
+// Super- or subscript on with its shift, or both off, when the run gives a baseline.
+void oa12BeginBaseline(const Oa12CharProps &props, Oa12Context *context, HostFunctionTable *table);
 // Sends a spacing value less the body's line-space reduction r (240ths of a
 // line) as attribute `code`: a length shrinks by the share r, a share loses
 // r; never below 0.

@@ -41,6 +41,23 @@ uint32_t oa12BaselineShift(const Oa12CharProps &p) {
   return static_cast<uint32_t>(shift < 0 ? 0 : (shift > INT32_MAX ? INT32_MAX : shift));
 }
 
+void oa12BeginBaseline(const Oa12CharProps &p, Oa12Context *c, HostFunctionTable *t) {
+  if (!has(p, OA12_CHAR_BASELINE)) return;
+  const auto attr = [&](uint32_t code, uint32_t a, uint32_t b) {
+    t->HostSetAttribute(code, a, b, 0, c->hostWord1, c->hostWord2);
+  };
+  if (p.baseline > 0) {
+    attr(kToggle, 11, 1);
+    attr(kBaselineShift, 0, oa12BaselineShift(p));
+  } else if (p.baseline < 0) {
+    attr(kToggle, 10, 1);
+    attr(kBaselineShift, 1, oa12BaselineShift(p));
+  } else {
+    attr(kToggle, 11, 0);
+    attr(kToggle, 10, 0);
+  }
+}
+
 bool oa12SendsHyperlink(const Oa12Hyperlink &link) {
   return (link.linkKind == OA12_LINK_INTERNAL || link.linkKind == OA12_LINK_EXTERNAL) && link.target != nullptr &&
          link.targetLength != 0 && link.target[0] != 0;
@@ -190,18 +207,7 @@ void Oa12BeginCharProps(Oa12CharProps *props, Oa12Context *c, HostFunctionTable 
     t->HostPutReference(kSpacingReference, v >= 0 ? 1 : 2, static_cast<uint32_t>(v >= 0 ? v : -v), 0, c->hostWord1,
                         c->hostWord2);
   }
-  if (has(p, OA12_CHAR_BASELINE)) {
-    if (p.baseline > 0) {
-      attr(kToggle, 11, 1);
-      attr(kBaselineShift, 0, oa12BaselineShift(p));
-    } else if (p.baseline < 0) {
-      attr(kToggle, 10, 1);
-      attr(kBaselineShift, 1, oa12BaselineShift(p));
-    } else {
-      attr(kToggle, 11, 0);
-      attr(kToggle, 10, 0);
-    }
-  }
+  oa12BeginBaseline(p, c, t);
   uint32_t colour = 0;
   Oa12GetTextColor(&colour, props, c);
   t->HostSetColor(0, colour, c->hostWord1, c->hostWord2);

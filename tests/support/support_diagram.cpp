@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "oa12_shape.h"
 #include "oa12_theme.h"
 #include "ut_mem.h"
@@ -153,4 +155,17 @@ int16_t DiagramDoc::parse(uint32_t failAt, bool forGood) {
   EXPECT_EQ(Oa12GetCurrentShape(context()), &caller);
   Oa12SetCurrentShape(nullptr, context());
   return status;
+}
+
+void OutputDiagramStep(DiagramDoc &doc, Oa12Shape &frameShape) {
+  Oa12Context *c = doc.context();
+  frameShape.shapeKind = OA12_KIND_DIAGRAM;
+  c->currentShape = &frameShape;
+  c->outputState = OA12_OUTPUT_RUNNING;
+  c->shapeFrame = Oa12ShapeFrame{OA12_KIND_DIAGRAM, 0, 0, 0, 100, 200, 1000, 500, 0, 0, 0, 0};
+  const Oa12ShapeFrame frame = c->shapeFrame;
+  Oa12OutputDiagram(&doc.record, c, &c->hostTable);
+  EXPECT_EQ(c->currentShape, &frameShape);
+  EXPECT_EQ(c->outputState, OA12_OUTPUT_RUNNING);
+  EXPECT_EQ(std::memcmp(&c->shapeFrame, &frame, sizeof frame), 0);
 }

@@ -78,4 +78,9 @@ class DiagramDoc {
   std::unique_ptr<DrawingMLDoc> doc_;
 };
 
+// Oa12OutputDiagram as Oa12OutputShape calls it for the diagram's frame
+// shape: the frame (100, 200, 1000 x 500 twips) in the context and the output
+// running. Checks that the context is left as it was found.
+void OutputDiagramStep(DiagramDoc &doc, Oa12Shape &frameShape);
+
 #endif

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
-
-#include "oa12_shape.h"
 
 namespace {
 
@@ -86,18 +83,9 @@ DiagramDefinition::DiagramDefinition(DiagramParts parts, const std::string &them
 }
 
 std::vector<HostCall> DiagramDefinition::run() {
-  Oa12Context *c = doc->context();
   doc->host().clear();
   doc->host().setNextStringId(1);
-  frameShape.shapeKind = OA12_KIND_DIAGRAM;
-  c->currentShape = &frameShape;
-  c->outputState = OA12_OUTPUT_RUNNING;
-  c->shapeFrame = Oa12ShapeFrame{OA12_KIND_DIAGRAM, 0, 0, 0, 100, 200, 1000, 500, 0, 0, 0, 0};
-  const Oa12ShapeFrame frame = c->shapeFrame;
-  Oa12OutputDiagram(&doc->record, c, &c->hostTable);
-  EXPECT_EQ(c->currentShape, &frameShape);
-  EXPECT_EQ(c->outputState, OA12_OUTPUT_RUNNING);
-  EXPECT_EQ(std::memcmp(&c->shapeFrame, &frame, sizeof frame), 0);
+  OutputDiagramStep(*doc, frameShape);
   EXPECT_TRUE(doc->host().violations().empty());
   return doc->host().calls();
 }
