@@ -18,10 +18,6 @@ constexpr int32_t kAdjustPower = 5;
 // The adjust values of a layout shape, adj1 to adj8, take the indices 2 to 9.
 constexpr int32_t kLastAdjust = 8;
 
-bool IsDiagramElement(const XmlTagRecord &tag, uint32_t id) {
-  return oa12IsDiagram(tag, id);
-}
-
 int32_t Scaled(const Oa12Text &value) {
   return oa12ScaleDiagramDecimal(oa12ParseDiagramDecimal(value), kFactorPower);
 }
@@ -38,9 +34,9 @@ template <class Read>
 int16_t ReadItems(UTXMLReader *reader, Oa12Context *c, uint32_t own, uint32_t item, Oa12Array *list, uint32_t size,
                   Read read) {
   return Oa12ReadElement(
-      reader, &c->tagStack, [own](const XmlTagRecord &tag) { return IsDiagramElement(tag, own); },
+      reader, &c->tagStack, [own](const XmlTagRecord &tag) { return oa12IsDiagram(tag, own); },
       [&](const XmlTagRecord &tag) -> int32_t {
-        if (!IsDiagramElement(tag, item)) return kOa12SkipChild;
+        if (!oa12IsDiagram(tag, item)) return kOa12SkipChild;
         void *record = nullptr;
         const int16_t added = oa12AppendDiagramElement(list, size, &record, nullptr);
         if (added != 0) return added;
@@ -82,9 +78,9 @@ void ReadAdjust(UTXMLReader *reader, Oa12AV *value) {
 
 int16_t ReadAdjustList(UTXMLReader *reader, Oa12DiagramLayoutShape *shape, Oa12Context *c) {
   return Oa12ReadElement(
-      reader, &c->tagStack, [](const XmlTagRecord &tag) { return IsDiagramElement(tag, kDgmAdjLst); },
+      reader, &c->tagStack, [](const XmlTagRecord &tag) { return oa12IsDiagram(tag, kDgmAdjLst); },
       [&](const XmlTagRecord &tag) -> int32_t {
-        if (!IsDiagramElement(tag, kDgmAdj)) return kOa12SkipChild;
+        if (!oa12IsDiagram(tag, kDgmAdj)) return kOa12SkipChild;
         const int16_t added = Oa12AddAV(&shape->adjustValues);
         if (added != 0) return added;
         ReadAdjust(reader, &static_cast<Oa12AV *>(shape->adjustValues.items)[shape->adjustValues.count - 1]);
@@ -190,9 +186,9 @@ int16_t Oa12ParseDiagramShape(UTXMLReader *reader, Oa12DiagramLayoutShape *shape
     return true;
   });
   return Oa12ReadElement(
-      reader, &c->tagStack, [](const XmlTagRecord &tag) { return IsDiagramElement(tag, kDgmShape); },
+      reader, &c->tagStack, [](const XmlTagRecord &tag) { return oa12IsDiagram(tag, kDgmShape); },
       [&](const XmlTagRecord &tag) -> int32_t {
-        return IsDiagramElement(tag, kDgmAdjLst) ? ReadAdjustList(reader, shape, c) : kOa12SkipChild;
+        return oa12IsDiagram(tag, kDgmAdjLst) ? ReadAdjustList(reader, shape, c) : kOa12SkipChild;
       });
 }
 

@@ -35,7 +35,7 @@ enum : uint32_t {
   kSpaceAfter = 99,
 };
 
-enum : uint32_t { kSpecialTab = 1, kSpecialLineBreak = 5, kSpecialField = 9 };
+enum : uint32_t { kSpecialLineBreak = 5, kSpecialField = 9 };
 
 // Paragraphs without an alignment of their own go out with the host's default.
 constexpr uint32_t kDefaultAlignment = 0x30003;
