@@ -3,11 +3,12 @@
 # when it is there, the shared corpus beside the clone:
 #   fuzz/seed.sh [OUT]      (default build-fuzz/seeds; one folder per target)
 # Whole packages seed the package-level targets, their XML parts the reader,
-# the property, slide and text-body targets, their diagrams' parts the
+# the property, slide, text-body and chart targets, their diagrams' parts the
 # diagram target, the EncryptionInfo streams of the encrypted
 # packages the encryption target; small legacy binary text streams built here
 # the legacy text target. Kept crash inputs (tests/data/fuzz/<target>) seed
-# their own target.
+# their own target. The VML parts of the packages, and a few written here,
+# seed the VML target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-fuzz/seeds}
@@ -103,6 +104,43 @@ def legacy_text_seeds():
 for seed in legacy_text_seeds():
     put('fuzz_msbin', seed)
 
+def vml_seeds():
+    """VML parts that reach the caching pass's branches: HTML-like comment
+    text with conditional markers, cell anchors, controls, document
+    anchoring, lines and polylines, relationships and OLE objects."""
+    ns = ('xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office" '
+          'xmlns:x="urn:schemas-microsoft-com:office:excel" xmlns:p="urn:schemas-microsoft-com:office:powerpoint" '
+          'xmlns:w10="urn:schemas-microsoft-com:office:word" '
+          'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"')
+    part = lambda body: ('<xml %s>%s</xml>' % (ns, body)).encode()
+    note = ('<v:shape id="_x0000_s1025" type="#_x0000_t202" style="position:absolute;margin-left:59.25pt;'
+            'margin-top:1.5pt;width:108pt;height:59.25pt;z-index:1;visibility:hidden;rotation:95;flip:x y">'
+            '<v:textbox><div><font face="Tahoma" size="8"><b>Author:</b><br>text<BR ></font></div></v:textbox>'
+            '<x:ClientData ObjectType="Note"><x:Anchor>1, 15, 0, 2, 3, 15, 4, 16</x:Anchor></x:ClientData>'
+            '</v:shape>')
+    controls = ''.join('<v:shape id="c%d"><x:ClientData ObjectType="%s"><x:Anchor>0,0,%d,0,1,0,%d,0</x:Anchor>'
+                       '</x:ClientData></v:shape>' % (i, t, r, r + 1)
+                       for i, (t, r) in enumerate([('Checkbox', 5), ('Radio', 2), ('Scroll', 2), ('Checkbox', 1)]))
+    document = ('<v:shape id="a" style="position:absolute;width:30pt;height:40pt;mso-position-horizontal:right;'
+                'mso-position-horizontal-relative:left-margin-area;mso-position-vertical:center;'
+                'mso-position-vertical-relative:line" o:allowincell="f"><w10:wrap type="square" side="left"/>'
+                '<p:iscomment/></v:shape><v:line id="l" from="10pt,10pt" to="100pt,10pt"/>'
+                '<v:polyline points="0,0 100,0 100,100"/><v:group id="g"><v:rect/><v:group><v:oval/></v:group></v:group>'
+                '<v:shape o:spid="_x0000_s3"><v:fill r:id="rId1"/><v:imagedata o:relid="rId2"/></v:shape>'
+                '<o:OLEObject ShapeID="_x0000_s3" r:id="rId3"/>')
+    shapetypes = '<v:shapetype id="t"><v:path textboxrect="0,0,1,1"/></v:shapetype><v:shapetype id="t"/>'
+    return [part('<![if gte mso 9]>' + shapetypes + '<![endif]>' + note), part(controls), part(document),
+            part(note + controls + document)]
+
+def vml_blocks(story):
+    """The VML blocks of a document's story as whole VML parts."""
+    head = vml_seeds()[0][:vml_seeds()[0].index(b'>') + 1]
+    for block in re.findall(rb'<w:(?:pict|object)\b[^>]*>(.*?)</w:(?:pict|object)>', story, re.S)[:8]:
+        yield head + block + b'</xml>'
+
+for seed in vml_seeds():
+    put('fuzz_vml', seed)
+
 for source in sources:
     for top, _, files in os.walk(source):
         for name in sorted(files):
@@ -142,6 +180,9 @@ for source in sources:
                                 r'ppt/slides/(_rels/)?slide([2-9]|1[0-9])', m.filename):
                             copy.writestr(m.filename, archive.read(m), zipfile.ZIP_STORED)
                 put('fuzz_drawing', slim.getvalue())
+                for m in archive.infolist():
+                    if m.filename.endswith('.vml'):
+                        put('fuzz_vml', archive.read(m))
                 # A diagram's five parts for the diagram target, NUL between
                 # them, and again without the reference to its drawing so
                 # that the definition goes out.
@@ -163,8 +204,13 @@ for source in sources:
                     put('fuzz_xml', part)
                     if m.filename.startswith('docProps/') or b'xmpmeta' in part:
                         put('fuzz_xmp', part)
+                    if m.filename.startswith('word/'):
+                        for block in vml_blocks(part):
+                            put('fuzz_vml', block)
                     if re.match(r'ppt/(slides|slideLayouts|slideMasters)/[^/]+\.xml$', m.filename):
                         put('fuzz_shapes', part)
+                    if re.match(r'(ppt|xl|word)/charts/chart[^/]*\.xml$', m.filename):
+                        put('fuzz_chart', part)
                     for body in re.findall(rb'<[a-z]+:txBody>(.*?)</[a-z]+:txBody>', part, re.S)[:8]:
                         put('fuzz_text', body)
             except (zipfile.BadZipFile, EOFError, OSError, ValueError, NotImplementedError):

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host_driver_chart.h"
 #include "host_driver_text.h"
+#include "host_driver_vml.h"
 #include "host_text_styles.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
@@ -62,6 +64,10 @@ enum : uint32_t {
   kTxStyles,
   kAnchor,  // xdr:twoCellAnchor, xdr:oneCellAnchor, xdr:absoluteAnchor
   kWsDr,
+  kAnchorFrom,  // the markers and extent of an anchor
+  kAnchorTo,
+  kAnchorPos,
+  kAnchorExt,
   kStyle = 0x100A8,
   kTxBody = 0x100C3,
   kXfrm = 0x100C8,
@@ -82,6 +88,8 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kClrMap, 0, "clrMap"},
     {kClrMapOvr, 0, "clrMapOvr"},
     {kCxnSp, 0, "cxnSp"},
+    {kAnchorExt, 0, "ext"},
+    {kAnchorFrom, 0, "from"},
     {kGraphicFrame, 0, "graphicFrame"},
     {kGrpSp, 0, "grpSp"},
     {kGrpSpPr, 0, "grpSpPr"},
@@ -95,6 +103,7 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kOtherStyle, 0, "otherStyle"},
     {kPh, 0, "ph"},
     {kPic, 0, "pic"},
+    {kAnchorPos, 0, "pos"},
     {kPresentation, 0, "presentation"},
     {kSld, 0, "sld"},
     {kSldId, 0, "sldId"},
@@ -104,6 +113,7 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kSpTree, 0, "spTree"},
     {kStyle, 0, "style"},
     {kTitleStyle, 0, "titleStyle"},
+    {kAnchorTo, 0, "to"},
     {kAnchor, 0, "twoCellAnchor"},
     {kTxBody, 0, "txBody"},
     {kTxStyles, 0, "txStyles"},
@@ -475,8 +485,13 @@ const HostMasterTextStyles *MasterTextStyles(PKGPart *presentation, const uint16
 class TreeWalker {
  public:
   TreeWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part,
-             const HostMasterTextStyles *masterStyles)
-      : reader_(reader), context_(context), observer_(observer), part_(std::move(part)), masterStyles_(masterStyles) {}
+             const HostMasterTextStyles *masterStyles, const HostSheetGrid *grid = nullptr)
+      : reader_(reader),
+        context_(context),
+        observer_(observer),
+        part_(std::move(part)),
+        masterStyles_(masterStyles),
+        grid_(grid) {}
 
   int16_t Walk() {
     O12TagStackReset(stack());
@@ -521,7 +536,7 @@ class TreeWalker {
     if (IsHost(tag, kPic)) return Shape(depth, "pic");
     if (IsHost(tag, kGraphicFrame)) return Shape(depth, "graphicFrame");
     if (IsHost(tag, kGrpSp)) return Group(depth);
-    if (IsHost(tag, kAnchor)) return Container(depth);
+    if (IsHost(tag, kAnchor)) return Anchor(depth);
     if (tag.namespaceGroup == kMarkupGroup && tag.elementId == kAlternateContent) return Alternate(depth);
     return kOa12SkipChild;
   }
@@ -530,6 +545,22 @@ class TreeWalker {
   int16_t Container(int depth) {
     return Oa12ReadElement(reader_, stack(), Oa12NeverNested,
                            [&](const XmlTagRecord &tag) { return Child(tag, depth); });
+  }
+
+  // A sheet drawing's anchor: its markers place the frame it holds.
+  int16_t Anchor(int depth) {
+    HostAnchor anchor;
+    HostAnchor *outer = anchor_;
+    anchor_ = &anchor;
+    const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (IsHost(tag, kAnchorFrom)) return HostReadAnchorChild(reader_, stack(), HostAnchorPart::From, &anchor);
+      if (IsHost(tag, kAnchorTo)) return HostReadAnchorChild(reader_, stack(), HostAnchorPart::To, &anchor);
+      if (IsHost(tag, kAnchorPos)) return HostReadAnchorChild(reader_, stack(), HostAnchorPart::Pos, &anchor);
+      if (IsHost(tag, kAnchorExt)) return HostReadAnchorChild(reader_, stack(), HostAnchorPart::Ext, &anchor);
+      return Child(tag, depth);
+    });
+    anchor_ = outer;
+    return status;
   }
 
   // Alternate content in a tree: the fallback holds what every reader knows.
@@ -640,6 +671,9 @@ class TreeWalker {
       }
     });
     Oa12SetCurrentShape(nullptr, context_);
+    // A graphic frame of a sheet drawing stands where its anchor puts it.
+    if (anchor_ != nullptr && grid_ != nullptr && depth == 0 && info.element == "graphicFrame")
+      HostAnchorBox(*anchor_, *grid_, &shape.xfrm);
     // What was read is output even when the shape could not be read to its end.
     if (info.status == 0) info.status = status;
     HostOutputShape(info, &shape, context_, observer_);
@@ -677,6 +711,8 @@ class TreeWalker {
   HostDriverObserver *observer_;
   std::string part_;
   const HostMasterTextStyles *masterStyles_;
+  const HostSheetGrid *grid_;     // a sheet drawing's sheet, null elsewhere
+  HostAnchor *anchor_ = nullptr;  // the anchor being read
   int16_t groupStatus_ = 0;
 };
 
@@ -733,7 +769,7 @@ int16_t HostOpenMainPart(PKGPart *root, PKGPart **main) {
   return PKGOpenFileByType(main, nullptr, kOfficeDocumentRel, root);
 }
 
-void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer) {
+void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer, const HostSheetGrid *grid) {
   const std::string name = PartName(part);
   observer->part(name);
   Oa12SetPkgFile(part, context);
@@ -741,8 +777,9 @@ void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *ob
     // Drawings of other packages have no master text styles.
     const HostMasterTextStyles none;
     PartReader reader(part);
-    const int16_t walked =
-        reader.status() != 0 ? reader.status() : TreeWalker(reader.reader(), context, observer, name, &none).Walk();
+    const int16_t walked = reader.status() != 0
+                               ? reader.status()
+                               : TreeWalker(reader.reader(), context, observer, name, &none, grid).Walk();
     if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
   }
   Oa12SetPkgFile(nullptr, context);
@@ -758,6 +795,8 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
   status = SlideIds(presentation, &ids);
   bool tableStylesRead = false;
   DerivedCache derived;
+  HostVmlDrawings vml(context, observer, VML_MODE_DOCUMENT);
+  vml.takeOleObjects();
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *slide = nullptr;
     const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
@@ -778,6 +817,8 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     const HostMasterTextStyles *styles =
         layoutDerived != nullptr ? MasterTextStyles(presentation, id, layoutDerived, mapped ? &map : nullptr, context)
                                  : &none;
+    // The slide's legacy drawing holds the VML shapes its OLE frames name.
+    vml.cacheRelated(slide);
     Oa12SetPkgFile(slide, context);
     // Slide-number fields show the slide's place in the presentation.
     Oa12SetSlideNumber(static_cast<uint32_t>(i + 1), context);
@@ -789,6 +830,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     }
     Oa12SetPkgFile(nullptr, context);
     Oa12SetColorMap(nullptr, context);
+    vml.unlink();
     O12TagStackReset(&context->tagStack);
     PKGCloseFile(slide);
   }

@@ -19,6 +19,8 @@ struct HostShapeInfo {
   int16_t status = 0;   // the first failing parser status inside the shape, 0 when all read
 };
 
+struct HostVmlShape;  // host_driver_vml.h
+
 class HostDriverObserver {
  public:
   virtual ~HostDriverObserver() = default;
@@ -28,6 +30,8 @@ class HostDriverObserver {
   virtual void shapeRead(const HostShapeInfo & /*info*/, const Oa12Shape & /*shape*/) {}
   // The shape's output is over (a group is not output; it ends after its children).
   virtual void shapeDone(const HostShapeInfo & /*info*/, const Oa12Shape & /*shape*/) {}
+  // A VML shape cached, in document order within its drawing.
+  virtual void vmlShape(const HostVmlShape & /*shape*/) {}
   // Something the driver could not read; the walk goes on where it can.
   virtual void problem(const std::string & /*part*/, const std::string & /*what*/, int16_t /*status*/) {}
 };
@@ -67,9 +71,13 @@ int16_t HostOpenMainPart(PKGPart *root, PKGPart **main);
 // Makes the theme that `owner` relates to current, reading it the first time.
 int16_t HostUseTheme(PKGPart *owner, Oa12Context *context);
 
+struct HostSheetGrid;
 // Walks the shape tree (p:spTree or xdr:wsDr) of one drawing part with the
 // package part named on the context, telling the observer of the part first.
-void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer);
+// The graphic frames of a sheet drawing are placed by their anchors, measured
+// on `grid` (host_driver_chart.h).
+void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer,
+                     const HostSheetGrid *grid = nullptr);
 
 // Walks the presentation of `root`: its slides in order, each slide's shape
 // tree with its groups. `context` is initialised by the caller (Oa12InitFunc).

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "host_driver.h"
+#include "host_driver_vml.h"
 #include "oa12_attr.h"
 #include "oa12_frame.h"
+#include "oa12_graphic_internal.h"
 #include "oa12_parse.h"
 #include "oa12_parse_ids.h"
 #include "oa12_parse_loop.h"
@@ -70,8 +72,9 @@ void TakeDocPrIdentity(Oa12Shape *docPr, Oa12Shape *shape) {
 
 class StoryWalker {
  public:
-  StoryWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part)
-      : reader_(reader), context_(context), observer_(observer), part_(std::move(part)) {}
+  StoryWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part, PKGPart *story,
+              HostVmlDrawings *vml)
+      : reader_(reader), context_(context), observer_(observer), part_(std::move(part)), story_(story), vml_(vml) {}
 
   // `main`: the part must be a document.
   int16_t Walk(bool main) {
@@ -87,6 +90,8 @@ class StoryWalker {
       const bool end = Oa12IsEndTag(tag);
       const int16_t status = end ? O12TagStackPop(&tag, stack) : O12TagStackPush(&tag, stack);
       if (status != 0) return status;
+      // A fallback stands in for the DrawingML of its choice, which is read.
+      if (Oa12IsMarkup(tag, kOa12TagFallback)) fallbacks_ += end ? -1 : 1;
       if (end) continue;
       if (first && main) {
         if (std::u16string(reinterpret_cast<const char16_t *>(local)) != u"document") return PKG_E_NOT_FOUND;
@@ -96,6 +101,10 @@ class StoryWalker {
       if (IsWordDrawing(tag, kInline) || IsWordDrawing(tag, kAnchor)) {
         const int16_t read = Drawing(IsWordDrawing(tag, kInline) ? "inline" : "anchor");
         if (read != 0) return read;
+      }
+      if (HostVmlDrawings::isBlock(tag) && fallbacks_ == 0) {
+        const int16_t cached = vml_->cacheBlock(&tag, story_, reader_, part_);
+        if (cached != 0) return cached;
       }
     }
   }
@@ -130,9 +139,12 @@ class StoryWalker {
   Oa12Context *context_;
   HostDriverObserver *observer_;
   std::string part_;
+  PKGPart *story_;
+  HostVmlDrawings *vml_;
+  int fallbacks_ = 0;
 };
 
-int16_t WalkStory(PKGPart *part, bool main, Oa12Context *context, HostDriverObserver *observer) {
+int16_t WalkStory(PKGPart *part, bool main, Oa12Context *context, HostDriverObserver *observer, HostVmlDrawings *vml) {
   const std::string name = HostPartName(part);
   UTXMLReader reader{};
   int16_t status = UTXMLInit(&reader, PKGGetHIOFILE(part));
@@ -141,10 +153,11 @@ int16_t WalkStory(PKGPart *part, bool main, Oa12Context *context, HostDriverObse
     status = UTXMLAddTagMap(&reader, kWordDrawingNs, kWordDrawingKey, kOa12GroupHost, kWordDrawingTags,
                             sizeof kWordDrawingTags / sizeof kWordDrawingTags[0]);
   }
+  if (status == 0) status = HostVmlDrawings::addBlockTagMaps(&reader);
   if (status == 0) {
     if (!main) observer->part(name);
     Oa12SetPkgFile(part, context);
-    status = StoryWalker(&reader, context, observer, name).Walk(main);
+    status = StoryWalker(&reader, context, observer, name, part, vml).Walk(main);
     Oa12SetPkgFile(nullptr, context);
     O12TagStackReset(&context->tagStack);
   }
@@ -160,7 +173,9 @@ int16_t HostDriveDocument(PKGPart *root, Oa12Context *context, HostDriverObserve
   int16_t status = HostOpenMainPart(root, &document);
   if (status != 0) return status;
   HostUseTheme(document, context);
-  status = WalkStory(document, true, context, observer);
+  // The VML blocks of every story: pictures, text boxes, lines, OLE objects.
+  HostVmlDrawings vml(context, observer, VML_MODE_DOCUMENT);
+  status = WalkStory(document, true, context, observer, &vml);
   if (status != 0 && status != PKG_E_NOT_FOUND) {
     observer->problem(HostPartName(document), "the document cannot be read to its end", status);
     status = 0;
@@ -169,7 +184,7 @@ int16_t HostDriveDocument(PKGPart *root, Oa12Context *context, HostDriverObserve
     for (uint32_t index = 0; status == 0; ++index) {
       PKGPart *story = nullptr;
       if (PKGOpenFileByType(&story, &index, type, document) != 0) break;
-      const int16_t walked = WalkStory(story, false, context, observer);
+      const int16_t walked = WalkStory(story, false, context, observer, &vml);
       if (walked != 0) observer->problem(HostPartName(story), "the part cannot be read to its end", walked);
       PKGCloseFile(story);
     }

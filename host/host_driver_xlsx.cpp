@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "host_driver.h"
+#include "host_driver_chart.h"
+#include "host_driver_vml.h"
 
 namespace {
 
@@ -29,8 +31,7 @@ int16_t SheetIds(PKGPart *workbook, std::vector<std::u16string> *ids) {
     first = false;
     const uint16_t *value = nullptr;
     uint32_t length = 0;
-    if (name == u"sheet" &&
-        UTXMLGetAttribute(&reader, UTXML_GROUP_RELATIONSHIPS, "id", &value, &length) == UTXML_OK) {
+    if (name == u"sheet" && UTXMLGetAttribute(&reader, UTXML_GROUP_RELATIONSHIPS, "id", &value, &length) == UTXML_OK) {
       ids->emplace_back(reinterpret_cast<const char16_t *>(value));
     }
   }
@@ -49,6 +50,7 @@ int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserve
   status = SheetIds(workbook, &ids);
   // A workbook without a theme is read without one.
   if (status == 0) HostUseTheme(workbook, context);
+  HostVmlDrawings vml(context, observer, VML_MODE_SPREADSHEET);
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
     PKGPart *sheet = nullptr;
     const int16_t opened = PKGOpenFileByRelId(&sheet, reinterpret_cast<const uint16_t *>(ids[i].c_str()), workbook);
@@ -56,11 +58,15 @@ int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserve
       observer->problem(HostPartName(workbook), "sheet " + std::to_string(i + 1) + " cannot be opened", opened);
       continue;
     }
+    // Comments and form controls: the sheet's VML drawings, cached first.
+    vml.cacheRelated(sheet);
     PKGPart *drawing = nullptr;
     if (PKGOpenFileByType(&drawing, nullptr, kDrawingRel, sheet) == 0) {
-      HostWalkDrawing(drawing, context, observer);
+      const HostSheetGrid grid = HostReadSheetGrid(sheet);
+      HostWalkDrawing(drawing, context, observer, &grid);
       PKGCloseFile(drawing);
     }
+    vml.unlink();
     PKGCloseFile(sheet);
   }
   PKGCloseFile(workbook);

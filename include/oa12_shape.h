@@ -68,6 +68,13 @@ typedef struct Oa12GroupEntry {
   int32_t angle; /* tenths of a degree */
 } Oa12GroupEntry;
 
+/* A transform group record as the library sends it: the header and at most
+ * three entries, of which the header's count go out. */
+typedef struct Oa12GroupRecord {
+  Oa12GroupHeader header;
+  Oa12GroupEntry entries[3];
+} Oa12GroupRecord;
+
 void Oa12DestroyShape(Oa12Shape *shape);
 void Oa12DestroyShapeList(Oa12Array *shapes);
 /* Appends a byte copy of the shape; 0, or 30 with the list unchanged. */

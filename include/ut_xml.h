@@ -144,6 +144,17 @@ typedef struct UTXMLDateTime {
  * that is not well-formed still gives a reader: its fault is reported by
  * UTXMLReadNextTag. */
 int16_t UTXMLInit(UTXMLReader *reader, HIOFILE stream);
+/* Set-up flags of UTXMLInitEx. */
+/* The part is a whole VML part, whose HTML-like content writers leave
+ * unclosed: before the parse, outside comments, CDATA sections and tags,
+ * "<br>" and "<br >" (any case) become "<br/>" (unless an end tag "</br>"
+ * follows), and "<![...]>" markers such as "<![if !vml]>" and "<![endif]>"
+ * are dropped. Everything else is read as strictly as without the flag;
+ * UTF-16 and UTF-32 parts are read unchanged. Saved positions and input
+ * positions count the bytes of the mended text. */
+#define UTXML_INIT_TOLERANT 0x1u
+/* UTXMLInit with set-up flags; an unknown flag is UTXML_E_ARGUMENT. */
+int16_t UTXMLInitEx(UTXMLReader *reader, HIOFILE stream, uint32_t flags);
 /* Ends the reader and frees what it holds; the record then holds no reader. */
 int16_t UTXMLDeInit(UTXMLReader *reader);
 

@@ -4,7 +4,8 @@
  * archive only, ASCII case-insensitively as part names compare, and never touch a file system; a
  * backslash in a stored name is a folder separator, and the archive names the entry with a slash.
  *
- * An archive stream has no bytes of its own to read; it answers get-info IO_INFO_NAME with the empty
+ * An archive stream has no bytes of its own to read; opened as an archive itself it gives a second handle on
+ * the same archive (which either handle may outlive). It answers get-info IO_INFO_NAME with the empty
  * name of the package root and takes IOSetInfo IO_SETINFO_ZIP_MODE. Entry streams read the
  * uncompressed bytes, stored or deflated (zip64 included), check size and CRC at their end, and stay
  * usable after the archive stream is closed. Open-sub 40 answers IO_ERR_PIECES when the entry is

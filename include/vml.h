@@ -218,6 +218,28 @@ int16_t VMLAddTagMaps(UTXMLReader *reader);
 int16_t VMLSaveData(VMLHandle *handle, uint16_t level);
 int16_t VMLRestoreData(VMLHandle *handle, uint16_t level);
 
+/* ---- Caching ---- */
+
+/* Caches the VML part that the host opened as `part` (through a
+ * relationship: its target is the part's name) from the package whose stream
+ * is packageStream, and puts the drawing's index in *drawingOut (VML_NO_DRAWING
+ * until success). The first call opens packageStream as a zip archive, kept
+ * until VMLDeinit; later calls use that archive whatever stream they pass. A
+ * part is cached once: a later call for it answers the first call's index,
+ * or its status again. 15 for a missing argument; the statuses of the
+ * archive, of the part's entry and of its reader; -1 when the part cannot be
+ * read to its end (the shapes before the fault stay cached). */
+int16_t VMLFileCache(VMLHandle *handle, uint16_t *drawingOut, HIOFILE packageStream, PKGPart *part);
+/* Caches the VML content of one host element of `part` whose start tag
+ * `reader` has just read; the reader then delivers that element's end tag
+ * again. On success with a shape, *shapeIndexOut and *drawingOut name the
+ * shape to read (the last top-level shape of the block; one cached already
+ * for an earlier block gives its index again) and the read is armed;
+ * *shapeIndexOut is VML_NO_SHAPE until then and *drawingOut is not written
+ * without a shape. 15 for a missing argument, -1 for a reader error. */
+int16_t VMLBlockPrepDrawing(VMLHandle *handle, uint32_t *shapeIndexOut, uint16_t *drawingOut, XmlTagRecord *startTag,
+                            PKGPart *part, UTXMLReader *reader);
+
 /* ---- Queries over cached drawings ----
  * Each answers 15 without state or for a drawing index that names no drawing.
  * Records, anchors and strings handed out point into the cache and stay valid

@@ -34,7 +34,9 @@ const char kNamespaces[] =
     " xmlns:com=\"http://schemas.openxmlformats.org/drawingml/2006/compatibility\""
     " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
 
-std::string Uri(const std::string &path) { return "http://schemas.openxmlformats.org" + path; }
+std::string Uri(const std::string &path) {
+  return "http://schemas.openxmlformats.org" + path;
+}
 
 std::string Picture(const char *name) {
   return std::string("<pic:pic><pic:nvPicPr><pic:cNvPr id=\"4\" name=\"") + name +
@@ -60,7 +62,7 @@ uint16_t Callback(uint32_t opcode, void *buffer, void *request) {
   uint32_t length = 0;
   const auto reader = static_cast<UTXMLReader *>(r->reader);
   seen->ids.push_back(UTXMLGetAttribute(reader, kHostGroup, "id", &value, &length) == 0 ? U16(value, length - 1)
-                                                                                         : u"?");
+                                                                                        : u"?");
   if (seen->skip) O12SkipTag(reader, &c->tagStack);
   return seen->reply;
 }
@@ -133,8 +135,10 @@ TEST(GraphicData, UriDecidesKindAndWhetherContentIsRead) {
 // chart's record is never replaced by a table, diagram or legacy drawing.
 TEST(GraphicData, KindBlocksMatchTheirKind) {
   HostRecorder vmlHost;
+  VmlPackage drawing(vmlPart("<v:shape o:spid=\"_x0000_s1\"/>"));
   VmlSession vml(vmlHost);
-  vml.addShape(vml.addDrawing(), nullptr, u"_x0000_s1");
+  uint16_t index = VML_NO_DRAWING;
+  ASSERT_EQ(drawing.cache(vml.handle(), &index), 0);
   const std::string chart = "uri=\"" + Uri("/drawingml/2006/chart") + "\"";
   for (const char *content : {"<a:tbl/>", "<dgm:relIds/>", "<com:legacyDrawing spid=\"_x0000_s1\"/>"}) {
     Frame f(Graphic(chart, content));
@@ -162,21 +166,21 @@ TEST(GraphicData, LegacyDrawingIsLookedUpOnlyWithAVmlHandle) {
   EXPECT_EQ(without.shape.kindBlock, 0u);
 
   HostRecorder vmlHost;
+  VmlPackage part(vmlPart("<v:shape id=\"other\"/><v:shape id=\"shape2\" o:spid=\"_x0000_s1\"/>"));
   VmlSession vml(vmlHost);
   Frame before(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s1\"/>"));
   Oa12SetVmlInfo(vml.handle(), 0, before.doc.context());
   EXPECT_EQ(before.parse(), 15);  // no drawing is cached yet
   EXPECT_EQ(before.shape.kindBlock, 0u);
 
-  const uint16_t drawing = vml.addDrawing();
-  Frame unknown(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s1\"/>"));
+  uint16_t drawing = VML_NO_DRAWING;
+  ASSERT_EQ(part.cache(vml.handle(), &drawing), 0);
+  Frame unknown(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s9\"/>"));
   Oa12SetVmlInfo(vml.handle(), drawing, unknown.doc.context());
   EXPECT_EQ(unknown.parse(), 25);  // the drawing holds no such shape
   EXPECT_EQ(unknown.shape.shapeKind, OA12_KIND_OLE);
   EXPECT_EQ(unknown.shape.kindBlock, 0u);
 
-  vml.addShape(drawing, u"other");
-  vml.addShape(drawing, u"shape2", u"_x0000_s1");
   Frame known(Graphic(ole, "<com:legacyDrawing spid=\"_x0000_s1\"/>"));
   Oa12SetVmlInfo(vml.handle(), drawing, known.doc.context());
   ASSERT_EQ(known.parse(), 0);
@@ -256,20 +260,28 @@ TEST(AlternateContent, ChoiceOrFallback) {
     std::string alternate;
     std::vector<std::u16string> seen;
   } cases[] = {
-      {"<mc:Choice" + office + " Requires=\"p14\"><p:oleObj id=\"choice\"/></mc:Choice>"
-       "<mc:Fallback><p:oleObj id=\"fallback\"/></mc:Fallback>",
+      {"<mc:Choice" + office +
+           " Requires=\"p14\"><p:oleObj id=\"choice\"/></mc:Choice>"
+           "<mc:Fallback><p:oleObj id=\"fallback\"/></mc:Fallback>",
        {u"fallback"}},
-      {"<mc:Choice" + chart + " Requires=\"cx\"><p:oleObj id=\"choice\"/><a:tbl/></mc:Choice>"
-       "<mc:Fallback><p:oleObj id=\"fallback\"/></mc:Fallback>",
+      {"<mc:Choice" + chart +
+           " Requires=\"cx\"><p:oleObj id=\"choice\"/><a:tbl/></mc:Choice>"
+           "<mc:Fallback><p:oleObj id=\"fallback\"/></mc:Fallback>",
        {u"choice"}},
-      {"<mc:Choice" + office + " Requires=\"p14\"><p:oleObj id=\"first\"/></mc:Choice>"
-       "<mc:Choice" + chart + " Requires=\"cx\"><p:oleObj id=\"second\"/></mc:Choice>"
-       "<mc:Choice" + chart + " Requires=\"cx\"><p:oleObj id=\"third\"/></mc:Choice>"
-       "<mc:Fallback><p:oleObj id=\"fallback\"/></mc:Fallback>",
+      {"<mc:Choice" + office +
+           " Requires=\"p14\"><p:oleObj id=\"first\"/></mc:Choice>"
+           "<mc:Choice" +
+           chart +
+           " Requires=\"cx\"><p:oleObj id=\"second\"/></mc:Choice>"
+           "<mc:Choice" +
+           chart +
+           " Requires=\"cx\"><p:oleObj id=\"third\"/></mc:Choice>"
+           "<mc:Fallback><p:oleObj id=\"fallback\"/></mc:Fallback>",
        {u"second"}},
       // Every prefix must be known; one undeclared prefix is not.
-      {"<mc:Choice" + chart + " Requires=\"cx p14\"><p:oleObj id=\"choice\"/></mc:Choice>"
-       "<mc:Fallback><p:oleObj id=\"fallback\"/></mc:Fallback>",
+      {"<mc:Choice" + chart +
+           " Requires=\"cx p14\"><p:oleObj id=\"choice\"/></mc:Choice>"
+           "<mc:Fallback><p:oleObj id=\"fallback\"/></mc:Fallback>",
        {u"fallback"}},
       {"<mc:Choice><p:oleObj id=\"choice\"/></mc:Choice><mc:Fallback><p:oleObj id=\"fallback\"/></mc:Fallback>",
        {u"fallback"}},
@@ -281,16 +293,36 @@ TEST(AlternateContent, ChoiceOrFallback) {
     EXPECT_EQ(f.shape.kindBlock, 0u);
   }
   // A prefix declared on the AlternateContent counts too.
-  Frame outer(Graphic(ole, "<mc:AlternateContent" + chart + "><mc:Choice Requires=\"cx\"><p:oleObj id=\"choice\"/>"
-                           "</mc:Choice></mc:AlternateContent>"));
+  Frame outer(Graphic(ole, "<mc:AlternateContent" + chart +
+                               "><mc:Choice Requires=\"cx\"><p:oleObj id=\"choice\"/>"
+                               "</mc:Choice></mc:AlternateContent>"));
   ASSERT_EQ(outer.parse(), 0);
   EXPECT_EQ(outer.seen.ids, std::vector<std::u16string>{u"choice"});
 }
 
+// VML counts as read once the host linked a VML drawing into the context.
+TEST(AlternateContent, VmlChoicesNeedAVmlHandle) {
+  const std::string ole = "uri=\"" + Uri("/presentationml/2006/ole") + "\"";
+  const std::string alternate =
+      "<mc:AlternateContent><mc:Choice xmlns:v=\"urn:schemas-microsoft-com:vml\" Requires=\"v\">"
+      "<p:oleObj id=\"choice\"/></mc:Choice><mc:Fallback><p:oleObj id=\"fallback\"/></mc:Fallback>"
+      "</mc:AlternateContent>";
+  Frame without(Graphic(ole, alternate));
+  ASSERT_EQ(without.parse(), 0);
+  EXPECT_EQ(without.seen.ids, std::vector<std::u16string>{u"fallback"});
+  HostRecorder vmlHost;
+  VmlSession vml(vmlHost);
+  Frame with(Graphic(ole, alternate));
+  Oa12SetVmlInfo(vml.handle(), 0, with.doc.context());
+  ASSERT_EQ(with.parse(), 0);
+  EXPECT_EQ(with.seen.ids, std::vector<std::u16string>{u"choice"});
+}
+
 TEST(AlternateContent, RepliesAndNesting) {
   const std::string ole = "uri=\"" + Uri("/presentationml/2006/ole") + "\"";
-  Frame stop(Graphic(ole, "<mc:AlternateContent><mc:Fallback><p:oleObj id=\"1\"/></mc:Fallback>"
-                          "</mc:AlternateContent>"));
+  Frame stop(Graphic(ole,
+                     "<mc:AlternateContent><mc:Fallback><p:oleObj id=\"1\"/></mc:Fallback>"
+                     "</mc:AlternateContent>"));
   stop.seen.reply = 7;
   EXPECT_EQ(stop.parse(), 7);
   Frame nested(Graphic(ole, "<mc:AlternateContent><mc:AlternateContent/></mc:AlternateContent>"));
@@ -370,10 +402,11 @@ TEST_F(PackageFrame, ExternalVideoGivesItsTarget) {
 }
 
 TEST_F(PackageFrame, PictureFrameFillsThePictureFill) {
-  Frame f(Graphic("", "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"4\" name=\"Logo\" descr=\"A logo\"/></pic:nvPicPr>"
-                      "<pic:blipFill><a:blip r:embed=\"rId4\"/><a:stretch/></pic:blipFill>"
-                      "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635\" cy=\"635\"/></a:xfrm></pic:spPr>"
-                      "</pic:pic>"));
+  Frame f(Graphic("",
+                  "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"4\" name=\"Logo\" descr=\"A logo\"/></pic:nvPicPr>"
+                  "<pic:blipFill><a:blip r:embed=\"rId4\"/><a:stretch/></pic:blipFill>"
+                  "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635\" cy=\"635\"/></a:xfrm></pic:spPr>"
+                  "</pic:pic>"));
   Oa12SetPkgFile(slide_, f.doc.context());
   ASSERT_EQ(f.parse(), 0);
   EXPECT_EQ(f.shape.shapeKind, OA12_KIND_NONE);

@@ -347,6 +347,54 @@ TEST(UtXmlReader, MalformedAndTruncatedDocumentsEndWithAnError) {
   }
 }
 
+// Whole VML parts hold HTML-like content that writers leave unclosed: the
+// tolerant set-up mends line breaks and drops conditional markers, and reads
+// everything else as strictly as ever.
+TEST(UtXmlReader, TheTolerantSetUpMendsHtmlLikeMarkup) {
+  const std::string text =
+      "<?xml version=\"1.0\"?><!-- <br> --><a t=\"x>y\"><br><BR \t>x<Br/>y<br> </br>"
+      "<![if !vml]><b/><![endif]><![CDATA[<br><![if]>]]><br></a>";
+  const auto read = [&](uint32_t flags) {
+    TestStream stream(text);
+    UTXMLReader reader{};
+    EXPECT_EQ(UTXMLInitEx(&reader, stream.handle(), flags), 0);
+    std::vector<std::string> events = Trace(&reader);
+    UTXMLDeInit(&reader);
+    return events;
+  };
+  EXPECT_EQ(read(UTXML_INIT_TOLERANT),
+            (std::vector<std::string>{"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 br", "E 0 FFFFFFFF 0 br", "S 0 FFFFFFFF 0 br",
+                                      "E 0 FFFFFFFF 0 br", "T 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 Br", "E 0 FFFFFFFF 0 Br",
+                                      "T 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 br", "T 0 FFFFFFFF 0 br", "E 0 FFFFFFFF 0 br",
+                                      "S 0 FFFFFFFF 0 b", "E 0 FFFFFFFF 0 b", "T 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 br",
+                                      "E 0 FFFFFFFF 0 br", "E 0 FFFFFFFF 0 a", "status -101"}));
+  // Strictly, the first line break is an element the others stand in.
+  EXPECT_EQ(read(0),
+            (std::vector<std::string>{"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 br", "S 0 FFFFFFFF 0 BR", "T 0 FFFFFFFF 0 BR",
+                                      "S 0 FFFFFFFF 0 Br", "E 0 FFFFFFFF 0 Br", "T 0 FFFFFFFF 0 BR",
+                                      "S 0 FFFFFFFF 0 br", "T 0 FFFFFFFF 0 br", "status -100"}));
+
+  // A CDATA section keeps its markup; attributes and the rest stay strict.
+  TestStream cdata("<a><![CDATA[<br><![if]>]]></a>");
+  UTXMLReader reader{};
+  ASSERT_EQ(UTXMLInitEx(&reader, cdata.handle(), UTXML_INIT_TOLERANT), 0);
+  ASSERT_EQ(0, Next(&reader));
+  EXPECT_EQ(u"<br><![if]>", ReadAllContent(&reader, 64));
+  UTXMLDeInit(&reader);
+  TestStream strict("<a><br><p></a>");
+  ASSERT_EQ(UTXMLInitEx(&reader, strict.handle(), UTXML_INIT_TOLERANT), 0);
+  EXPECT_EQ(Trace(&reader).back(), "status -100");
+  UTXMLDeInit(&reader);
+  TestStream unknown("<a/>");
+  EXPECT_EQ(UTXMLInitEx(&reader, unknown.handle(), 2), UTXML_E_ARGUMENT);
+  // UTF-16 text is read as it stands.
+  const std::u16string wide = u"<a><br/></a>";
+  TestStream utf16(std::string(reinterpret_cast<const char *>(wide.data()), wide.size() * 2));
+  ASSERT_EQ(UTXMLInitEx(&reader, utf16.handle(), UTXML_INIT_TOLERANT), 0);
+  EXPECT_EQ(Trace(&reader).size(), 5u);
+  UTXMLDeInit(&reader);
+}
+
 TEST(UtXmlReader, DoctypeAndEntitiesAreNeverExpanded) {
   XmlText x(R"(<?xml version="1.0"?>
 <!DOCTYPE a [

@@ -226,8 +226,12 @@ TEST_F(VmlQueries, OleRelationshipOfAShape) {
   EXPECT_EQ(vml->shape(d, 1).oleExternal, 1);
   EXPECT_EQ(wideText(VMLPoolString(s, vml->shape(d, 1).oleTarget)), u"http://example.com/o.bin");
 
-  // An unknown relationship is reported; the shape stays an OLE object.
+  // An unknown relationship is reported and marks nothing: the shape is no
+  // OLE object, and a later relationship still applies.
   EXPECT_NE(VMLFileSetDrawingOLE(handle(), 2, d, W(u"rId9"), 5, package.root), 0);
+  EXPECT_EQ(vml->shape(d, 2).shapeFlags, 0);
+  EXPECT_EQ(vml->shape(d, 2).oleFrame[0], 0);
+  ASSERT_EQ(VMLFileSetDrawingOLE(handle(), 2, d, W(u"rId7"), 5, package.root), 0);
   EXPECT_EQ(vml->shape(d, 2).shapeFlags, VML_SHAPE_OLE);
 
   EXPECT_EQ(VMLFileSetDrawingOLE(handle(), 3, d, W(u"rId7"), 5, package.root), 15);

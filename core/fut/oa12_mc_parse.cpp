@@ -4,7 +4,8 @@
 // prefix; a prefix counts as known when the Choice or its AlternateContent
 // declares it for a namespace that the library reads. A prefix declared
 // further out cannot be told from one that is not declared at all, so it
-// leads to the Fallback, the choice that is always safe.
+// leads to the Fallback, the choice that is always safe. VML counts as read
+// when the host linked a VML drawing: its shapes are then found by their ids.
 #include <new>
 #include <string>
 #include <vector>
@@ -29,10 +30,12 @@ constexpr const char *kKnownNamespaces[] = {
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
 };
 
+constexpr char kVmlNamespace[] = "urn:schemas-microsoft-com:vml";
+
 using Prefixes = std::vector<std::u16string>;
 
 // The prefixes that the start tag just read declares for known namespaces.
-void CollectKnownPrefixes(UTXMLReader *reader, Prefixes *known) {
+void CollectKnownPrefixes(UTXMLReader *reader, bool vml, Prefixes *known) {
   const uint32_t options = reader->options;
   reader->options |= UTXML_OPT_NAMESPACE_ATTRIBUTES;
   const uint16_t *name = nullptr, *value = nullptr;
@@ -43,23 +46,20 @@ void CollectKnownPrefixes(UTXMLReader *reader, Prefixes *known) {
     if (UTXMLGetAttributePrefix(reader, &prefix, &prefixLength) != UTXML_OK || prefixLength == 0) continue;
     const Oa12Text p{prefix, prefixLength - 1}, v{value, valueLength > 0 ? valueLength - 1 : 0};
     if (!Oa12TextEquals(p, "xmlns") || nameLength <= 1) continue;
-    for (const char *uri : kKnownNamespaces) {
-      if (Oa12TextEquals(v, uri)) {
-        known->emplace_back(reinterpret_cast<const char16_t *>(name), nameLength - 1);
-        break;
-      }
-    }
+    bool read = vml && Oa12TextEquals(v, kVmlNamespace);
+    for (const char *uri : kKnownNamespaces) read = read || Oa12TextEquals(v, uri);
+    if (read) known->emplace_back(reinterpret_cast<const char16_t *>(name), nameLength - 1);
   }
   reader->options = options;
 }
 
 // Whether every prefix of the Choice's Requires is known; a Choice that
 // requires nothing is not one a consumer can pick.
-bool Understood(UTXMLReader *reader, const Prefixes &outer) {
+bool Understood(UTXMLReader *reader, bool vml, const Prefixes &outer) {
   Oa12Text required;
   if (!Oa12GetAttr(reader, kOa12GroupMarkup, "Requires", &required)) return false;
   Prefixes known = outer;
-  CollectKnownPrefixes(reader, &known);
+  CollectKnownPrefixes(reader, vml, &known);
   bool any = false;
   uint32_t i = 0;
   while (i < required.length) {
@@ -90,14 +90,15 @@ int16_t ReadBranch(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context) 
 }  // namespace
 
 int16_t oa12ReadAlternateContent(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context) try {
+  const bool vml = context->vmlHandle != nullptr;
   Prefixes outer;
-  CollectKnownPrefixes(reader, &outer);
+  CollectKnownPrefixes(reader, vml, &outer);
   bool chosen = false;
   return Oa12ReadElement(
       reader, &context->tagStack, [](const XmlTagRecord &tag) { return Oa12IsMarkup(tag, kOa12TagAlternateContent); },
       [&](const XmlTagRecord &tag) -> int32_t {
         if (chosen || !IsBranch(tag)) return kOa12SkipChild;
-        if (Oa12IsMarkup(tag, kOa12TagChoice) && !Understood(reader, outer)) return kOa12SkipChild;
+        if (Oa12IsMarkup(tag, kOa12TagChoice) && !Understood(reader, vml, outer)) return kOa12SkipChild;
         chosen = true;
         return ReadBranch(reader, shape, context);
       });

@@ -60,10 +60,7 @@ void putDrawing(Oa12Context &c, uint32_t number, const void *payload, uint32_t l
 
 void beginTransformGroup(Oa12Context &c) {
   const Oa12ShapeFrame &f = c.shapeFrame;
-  struct {
-    Oa12GroupHeader header;
-    Oa12GroupEntry entries[3];
-  } group;
+  Oa12GroupRecord group;
   std::memset(&group, 0, sizeof group);
   const Box box = boxOf(f);
   group.header = {sizeof(Oa12GroupHeader), box.l, box.t, box.r, box.b, 0, 0};

@@ -24,6 +24,12 @@ int32_t VMLReserve16(SYSHANDLE *handle, void **address, uint16_t *capacity, uint
   return status;
 }
 
+int32_t VMLReserve32(SYSHANDLE *handle, void **address, uint32_t *capacity, uint32_t count, uint32_t step,
+                     uint32_t elementSize) {
+  if (count == UINT32_MAX) return kVmlGrowthFailed;
+  return FUTArrayReserve(handle, address, capacity, count + 1, step, elementSize);
+}
+
 int16_t VMLPoolAddString(VMLState *s, uint32_t *offsetOut, const uint16_t *text, uint32_t count) {
   if (!offsetOut) return kVmlGrowthBadArgument;
   const uint32_t units = text && count ? UTwstrnlen(text, count - 1) : 0;
@@ -79,9 +85,8 @@ int16_t VMLSetShapeOLERel(VMLState *s, PKGPart *part, const uint16_t *relId, uin
   VMLShapeRec *shape = VMLCurrentShapeRec(s, shapeIndex);
   if (!part || !relId || !shape) return kVmlBadArgument;
   if (shape->shapeFlags & VML_SHAPE_OLE) return 0;
-  shape->shapeFlags |= VML_SHAPE_OLE;
-  shape->oleFrame[0] = -1;
-  shape->oleFrame[1] = -1;
+  // Looked up first: a shape marked without its relationship would give the
+  // drawing's own part as the object's bytes.
   PKGRelAttr rel{};
   int16_t status = PKGGetRelAttr(&rel, relId, part);
   if (status != 0) return status;
@@ -90,6 +95,9 @@ int16_t VMLSetShapeOLERel(VMLState *s, PKGPart *part, const uint16_t *relId, uin
   if (status == 0) status = VMLPoolAddString(s, &target, rel.targetText, static_cast<uint32_t>(rel.targetUnits) + 1);
   if (status != 0) return status;
   // The pool may have moved, the shape array has not.
+  shape->shapeFlags |= VML_SHAPE_OLE;
+  shape->oleFrame[0] = -1;
+  shape->oleFrame[1] = -1;
   shape->oleRelId = id;
   shape->oleTarget = target;
   shape->oleExternal = rel.external;

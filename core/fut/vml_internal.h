@@ -155,6 +155,39 @@ struct VMLStyleHead {
   uint32_t textAnchor;
 };
 
+// Bits of VMLStyleHead::flags: the declarations a style attribute gave.
+constexpr uint32_t kVmlStyleLeft = 0x1;
+constexpr uint32_t kVmlStyleMarginLeft = 0x2;
+constexpr uint32_t kVmlStyleCenterX = 0x4;
+constexpr uint32_t kVmlStyleAnyX = 0xF;
+constexpr uint32_t kVmlStyleTop = 0x10;
+constexpr uint32_t kVmlStyleMarginTop = 0x20;
+constexpr uint32_t kVmlStyleCenterY = 0x40;
+constexpr uint32_t kVmlStyleAnyY = 0xF0;
+constexpr uint32_t kVmlStyleFitShapeToText = 0x100;
+constexpr uint32_t kVmlStyleWidth = 0x10000;
+constexpr uint32_t kVmlStyleHeight = 0x20000;
+constexpr uint32_t kVmlStyleZIndex = 0x40000;
+constexpr uint32_t kVmlStyleRotation = 0x80000;
+constexpr uint32_t kVmlStyleFlipX = 0x100000;
+constexpr uint32_t kVmlStyleFlipY = 0x200000;
+constexpr uint32_t kVmlStyleLayoutFlow = 0x400000;
+constexpr uint32_t kVmlStyleTextAnchor = 0x800000;
+constexpr uint32_t kVmlStyleHidden = 0x1000000;
+constexpr uint32_t kVmlStyleWrapLeft = 0x10000000;
+constexpr uint32_t kVmlStyleWrapRight = 0x20000000;
+constexpr uint32_t kVmlStyleWrapTop = 0x40000000;
+constexpr uint32_t kVmlStyleWrapBottom = 0x80000000;
+
+// Values of VMLStyleHead::position and ::layoutFlow (horizontal 0,
+// horizontal-ideographic 2).
+constexpr uint16_t kVmlPositionStatic = 0;
+constexpr uint16_t kVmlPositionAbsolute = 1;
+constexpr uint16_t kVmlPositionRelative = 2;
+constexpr uint16_t kVmlFlowVertical = 1;
+constexpr uint16_t kVmlFlowVerticalIdeographic = 3;
+constexpr uint16_t kVmlFlowBottomToTop = 4;
+
 // The style attribute of a shape element. The caller zero-fills it; several
 // style attributes may be parsed into one record. From its z-index on it is
 // the VMLShapeStyle that the process record keeps (where the w10:wrap reader
@@ -186,6 +219,25 @@ struct VMLGroupFrame {
   VMLFrameSpace space;
   VMLFrameBox box;
   uint16_t groupFlags;  // 1 a transform group was sent, 2 hidden
+};
+
+// Bits of VMLGroupFrame::groupFlags and ::box.flips.
+constexpr uint16_t kVmlFrameGroupSent = 0x1;
+constexpr uint16_t kVmlFrameHidden = 0x2;
+constexpr uint16_t kVmlFlipX = 0x1;
+constexpr uint16_t kVmlFlipY = 0x2;
+
+// The deepest nesting of group and shape elements that a read follows.
+// Writers nest a handful of groups; a part that nests thousands is refused
+// rather than given a frame stack of its size.
+constexpr uint16_t kVmlMaxGroupFrames = 1024;
+
+// A rectangle of points: left, top, right, bottom.
+struct VMLRect {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
 };
 
 // ---- Host records of the reading state ----
@@ -281,6 +333,14 @@ struct VMLShapeState {
 static_assert(offsetof(VMLShapeState, fillGiven) - offsetof(VMLShapeState, strokeGiven) == 19 * 4, "line state");
 static_assert(offsetof(VMLShapeState, picture) - offsetof(VMLShapeState, fillGiven) == 12 * 4, "fill state");
 
+// Bits of VMLShapeState::shapeStateFlags that the geometry reads.
+constexpr uint32_t kVmlStateTextAnchor = 0x8;  // the style gave a text anchor
+constexpr uint32_t kVmlStateControl = 0x20;    // a check box or radio button
+
+// Bit of VMLState::readerFlags that the caching pass keeps: a control joined
+// the list since the last x:ClientData end.
+constexpr uint32_t kVmlReaderControlListed = 0x8;
+
 // "Given" bits of the shape state: the element itself set the value, so a
 // shapetype read for inheritance leaves it.
 constexpr uint32_t kVmlGivenOn = 0x1;            // filled / stroked
@@ -312,22 +372,25 @@ struct VMLDrawingRec {
   SYSHANDLE readerMemory;
   SYSHANDLE relationshipsMemory;
   VMLRelEntry *relationships;
-  uint16_t relationshipCount;
-  uint16_t relationshipCapacity;
+  uint32_t relationshipCount;
+  uint32_t relationshipCapacity;
   SYSHANDLE shapesMemory;
   VMLShapeRec *shapes;
   uint32_t shapeCapacity;
   uint32_t shapeCount;
   SYSHANDLE shapeTypesMemory;
   VMLShapeTypeRec *shapeTypes;
-  uint16_t shapeTypeCapacity;
-  uint16_t shapeTypeCount;
+  uint32_t shapeTypeCapacity;
+  uint32_t shapeTypeCount;  // never beyond VML_NO_SHAPE_TYPE: a shape names its shapetype by a 16-bit index
   SYSHANDLE controlsMemory;
   uint32_t *controls;  // shape indices of check boxes and radio buttons, in row order
   uint32_t controlCapacity;
   uint32_t controlCount;
   VMLIdMap *idMap;    // id attribute -> shape index + 1
   VMLIdMap *spidMap;  // o:spid -> shape index + 1
+  // The status of a whole part's caching pass, answered again to every
+  // later call for the part: a drawing that failed is never taken as cached.
+  int16_t cacheStatus;
 };
 
 // The reader's state, allocated by VMLInitImp and hung from the handle.
@@ -394,6 +457,13 @@ VMLDrawingRec *VMLSelectDrawing(VMLState *s, uint16_t index);
 // The cached shape `index` of the current drawing, or null.
 VMLShapeRec *VMLCurrentShapeRec(VMLState *s, uint32_t index);
 
+// Room for one more element in a cache array whose 32-bit count and
+// capacity its owner keeps, growing by `step` elements through the shared
+// growth. 0 (also when there is room), -3 when the count is at its limit, or
+// the status of FUTArrayReserve; a failure changes nothing.
+int32_t VMLReserve32(SYSHANDLE *handle, void **address, uint32_t *capacity, uint32_t count, uint32_t step,
+                     uint32_t elementSize);
+
 // Grows a native block whose 16-bit count and capacity its owner keeps, so
 // that one more element fits: by `step` elements, never past 0xFFFF. 0 (also
 // when there is room), -3 when the array is full or cannot grow, or the
@@ -407,7 +477,8 @@ int32_t VMLReserve16(SYSHANDLE *handle, void **address, uint16_t *capacity, uint
 VMLGroupFrame *VMLLockGroupStack(VMLState *s);
 void VMLUnlockGroupStack(VMLState *s);
 // Room for one more frame: when groupCount has reached groupCapacity the
-// stack grows by 4 frames (locked afterwards). 0 or 13.
+// stack grows by 4 frames (locked afterwards), never beyond
+// kVmlMaxGroupFrames. 0 or 13.
 int16_t VMLGrowGroupStack(VMLState *s);
 
 // ---- Drawings and the string pool (vml_drawings.cpp) ----
@@ -423,10 +494,77 @@ int16_t VMLPoolAddString(VMLState *s, uint32_t *offsetOut, const uint16_t *text,
 // The pool string at an offset, or null.
 const uint16_t *VMLPoolString(const VMLState *s, uint32_t offset);
 // Marks shape `shapeIndex` of the current drawing as an OLE object with the
-// relationship relId of part (relIdLength with the NUL). 0 when it was one
-// already; 15 for a null part or relId or an index out of range; else the
-// status of PKGGetRelAttr or of the pool.
+// relationship relId of part (relIdLength with the NUL); the first
+// relationship given wins. 0 when it was one already; 15 for a null part or
+// relId or an index out of range; else the status of PKGGetRelAttr (the
+// shape then stays as it was) or of the pool.
 int16_t VMLSetShapeOLERel(VMLState *s, PKGPart *part, const uint16_t *relId, uint32_t relIdLength, uint32_t shapeIndex);
+
+// ---- The cache (vml_cache.cpp, vml_prep.cpp) ----
+
+// The first drawing whose part name is exactly `length` characters of
+// partName. 0 with the index; 25 when there is none; 15 without indexOut.
+int16_t VMLFindDrawing(VMLState *s, uint16_t *indexOut, const uint16_t *partName, uint32_t length);
+// The first shapetype of the current drawing whose id equals `id` exactly
+// (empty ids never match); its index, or VML_NO_SHAPE_TYPE.
+uint16_t VMLFindShapeType(VMLState *s, const uint16_t *id);
+// The first relationship entry of the current drawing whose id equals relId
+// exactly, or null.
+const VMLRelEntry *VMLFindDrawingRel(VMLState *s, const uint16_t *relId);
+// The entry of relationship relId (relIdLength with the NUL) of part in the
+// current drawing, added from the part's relationships the first time.
+// 0 with its index (indexOut may be null); 18 without a part; 15 without a
+// drawing or relId; else the status of PKGGetRelAttr, of the growth or of
+// the pool.
+int16_t VMLAddDrawingRel(VMLState *s, PKGPart *part, const uint16_t *relId, uint32_t relIdLength, uint32_t *indexOut);
+// Copies `length` characters of text (fewer when a NUL comes first) into the
+// path buffer, NUL-terminated, and records the length. 0 or a growth status.
+int16_t VMLSetPathString(VMLState *s, const uint16_t *text, uint32_t length);
+// The caching pass over the current drawing with `reader`: the whole part
+// (no start tag; 0 at the end of the document), or the content of the host
+// element whose start tag was just read (0 at its end tag). -1 for a reader
+// error; the status of a growth, of the wrap reader or of an id map.
+int16_t VMLPrepParse(VMLState *s, const XmlTagRecord *startTag, PKGPart *part, UTXMLReader *reader);
+
+// ---- Style (vml_style.cpp) ----
+
+// Reads the declarations of a style attribute (`length` units, or up to a
+// NUL) into style, later ones overwriting earlier ones. Always 0.
+int16_t VMLParseStyle(VMLStyle *style, const uint16_t *text, uint32_t length, VMLState *s);
+
+// ---- Geometry and group frames (vml_geometry.cpp, vml_frames.cpp) ----
+// All of it computes in 64 bits and saturates where a result meets a 32-bit
+// field.
+
+// a x b / c, truncated toward zero; 0 when b or c is 0.
+int32_t VMLMulDiv(int32_t a, int32_t b, int32_t c);
+// Maps points from one rectangle {x, y, width, height} into another;
+// nothing changes when `from` has no width or no height. 0.
+int16_t VMLMapPoints(const VMLFrameSpace *from, const VMLFrameSpace *to, VMLPoint *points, uint16_t count);
+// The bounds of the points; 15 for a missing argument or no points.
+int16_t VMLGetPointsBounds(VMLRect *out, const VMLPoint *points, uint16_t count);
+// A top-level box: its rotation (given and nonzero) flipped and brought
+// into 1 to 3600; within 45 degrees of upright sideways the box turns
+// about its centre. 0.
+int16_t VMLNormalizeRotation(VMLStyle *style);
+// A width or height below 50 twips becomes 50 about the same centre. 0.
+int16_t VMLEnforceMinSize(VMLShapeStyle *box);
+// A transform ratio of two extents: destination << 16 | source, both halved
+// until they fit in 15 bits, neither 0.
+uint32_t VMLPackRatio(int32_t source, int32_t destination);
+// The top frame of the group stack (locked), or null.
+VMLGroupFrame *VMLTopFrame(VMLState *s);
+// Opens the frame of a group or shape element (for a shapetype read for
+// inheritance, one that keeps the shape's state). 0, or 13 when the stack
+// cannot grow or is as deep as it goes.
+int16_t VMLPushFrame(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+// The element's style and coordinate space (coordinateBits: 1 coordorigin,
+// 2 coordsize, already in the top frame's space) into its frame; the first
+// geometry of a read opens the shape's host object; then the element's
+// transform group. 0.
+int16_t VMLOutputShapeGeometry(VMLStyle *style, uint32_t coordinateBits, VMLState *s);
+// The text frame record of a text box or text path in the current element. 0.
+int16_t VMLOutputTextRect(const VMLStyle *style, VMLState *s);
 
 // ---- Shape-id maps (vml_idmap.cpp) ----
 
@@ -458,6 +596,8 @@ int16_t VMLParseDecimal(const uint16_t *text, uint32_t length, VMLDecimal *out, 
 VMLDecimal VMLMulDecimal(int32_t factor, const VMLDecimal *d);
 // The integer part of d, truncated toward zero and saturated at 32 bits.
 int32_t VMLDecimalToLong(const VMLDecimal *d);
+// The same, saturated at 64 bits.
+int64_t VMLDecimalToInt64(const VMLDecimal *d);
 // Whether a value kind holds a decimal.
 bool VMLValueHoldsDecimal(uint32_t kind);
 // A number with its unit (up to 15 letters, any case) within `length`

@@ -165,7 +165,7 @@ int16_t VMLGrowGroupStack(VMLState *s) {
   VMLLockGroupStack(s);
   if (p->groupCount < p->groupCapacity) return 0;
   const uint32_t frames = static_cast<uint32_t>(p->groupCapacity) + kGroupStackGrowth;
-  if (frames > 0xFFFFu) return kVmlNoMemory;
+  if (frames > kVmlMaxGroupFrames) return kVmlNoMemory;
   // Resized in place: the frames held keep their content, and a failed
   // resize keeps the old block (a block that cannot be locked again is gone).
   void *address = s->groupStack;

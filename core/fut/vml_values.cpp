@@ -57,21 +57,9 @@ VMLDecimal makeDecimal(bool negative, uint64_t m, int64_t exponent) {
   return {negative ? -mantissa : mantissa, clampExponent(exponent)};
 }
 
-// The integer part of a decimal, saturated at 64 bits.
-int64_t decimalToInt64(const VMLDecimal &d) {
-  int64_t v = d.mantissa;
-  for (int32_t e = d.exponent; e > 0 && v != 0; --e) {
-    if (v > INT64_MAX / 10) return INT64_MAX;
-    if (v < INT64_MIN / 10) return INT64_MIN;
-    v *= 10;
-  }
-  for (int32_t e = d.exponent; e < 0 && v != 0; ++e) v /= 10;
-  return v;
-}
-
 int64_t scaled(int32_t factor, const VMLDecimal &d) {
   const VMLDecimal product = VMLMulDecimal(factor, &d);
-  return decimalToInt64(product);
+  return VMLDecimalToInt64(&product);
 }
 
 // An optional sign and the digits after it, saturated at 32 bits.
@@ -202,8 +190,19 @@ VMLDecimal VMLMulDecimal(int32_t factor, const VMLDecimal *d) {
   return makeDecimal(negative, x * m, static_cast<int64_t>(d->exponent) + shift);
 }
 
+int64_t VMLDecimalToInt64(const VMLDecimal *d) {
+  int64_t v = d->mantissa;
+  for (int32_t e = d->exponent; e > 0 && v != 0; --e) {
+    if (v > INT64_MAX / 10) return INT64_MAX;
+    if (v < INT64_MIN / 10) return INT64_MIN;
+    v *= 10;
+  }
+  for (int32_t e = d->exponent; e < 0 && v != 0; ++e) v /= 10;
+  return v;
+}
+
 int32_t VMLDecimalToLong(const VMLDecimal *d) {
-  return futClampToInt32(decimalToInt64(*d));
+  return futClampToInt32(VMLDecimalToInt64(d));
 }
 
 bool VMLValueHoldsDecimal(uint32_t kind) {
@@ -239,7 +238,7 @@ int16_t VMLConvertToTwips(const VMLValue *value, int32_t *out) {
       twips = value->number.integer;
       break;
     case kVmlValueDecimal:
-      twips = decimalToInt64(d);
+      twips = VMLDecimalToInt64(&d);
       break;
     case kVmlValueInches:
       twips = scaled(1440, d);

@@ -109,21 +109,32 @@ int32_t archiveSetInfo(HIOFILE s, uint32_t item, uint32_t size, const void *valu
   return 0;
 }
 
+ArchiveStream *newArchiveStream(std::shared_ptr<ZipPackage> package) {
+  auto *s = new ArchiveStream();
+  ioInitBase(s, archiveSize, "");
+  s->close = archiveClose;
+  s->read = archiveRead;
+  s->getInfo = archiveGetInfo;
+  s->setInfo = archiveSetInfo;
+  s->package = std::move(package);
+  return s;
+}
+
 int32_t openArchive(HIOFILE *handle, uint32_t, const void *, uint32_t) {
   HIOFILE source = *handle;
-  if (source == nullptr || source->read == nullptr || source->seek == nullptr) return IO_ERR_BADARG;
+  if (source == nullptr) return IO_ERR_BADARG;
   try {
+    // An archive opened as an archive is itself: a second handle on the
+    // same directory, which either handle may outlive.
+    if (source->close == archiveClose) {
+      *handle = newArchiveStream(static_cast<ArchiveStream *>(source)->package);
+      return 0;
+    }
+    if (source->read == nullptr || source->seek == nullptr) return IO_ERR_BADARG;
     auto package = std::make_shared<ZipPackage>(source);
     package->archive = Archive::open(&package->source);
     if (!package->archive) return IO_ERR_FORMAT;
-    auto *s = new ArchiveStream();
-    ioInitBase(s, archiveSize, "");
-    s->close = archiveClose;
-    s->read = archiveRead;
-    s->getInfo = archiveGetInfo;
-    s->setInfo = archiveSetInfo;
-    s->package = std::move(package);
-    *handle = s;
+    *handle = newArchiveStream(std::move(package));
     return 0;
   } catch (const std::bad_alloc &) {
     return IO_ERR_NOMEM;

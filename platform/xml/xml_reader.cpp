@@ -8,6 +8,7 @@
 #include "ut_xml.h"
 #include "xml/xml_document.h"
 #include "xml/xml_text.h"
+#include "xml/xml_tolerant.h"
 
 namespace qvxml {
 namespace {
@@ -248,13 +249,21 @@ using namespace qvxml;
 extern "C" {
 
 int16_t UTXMLInit(UTXMLReader *reader, HIOFILE stream) {
+  return UTXMLInitEx(reader, stream, 0);
+}
+
+int16_t UTXMLInitEx(UTXMLReader *reader, HIOFILE stream, uint32_t flags) {
   if (!reader) return UTXML_E_ARGUMENT;
   std::memset(reader, 0, sizeof *reader);
-  if (!stream) return UTXML_E_ARGUMENT;
+  if (!stream || (flags & ~UTXML_INIT_TOLERANT) != 0) return UTXML_E_ARGUMENT;
   void *bytes = nullptr;
   size_t size = 0;
   const int16_t st = ReadStream(stream, &bytes, &size);
   if (st != UTXML_OK) return st;
+  if ((flags & UTXML_INIT_TOLERANT) && !TolerateHtmlMarkup(&bytes, &size)) {
+    std::free(bytes);
+    return UTXML_E_NO_MEMORY;
+  }
   Reader *rd = new (std::nothrow) Reader;
   if (!rd) {
     std::free(bytes);

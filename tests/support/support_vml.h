@@ -4,9 +4,12 @@
 #define QV_SUPPORT_VML_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host_recorder.h"
+#include "support_zip.h"
 #include "vml.h"
 #include "vml_internal.h"
 
@@ -35,6 +38,32 @@ class VmlSession {
   VMLHandle handle_{};
   VMLProcessInfo info_{};
   int16_t initStatus_;
+};
+
+// The namespace declarations of a VML part (v, o, x, p, w10 and r).
+extern const char kVmlNamespaces[];
+// A VML part as writers make one: an <xml> root holding `body`.
+std::string vmlPart(const std::string &body);
+
+// A package with one VML part, xl/drawings/vmlDrawing1.vml, that the main
+// part relates to as rId1; the VML part's own relationships when given. The
+// VML part is opened the way a host opens it, by its relationship.
+class VmlPackage {
+ public:
+  explicit VmlPackage(const std::string &vml, const std::vector<qvtest::Rel> &vmlRels = {});
+  ~VmlPackage();
+  VmlPackage(const VmlPackage &) = delete;
+  VmlPackage &operator=(const VmlPackage &) = delete;
+
+  HIOFILE source() { return package_->source; }
+  PKGPart *part() { return part_; }
+  // VMLFileCache with the package's own stream.
+  int16_t cache(VMLHandle *handle, uint16_t *drawing);
+
+ private:
+  std::unique_ptr<qvtest::OpenedPackage> package_;
+  PKGPart *main_ = nullptr;
+  PKGPart *part_ = nullptr;
 };
 
 #endif

@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "dump_charts.h"
 #include "dump_diagram.h"
 #include "dump_text.h"
+#include "dump_vml.h"
 #include "host_driver.h"
 #include "host_driver_text.h"
 #include "oa12_fill_internal.h"
@@ -144,6 +146,8 @@ class Dumper : public HostDriverObserver {
     }
     part(owner);
   }
+
+  void vmlShape(const HostVmlShape &shape) override { dumpVmlShape(shape, json_, out_); }
 
   void problem(const std::string &part, const std::string &what, int16_t status) override {
     if (json_) {
@@ -343,6 +347,7 @@ class Dumper : public HostDriverObserver {
       std::fprintf(out_, "}\n");
       if (info.element != "grpSp") printParagraphs(info, shape, "");
       if (info.element != "grpSp") printTable(info, shape, "");
+      if (info.element != "grpSp") dumpChart(info, shape, context_, host_.calls(), mark_, true, "", out_);
       return;
     }
     const std::string indent(2 * (info.depth + 1), ' ');
@@ -369,6 +374,7 @@ class Dumper : public HostDriverObserver {
     }
     printParagraphs(info, shape, indent + "  ");
     printTable(info, shape, indent + "  ");
+    dumpChart(info, shape, context_, host_.calls(), mark_, false, indent + "  ", out_);
   }
 
   // A table's rows of cells with their text, spans and merges, and the fill
