@@ -96,38 +96,44 @@ constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
 constexpr uint16_t kMethodBzip2 = 12;
 
-// The last place within the archive's last 64 KiB where the signature begins,
-// looked for block by block from the end; 0 when there is none (an end
-// record at offset 0 counts as none: an archive of no entries, which the
-// caller tells apart).
-uint64_t findBackwards(ZipSource *source, uint64_t size, uint32_t signature) {
-  constexpr size_t kStep = 1024;
+// The archive's last bytes, where the end records lie: the end record's
+// comment is at most 64 KiB long, so they lie within that reach of the end.
+// Read once for both searches.
+struct Tail {
+  uint64_t start = 0;  // where the bytes begin in the archive
+  std::vector<unsigned char> bytes;
+};
+
+bool readTail(ZipSource *source, uint64_t size, Tail *tail) {
+  const uint64_t reach = std::min(kEndSearch, size);
+  tail->start = size - reach;
+  tail->bytes.resize(static_cast<size_t>(reach));
+  size_t got = 0;
+  return reach == 0 || (source->readAt(tail->start, tail->bytes.data(), tail->bytes.size(), &got) && got == reach);
+}
+
+// The last place in the tail where the signature begins; 0 when there is none
+// (an end record at offset 0 counts as none: an archive of no entries, which
+// the caller tells apart).
+uint64_t findBackwards(const Tail &tail, uint32_t signature) {
   const unsigned char sig[4] = {static_cast<unsigned char>(signature), static_cast<unsigned char>(signature >> 8),
                                 static_cast<unsigned char>(signature >> 16),
                                 static_cast<unsigned char>(signature >> 24)};
-  const uint64_t reach = std::min(kEndSearch, size);
-  unsigned char block[kStep + 4];
-  for (uint64_t back = 4; back < reach;) {
-    back = std::min(back + kStep, reach);
-    const uint64_t at = size - back;
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof block, size - at));
-    size_t got = 0;
-    if (!source->readAt(at, block, n, &got) || got != n) return 0;
-    // Blocks overlap by the signature's length less one, so none is missed between two.
-    for (size_t end = n - 3; end > 0;) {
-      const auto *p = static_cast<const unsigned char *>(memrchr(block, sig[0], end));
-      if (p == nullptr) break;
-      const size_t i = static_cast<size_t>(p - block);
-      if (std::memcmp(p, sig, 4) == 0) return at + i;
-      end = i;
-    }
+  const unsigned char *bytes = tail.bytes.data();
+  if (tail.bytes.size() < 4) return 0;
+  for (size_t end = tail.bytes.size() - 3; end > 0;) {
+    const auto *p = static_cast<const unsigned char *>(memrchr(bytes, sig[0], end));
+    if (p == nullptr) break;
+    const size_t i = static_cast<size_t>(p - bytes);
+    if (std::memcmp(p, sig, 4) == 0) return tail.start + i;
+    end = i;
   }
   return 0;
 }
 
 // The zip64 end record that a zip64 locator names, or 0.
-uint64_t findZip64End(ZipSource *source, uint64_t size) {
-  const uint64_t locator = findBackwards(source, size, kZip64LocatorSignature);
+uint64_t findZip64End(ZipSource *source, const Tail &tail) {
+  const uint64_t locator = findBackwards(tail, kZip64LocatorSignature);
   if (locator == 0) return 0;
   FieldReader r(source);
   r.seek(locator + 4);
@@ -167,9 +173,11 @@ bool readDirectory(ZipSource *source, Directory *d) {
   // record size and versions of its own. (The classic one ends with the
   // length of the archive's comment, which nothing needs: an archive cut
   // short there still opens.)
-  uint64_t end = findZip64End(source, size);
+  Tail tail;
+  if (!readTail(source, size, &tail)) return false;
+  uint64_t end = findZip64End(source, tail);
   d->zip64 = end != 0;
-  if (!d->zip64 && (end = findBackwards(source, size, kEndSignature)) == 0) return false;
+  if (!d->zip64 && (end = findBackwards(tail, kEndSignature)) == 0) return false;
   const int number = d->zip64 ? 4 : 2, count = d->zip64 ? 8 : 2, place = d->zip64 ? 8 : 4;
   FieldReader r(source);
   r.seek(end + (d->zip64 ? 4 + 8 + 2 + 2 : 4));
