@@ -9,6 +9,13 @@ namespace qv {
 namespace zip {
 namespace {
 
+// The little-endian number in the bytes.
+uint64_t littleEndian(const unsigned char *b, int bytes) {
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[i];
+  return v;
+}
+
 // Reads little-endian fields one after the other at a position of its own, so
 // that archives past 4 GiB work whatever the source stream can tell. Fields
 // are a few bytes each, here and there: they are served from a window read
@@ -27,9 +34,7 @@ class FieldReader {
   uint64_t field(int bytes) {
     unsigned char b[8] = {};
     if (!read(b, static_cast<size_t>(bytes))) return 0;
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[i];
-    return v;
+    return littleEndian(b, bytes);
   }
 
   bool read(void *out, size_t n) {
@@ -65,15 +70,14 @@ class FieldReader {
 
 // Some writers separate the folders of entry names with backslashes ("xl\\workbook.xml"); a part name
 // has none, so a backslash is a slash wherever the archive names or finds an entry.
-std::string slashed(const std::string &s) {
-  std::string r = s;
-  for (char &c : r)
+void slash(std::string *s) {
+  for (char &c : *s)
     if (c == '\\') c = '/';
-  return r;
 }
 
 std::string foldAscii(const std::string &s) {
-  std::string r = slashed(s);
+  std::string r = s;
+  slash(&r);
   for (char &c : r)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return r;
@@ -101,15 +105,17 @@ constexpr uint16_t kMethodBzip2 = 12;
 // Read once for both searches.
 struct Tail {
   uint64_t start = 0;  // where the bytes begin in the archive
-  std::vector<unsigned char> bytes;
+  size_t size = 0;
+  std::unique_ptr<unsigned char[]> bytes;  // (not cleared first: read whole or not used)
 };
 
 bool readTail(ZipSource *source, uint64_t size, Tail *tail) {
   const uint64_t reach = std::min(kEndSearch, size);
   tail->start = size - reach;
-  tail->bytes.resize(static_cast<size_t>(reach));
+  tail->size = static_cast<size_t>(reach);
+  tail->bytes.reset(new unsigned char[tail->size + 1]);
   size_t got = 0;
-  return reach == 0 || (source->readAt(tail->start, tail->bytes.data(), tail->bytes.size(), &got) && got == reach);
+  return reach == 0 || (source->readAt(tail->start, tail->bytes.get(), tail->size, &got) && got == reach);
 }
 
 // The last place in the tail where the signature begins; 0 when there is none
@@ -119,9 +125,9 @@ uint64_t findBackwards(const Tail &tail, uint32_t signature) {
   const unsigned char sig[4] = {static_cast<unsigned char>(signature), static_cast<unsigned char>(signature >> 8),
                                 static_cast<unsigned char>(signature >> 16),
                                 static_cast<unsigned char>(signature >> 24)};
-  const unsigned char *bytes = tail.bytes.data();
-  if (tail.bytes.size() < 4) return 0;
-  for (size_t end = tail.bytes.size() - 3; end > 0;) {
+  const unsigned char *bytes = tail.bytes.get();
+  if (tail.size < 4) return 0;
+  for (size_t end = tail.size - 3; end > 0;) {
     const auto *p = static_cast<const unsigned char *>(memrchr(bytes, sig[0], end));
     if (p == nullptr) break;
     const size_t i = static_cast<size_t>(p - bytes);
@@ -195,18 +201,20 @@ bool readDirectory(ZipSource *source, Directory *d) {
 // One directory record at the reader's position; the reader is left after
 // its name and extra field. False when it is no record or cannot be read whole.
 bool readRecord(FieldReader &r, EntryInfo *e, uint64_t *length) {
-  if (r.field(4) != kDirectorySignature || r.failed()) return false;
-  r.skip(4);  // versions
-  e->flags = static_cast<uint16_t>(r.field(2));
-  e->method = static_cast<uint16_t>(r.field(2));
-  r.skip(4);  // time and date
-  e->crc = static_cast<uint32_t>(r.field(4));
-  e->compressedSize = r.field(4);
-  e->size = r.field(4);
-  e->nameLength = static_cast<uint16_t>(r.field(2));
-  const uint64_t extra = r.field(2), comment = r.field(2);
-  r.skip(2 + 2 + 4);  // disk, internal and external attributes
-  e->localHeader = r.field(4);
+  // The fixed part at once, its fields taken from it.
+  unsigned char h[kDirectoryRecordSize];
+  if (!r.read(h, sizeof h) || littleEndian(h, 4) != kDirectorySignature) return false;
+  // (versions at 4)
+  e->flags = static_cast<uint16_t>(littleEndian(h + 8, 2));
+  e->method = static_cast<uint16_t>(littleEndian(h + 10, 2));
+  // (time and date at 12)
+  e->crc = static_cast<uint32_t>(littleEndian(h + 16, 4));
+  e->compressedSize = littleEndian(h + 20, 4);
+  e->size = littleEndian(h + 24, 4);
+  e->nameLength = static_cast<uint16_t>(littleEndian(h + 28, 2));
+  const uint64_t extra = littleEndian(h + 30, 2), comment = littleEndian(h + 32, 2);
+  // (disk, internal and external attributes at 34)
+  e->localHeader = littleEndian(h + 42, 4);
   std::string name(e->nameLength, '\0');
   if (r.failed() || (e->nameLength != 0 && !r.read(&name[0], name.size()))) return false;
   e->name = std::move(name);
@@ -244,13 +252,17 @@ std::unique_ptr<Archive> Archive::open(ZipSource *source) {
   // records until one fails, which makes the archive damaged all the same.
   const bool counted = d.zip64 || d.entries != 0xFFFF;
   uint64_t at = d.offset;
+  // (Room for what most directories hold; a count that the directory cannot hold is not believed.)
+  const size_t expected = static_cast<size_t>(counted ? std::min<uint64_t>(d.entries, 4096) : 64);
+  a->entries_.reserve(expected);
+  a->byName_.reserve(expected);
   for (uint64_t i = 0; !counted || i < d.entries; ++i) {
     EntryInfo e;
     uint64_t length = 0;
     r.seek(at + d.shift);
     if (!readRecord(r, &e, &length)) return nullptr;
     at += length;
-    e.name = slashed(e.name);
+    slash(&e.name);
     // The first of two names that differ only in case (or slashes) wins, as the lookup must pick one.
     a->byName_.emplace(foldAscii(e.name), a->entries_.size());
     a->entries_.push_back(std::move(e));

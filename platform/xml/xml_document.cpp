@@ -19,30 +19,71 @@ bool IsWhiteSpace(const char *s) {
   return true;
 }
 
-uint32_t Hash(const char *s) {
+// FNV-1a over the bytes of a name, and its length.
+uint32_t Hash(const char *s, size_t *length) {
   uint32_t h = 2166136261u;
-  for (; *s; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+  const char *p = s;
+  for (; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  *length = static_cast<size_t>(p - s);
   return h;
+}
+
+}  // namespace
+
+namespace {
+
+// The slots of a map, built once in a thread for the maps that are
+// registered over and over (the readers of every part register the same
+// ones): kept with a copy of the entries they were built from, and used again
+// only for a table that holds the same entries at the same place.
+struct BuiltMap {
+  const XmlTagMapEntry *table;
+  std::vector<XmlTagMapEntry> entries;
+  std::shared_ptr<const Binding::Slots> slots;
+};
+constexpr size_t kBuiltMaps = 64;
+
+std::shared_ptr<const Binding::Slots> SlotsOf(const XmlTagMapEntry *table, uint32_t count) {
+  thread_local std::vector<BuiltMap> built;
+  thread_local size_t replaced = 0;
+  for (const BuiltMap &m : built) {
+    if (m.table == table && m.entries.size() == count &&
+        std::memcmp(m.entries.data(), table, count * sizeof(XmlTagMapEntry)) == 0)
+      return m.slots;
+  }
+  size_t size = 8;
+  while (size < 2 * static_cast<size_t>(count)) size *= 2;
+  auto slots = std::make_shared<Binding::Slots>(size, Binding::Slot{0, 0, 0});
+  for (uint32_t i = 0; i < count; ++i) {
+    size_t length;
+    const uint32_t h = Hash(table[i].name, &length);
+    size_t at = h & (size - 1);
+    while ((*slots)[at].entry != 0) at = (at + 1) & (size - 1);
+    (*slots)[at] = Binding::Slot{h, i + 1, length};
+  }
+  BuiltMap m{table, std::vector<XmlTagMapEntry>(table, table + count), slots};
+  if (built.size() < kBuiltMaps) {
+    built.push_back(std::move(m));
+  } else {
+    built[replaced++ % kBuiltMaps] = std::move(m);
+  }
+  return slots;
 }
 
 }  // namespace
 
 uint32_t Binding::Find(const char *local) const {
   if (count_ == 0) return UTXML_UNKNOWN_ID;
-  if (slots_.empty()) {
-    size_t size = 8;
-    while (size < 2 * static_cast<size_t>(count_)) size *= 2;
-    slots_.assign(size, 0);
-    for (uint32_t i = 0; i < count_; ++i) {
-      size_t at = Hash(table_[i].name) & (size - 1);
-      while (slots_[at] != 0) at = (at + 1) & (size - 1);
-      slots_[at] = i + 1;
-    }
-  }
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = Hash(local) & mask; slots_[at] != 0; at = (at + 1) & mask) {
-    const XmlTagMapEntry &e = table_[slots_[at] - 1];
-    if (std::strcmp(e.name, local) == 0) return e.elementId;
+  if (slots_ == nullptr) slots_ = SlotsOf(table_, count_);
+  const Slots &slots = *slots_;
+  size_t length;
+  const uint32_t hash = Hash(local, &length);
+  const size_t mask = slots.size() - 1;
+  for (size_t at = hash & mask; slots[at].entry != 0; at = (at + 1) & mask) {
+    const Slot &slot = slots[at];
+    if (slot.hash != hash || slot.length != length) continue;
+    const XmlTagMapEntry &e = table_[slot.entry - 1];
+    if (std::memcmp(e.name, local, length) == 0) return e.elementId;
   }
   return UTXML_UNKNOWN_ID;
 }
@@ -191,7 +232,7 @@ uint32_t Document::Intern(const char *uri) {
   return it.first->second;
 }
 
-const Binding *Document::BindingOf(uint32_t ns) {
+const Binding *Document::LookUpBinding(uint32_t ns) {
   if (ns >= namespaces_.size()) return nullptr;
   Namespace &n = namespaces_[ns];
   // Looked up among the registrations again after every registration: few

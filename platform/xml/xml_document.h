@@ -49,12 +49,21 @@ class Binding {
   // The element id of a local name, UTXML_UNKNOWN_ID when the map lacks it.
   uint32_t Find(const char *local) const;
 
+  // Open addressing; a slot keeps its name's hash and length, so that only
+  // the name that is looked for is ever compared.
+  struct Slot {
+    uint32_t hash;
+    uint32_t entry;  // index + 1, 0 empty
+    size_t length;   // of the entry's name
+  };
+  using Slots = std::vector<Slot>;
+
  private:
   uint32_t key_, group_;
   const XmlTagMapEntry *table_;
   uint32_t count_;
-  // Built on the first lookup, so that the maps of namespaces a part never uses cost nothing.
-  mutable std::vector<uint32_t> slots_;  // open addressing: entry index + 1, 0 empty
+  // Found on the first lookup, so that the maps of namespaces a part never uses cost nothing.
+  mutable std::shared_ptr<const Slots> slots_;
 };
 
 class Document {
@@ -80,13 +89,20 @@ class Document {
   // The index of a URI, the same for every spelling of it in the document and in registrations.
   uint32_t Intern(const char *uri);
   // The map registered for a namespace index, or null.
-  const Binding *BindingOf(uint32_t ns);
+  const Binding *BindingOf(uint32_t ns) {
+    if (ns < namespaces_.size() && namespaces_[ns].generation == generation_) {
+      const uint32_t r = namespaces_[ns].registration;
+      return r != 0 ? &registrations_[r - 1].binding : nullptr;
+    }
+    return LookUpBinding(ns);
+  }
   // Registers a map for a URI, replacing what was registered for it.
   void Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count);
   // Counts the registrations, so that what was looked up under older ones is looked up again.
   uint64_t generation() const { return generation_; }
 
  private:
+  const Binding *LookUpBinding(uint32_t ns);
   Position Enter(pugi::xml_node node, uint32_t depth) const;
   Position Leave(pugi::xml_node element, uint32_t depth) const;
   bool OpenAtFault(const pugi::xml_node &element, uint32_t depth) const;

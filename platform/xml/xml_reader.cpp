@@ -82,7 +82,7 @@ class Scope {
   uint32_t Resolve(Document &doc, const char *prefix, size_t length) {
     // Documents declare their prefixes once and use them everywhere: remember recent answers.
     uint64_t bytes = 0;
-    if (length <= 8) std::memcpy(&bytes, prefix, length);
+    for (size_t i = 0; i < length && i < 8; ++i) bytes |= uint64_t{static_cast<unsigned char>(prefix[i])} << (8 * i);
     Cached &c = cache_[(((bytes ^ length) * 0x9E3779B97F4A7C15ull) >> 61) & 7];
     if (length <= 8 && c.generation == generation_ && c.bytes == bytes && c.length == length) return c.ns;
     uint32_t ns = kNoNamespace;
@@ -119,6 +119,15 @@ struct Frame {
   XmlTagRecord tag{};
 };
 
+// An attribute of the current start tag, its name taken apart once for all
+// the lookups of the event.
+struct Attribute {
+  pugi::xml_attribute_struct *attribute;
+  const char *qname;
+  const char *local;
+  size_t prefix;
+};
+
 // What a saved state says of the text being read as content.
 enum TextRunCode : uint32_t { kNoTextRun = 0, kTextRunHere = 1, kTextRunNext = 2 };
 
@@ -137,6 +146,9 @@ struct Reader {
   bool walkBegun = false;
   pugi::xml_attribute_struct *nextAttribute = nullptr;
   pugi::xml_attribute_struct *lastAttribute = nullptr;
+  // The attributes of the current start tag, once UTXMLGetAttribute has asked for one.
+  bool attributesKnown = false;
+  std::vector<Attribute> attributes;
   Arena arena;
 };
 
@@ -266,6 +278,28 @@ void StartEvent(Reader *rd) {
   rd->arena.Reset();
   rd->walkBegun = false;
   rd->lastAttribute = nullptr;
+  rd->attributesKnown = false;
+}
+
+// The attributes of the current start tag, taken apart.
+const std::vector<Attribute> &AttributesOf(Reader *rd, const Frame &element) {
+  if (!rd->attributesKnown) {
+    rd->attributes.clear();
+    for (pugi::xml_attribute a = pugi::xml_node(element.element).first_attribute(); a; a = a.next_attribute()) {
+      const char *qname = a.name();
+      size_t prefix;
+      const char *local = LocalName(qname, &prefix);
+      rd->attributes.push_back(Attribute{a.internal_object(), qname, local, prefix});
+    }
+    rd->attributesKnown = true;
+  }
+  return rd->attributes;
+}
+
+// Two NUL-terminated names are the same (names are short: no call for it).
+bool SameName(const char *a, const char *b) {
+  while (*a != 0 && *a == *b) ++a, ++b;
+  return *a == *b;
 }
 
 // The open element of the current start tag, or null.
@@ -455,15 +489,12 @@ int16_t UTXMLGetAttribute(UTXMLReader *reader, uint32_t namespaceGroup, const ch
   Frame *e = StartTag(rd);
   if (!e) return UTXML_NOT_FOUND;
   return Guard([&]() -> int16_t {
-    for (pugi::xml_attribute a = pugi::xml_node(e->element).first_attribute(); a; a = a.next_attribute()) {
-      const char *qname = a.name();
-      size_t prefix;
-      const char *local = LocalName(qname, &prefix);
+    for (const Attribute &a : AttributesOf(rd, *e)) {
       // The name first: it tells most attributes apart without a look at their namespace.
-      if (local[0] != name[0] || std::strcmp(local, name) != 0 || IsDeclaration(qname) ||
-          AttributeGroup(rd, *e, qname, prefix) != namespaceGroup)
+      if (a.local[0] != name[0] || !SameName(a.local, name) || IsDeclaration(a.qname) ||
+          AttributeGroup(rd, *e, a.qname, a.prefix) != namespaceGroup)
         continue;
-      *value = Wide(rd, a.value(), valueLength);
+      *value = Wide(rd, pugi::xml_attribute(a.attribute).value(), valueLength);
       return UTXML_OK;
     }
     return UTXML_NOT_FOUND;
