@@ -1,5 +1,7 @@
 #include "host_driver.h"
 
+#include <string.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -337,7 +339,7 @@ bool MayOverrideColors(KeptPart *slide) {
   size_t at = bytes->compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (at < bytes->size() && std::strchr(" \t\r\n", (*bytes)[at]) != nullptr) ++at;
   if (at < bytes->size() && (*bytes)[at] != '<') return true;
-  return bytes->find(kName) != std::string::npos;
+  return memmem(bytes->data(), bytes->size(), kName, sizeof kName - 1) != nullptr;
 }
 
 // The layouts and masters of the presentation by part name, each read once

@@ -162,7 +162,10 @@ TEST(GuideFactory, ValLiterals) {
   EXPECT_EQ(f.makeShapeGuide("g", "val")->formulaText, "val");
   EXPECT_EQ(f.makeShapeGuide("g", "val wd4")->kind, "Literal");
   // Literals made from a value keep it as a default-formatted "val" formula.
-  EXPECT_EQ(gd::fmlaLiteral(nullptr, 16200000).formulaText, "val 1.62e+07");
+  const std::pair<double, const char *> literals[] = {
+      {16200000, "val 1.62e+07"}, {999999, "val 999999"}, {1e6, "val 1e+06"}, {-5, "val -5"},
+      {-0.0, "val -0"},           {0.5, "val 0.5"},       {-999999, "val -999999"}};
+  for (const auto &l : literals) EXPECT_EQ(gd::fmlaLiteral(nullptr, l.first).formulaText, l.second) << l.first;
   EXPECT_EQ(gd::fmlaLiteral(nullptr, "x").formulaText, "val 0");
   EXPECT_EQ(gd::fmlaLiteral(nullptr, 5).name, "Literal");
 }

@@ -82,8 +82,11 @@ uint32_t Binding::Find(const char *local) const {
   for (size_t at = hash & mask; slots[at].entry != 0; at = (at + 1) & mask) {
     const Slot &slot = slots[at];
     if (slot.hash != hash || slot.length != length) continue;
+    // (Names are short: compared here rather than by a call.)
     const XmlTagMapEntry &e = table_[slot.entry - 1];
-    if (std::memcmp(e.name, local, length) == 0) return e.elementId;
+    size_t i = 0;
+    while (i < length && e.name[i] == local[i]) ++i;
+    if (i == length) return e.elementId;
   }
   return UTXML_UNKNOWN_ID;
 }

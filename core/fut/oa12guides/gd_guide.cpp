@@ -1,4 +1,5 @@
 // The guide classes: the root, literals and the argument-binding bases.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -155,8 +156,22 @@ void gdShapeGuide::formula(const std::string &text) {
 }
 
 // "%g" is what a default-formatted stream writes (six significant digits); a
-// stream per literal would cost more than the rest of a text rectangle.
+// stream per literal would cost more than the rest of a text rectangle. Most
+// literals are whole numbers of six digits or fewer, which "%g" writes as
+// they are: those are written here without a format.
 static std::string literalText(double value) {
+  if (value == std::trunc(value) && std::fabs(value) < 1e6 && !(value == 0 && std::signbit(value))) {
+    char digits[8];
+    auto n = static_cast<long>(std::fabs(value));
+    size_t at = sizeof digits;
+    do {
+      digits[--at] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    std::string text = value < 0 ? "val -" : "val ";
+    text.append(digits + at, sizeof digits - at);
+    return text;
+  }
   char text[32];
   std::snprintf(text, sizeof text, "val %g", value);
   return text;
