@@ -11,6 +11,7 @@
 #include "dump_vml.h"
 #include "host_driver.h"
 #include "host_driver_text.h"
+#include "oa12_chart.h"
 #include "oa12_fill_internal.h"
 #include "oa12_table.h"
 #include "oa12guides/oa12_preset_tables.h"
@@ -106,9 +107,13 @@ class Dumper : public HostDriverObserver {
     printFonts();
     mark_ = host_.calls().size();
     if (info.element == "grpSp") print(info, shape);
+    // A chart's user shapes are told apart in its calls by their shape objects.
+    objectFlag_ = context_->shapeObjectFlag;
+    if (shape.shapeKind == OA12_KIND_CHART) context_->shapeObjectFlag = 1;
   }
 
   void shapeDone(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    context_->shapeObjectFlag = objectFlag_;
     if (info.element == "grpSp") return;
     const bool diagram = shape.shapeKind == OA12_KIND_DIAGRAM && shape.kindBlock != 0;
     if (!diagram) return printShape(info, shape);
@@ -264,12 +269,14 @@ class Dumper : public HostDriverObserver {
     }
   }
 
-  // The last pen and brush properties sent since the shape was read.
+  // The last pen and brush properties sent since the shape was read, before
+  // a chart's object, whose records and user shapes have their own.
   void received(const HostCall **pen, const HostCall **brush) {
     *pen = *brush = nullptr;
     const unsigned slot = HOST_SLOT(HostPutProperty);
     for (size_t i = mark_; i < end(); ++i) {
       const HostCall &call = host_.calls()[i];
+      if (call.is(HOST_SLOT(HostBeginRecord)) && call.arg(0) == OA12_CHART_OBJECT) break;
       if (!call.is(slot)) continue;
       if (call.arg(0) == kPenProperty) *pen = &call, penAt_ = i;
       if (call.arg(0) == kBrushProperty) *brush = &call, brushAt_ = i;
@@ -487,6 +494,7 @@ class Dumper : public HostDriverObserver {
   size_t fontsAt_ = 0;
   size_t penAt_ = 0;
   size_t brushAt_ = 0;
+  uint16_t objectFlag_ = 0;
 };
 
 }  // namespace
