@@ -258,13 +258,18 @@ struct Dumped {
   std::map<std::string, std::vector<Series>> series;  // by chart part
   std::map<std::string, std::string> titles;          // by chart part: the chart line's title, "null" for none
   std::map<std::string, size_t> shapes;               // by drawing part
+  std::vector<std::string> userShapes;                // the user-shape lines
+  std::vector<std::string> paragraphs;                // the paragraph lines
   std::vector<std::string> chartBoxes;                // of the chart shapes
 };
 
 Dumped dump(const std::string &path) {
   Dumped d;
   for (const std::string &line : qvdumpJson(path)) {
-    if (line.rfind("{\"type\":\"shape\"", 0) == 0) {
+    if (line.rfind("{\"type\":\"paragraph\"", 0) == 0) d.paragraphs.push_back(line);
+    if (line.rfind("{\"type\":\"shape\"", 0) == 0 && line.find("\"chartShape\":") != std::string::npos) {
+      d.userShapes.push_back(line);
+    } else if (line.rfind("{\"type\":\"shape\"", 0) == 0) {
       ++d.shapes[field(line, "part")];
       if (line.find("\"kind\":\"chart\"") != std::string::npos) {
         const size_t at = line.find("\"box\":[");
@@ -410,7 +415,26 @@ TEST(ChartCorpus, PresentationsAndDocumentsLikeThem) {
       "ppt/slides/_rels/slide1.xml.rels",
       {{"rIdC1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart", "../charts/chart1.xml"},
        {"rIdC2", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart", "../charts/chart2.xml"}});
-  slides.add("ppt/charts/chart1.xml", chartPart(kBars));
+  // The first chart has user shapes: a text box placed by fractions, and a
+  // group with a transform around a rectangle.
+  const std::string bars = chartPart(kBars);
+  slides.add("ppt/charts/chart1.xml", bars.substr(0, bars.size() - 15) + "<c:userShapes r:id=\"rIdU\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/></c:chartSpace>");
+  slides.rels("ppt/charts/_rels/chart1.xml.rels",
+              {{"rIdU", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartUserShapes",
+                "../drawings/drawing1.xml"}});
+  slides.add("ppt/drawings/drawing1.xml",
+             "<c:userShapes xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+             "xmlns:cdr=\"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing\" "
+             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><cdr:relSizeAnchor><cdr:from><cdr:x>0.5"
+             "</cdr:x><cdr:y>0.25</cdr:y></cdr:from><cdr:to><cdr:x>1</cdr:x><cdr:y>0.5</cdr:y></cdr:to><cdr:sp>"
+             "<cdr:spPr><a:prstGeom prst=\"rect\"/></cdr:spPr><cdr:txBody><a:bodyPr/><a:p><a:r><a:t>Peak</a:t></a:r>"
+             "</a:p></cdr:txBody></cdr:sp></cdr:relSizeAnchor><cdr:relSizeAnchor><cdr:from><cdr:x>0</cdr:x><cdr:y>0"
+             "</cdr:y></cdr:from><cdr:to><cdr:x>1</cdr:x><cdr:y>1</cdr:y></cdr:to><cdr:grpSp><cdr:grpSpPr><a:xfrm>"
+             "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"2540000\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt "
+             "cx=\"1270000\" cy=\"1270000\"/></a:xfrm></cdr:grpSpPr><cdr:sp><cdr:spPr><a:xfrm><a:off x=\"635\" "
+             "y=\"0\"/><a:ext cx=\"6350\" cy=\"635\"/></a:xfrm><a:prstGeom prst=\"ellipse\"/></cdr:spPr></cdr:sp>"
+             "</cdr:grpSp></cdr:relSizeAnchor></c:userShapes>");
   slides.add("ppt/charts/chart2.xml",
              chartPart("<c:pieChart><c:ser><c:idx val=\"0\"/><c:cat><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\">"
                        "<c:v>10</c:v></c:pt><c:pt idx=\"1\"><c:v>20</c:v></c:pt></c:numLit></c:cat><c:val>"
@@ -439,7 +463,23 @@ TEST(ChartCorpus, PresentationsAndDocumentsLikeThem) {
   checkPackage(pptx, &charts);
   checkPackage(docx, &charts);
   EXPECT_EQ(charts, 3u);
-  EXPECT_EQ(dump(pptx).chartBoxes, (std::vector<std::string>{"0,0,1000,1000", "0,0,1000,1000"}));
+  const Dumped slideDump = dump(pptx);
+  EXPECT_EQ(slideDump.chartBoxes, (std::vector<std::string>{"0,0,1000,1000", "0,0,1000,1000"}));
+  // The user shapes follow their chart, named by their chart-drawing part;
+  // the text box's paragraph follows it.
+  ASSERT_EQ(slideDump.userShapes.size(), 2u);
+  EXPECT_EQ(field(slideDump.userShapes[0], "part"), "/ppt/drawings/drawing1.xml");
+  EXPECT_EQ(field(slideDump.userShapes[0], "chartShape"), "3.000000");
+  EXPECT_NE(slideDump.userShapes[0].find("\"kind\":\"preset\",\"preset\":\"rect\",\"box\":[500,250,500,250]"),
+            std::string::npos)
+      << slideDump.userShapes[0];
+  EXPECT_NE(slideDump.userShapes[1].find("\"depth\":1,\"kind\":\"preset\",\"preset\":\"ellipse\",\"box\":[635,0,6350,635]"),
+            std::string::npos)
+      << slideDump.userShapes[1];
+  bool peak = false;
+  for (const std::string &line : slideDump.paragraphs)
+    peak = peak || (field(line, "part") == "/ppt/drawings/drawing1.xml" && field(line, "text") == "Peak");
+  EXPECT_TRUE(peak);
   EXPECT_EQ(dump(docx).chartBoxes, (std::vector<std::string>{"0,0,8640,5040"}));
   if (!HasFailure()) fs::remove(pptx);
   if (!HasFailure()) fs::remove(docx);
