@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "host.h"
 #include "oa12_records.h"
 #include "ut_xml.h"
 
@@ -64,6 +65,11 @@ typedef struct Oa12PlacementRecord {
  * the end is inclusive, so a part of one byte has length 1. False for a range
  * that is empty or that the 32-bit fields cannot hold. */
 bool oa12TakeRange(const IOBYTERANGE &range, uint32_t *start, uint32_t *length);
+/* Sends the image location of a part's byte range between HostSetReference
+ * (which may set *referenceWord) and the location's end; the range word, when
+ * there is one, after the range. */
+void oa12PutPackageRange(Oa12Context *context, HostFunctionTable *table, uint32_t *referenceWord, uint32_t start,
+                         uint32_t length, bool hasWord, uint32_t word);
 
 static_assert(sizeof(Oa12PlacementRecord) == 188, "placement record");
 static_assert(offsetof(Oa12PlacementRecord, left) == 8, "placement position");

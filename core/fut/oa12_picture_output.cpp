@@ -12,6 +12,19 @@
 #include "oa12_frame.h"
 #include "oa12_steps.h"
 
+// The locator id goes first when the host set one, for media as for
+// pictures, so that the host can tell which package the range lies in.
+void oa12PutPackageRange(Oa12Context *c, HostFunctionTable *t, uint32_t *referenceWord, uint32_t start, uint32_t length,
+                         bool hasWord, uint32_t word) {
+  t->HostSetReference(referenceWord, c->hostWord1, c->hostWord2);
+  if (c->packageLocatorId != OA12_NO_PACKAGE_LOCATOR)
+    t->HostPutReference(OA12_REF_ITEM, OA12_REF_LOCATOR, c->packageLocatorId, 0, c->hostWord1, c->hostWord2);
+  t->HostPutReference(OA12_REF_ITEM, c->encrypted != 0 ? OA12_REF_RANGE_ENCRYPTED : OA12_REF_RANGE, start, length,
+                      c->hostWord1, c->hostWord2);
+  if (hasWord) t->HostPutReference(OA12_REF_ITEM, OA12_REF_RANGE_WORD, word, 0, c->hostWord1, c->hostWord2);
+  t->HostPutReference(OA12_REF_END, 0, 0, 0, c->hostWord1, c->hostWord2);
+}
+
 namespace {
 
 constexpr uint32_t kPictureObject = 0xA0090000u;
@@ -52,14 +65,8 @@ struct Host {
   }
 };
 
-// A range of the package: the locator id first when the host set one, for
-// media as for pictures, so that the host can tell which package it lies in.
 void PutRange(const Host &h, uint32_t *referenceWord, uint32_t start, uint32_t length, bool hasWord, uint32_t word) {
-  h.t.HostSetReference(referenceWord, h.c.hostWord1, h.c.hostWord2);
-  if (h.c.packageLocatorId != 0xFFFFFFFFu) h.reference(OA12_REF_LOCATOR, h.c.packageLocatorId);
-  h.reference(h.c.encrypted != 0 ? OA12_REF_RANGE_ENCRYPTED : OA12_REF_RANGE, start, length);
-  if (hasWord) h.reference(OA12_REF_RANGE_WORD, word);
-  h.endReference();
+  oa12PutPackageRange(&h.c, &h.t, referenceWord, start, length, hasWord, word);
 }
 
 // A linked picture: the target before the first '#', and the fragment after it.

@@ -91,8 +91,8 @@ std::string penStyle(uint32_t style) {
 
 class Dumper : public HostDriverObserver {
  public:
-  Dumper(HostRecorder &host, Oa12Context *context, std::map<int64_t, std::string> parts, bool json, FILE *out)
-      : host_(host), context_(context), parts_(std::move(parts)), json_(json), out_(out) {}
+  Dumper(HostRecorder &host, Oa12Context *context, PKGPart *root, bool json, bool keepCalls, FILE *out)
+      : host_(host), context_(context), root_(root), json_(json), keepCalls_(keepCalls), out_(out) {}
 
   void part(const std::string &name) override {
     part_ = name;
@@ -105,6 +105,13 @@ class Dumper : public HostDriverObserver {
 
   void shapeRead(const HostShapeInfo &info, const Oa12Shape &shape) override {
     printFonts();
+    // What the host received before this shape has been listed: unless the
+    // calls are kept for a trace, they go, and a package's calls are never
+    // all held at once.
+    if (!keepCalls_) {
+      host_.clear();
+      fontsAt_ = 0;
+    }
     mark_ = host_.calls().size();
     if (info.element == "grpSp") print(info, shape);
     // A chart's user shapes are told apart in its calls by their shape objects.
@@ -220,8 +227,9 @@ class Dumper : public HostDriverObserver {
       media = false;
       std::string picture;
       if (start >= 0 && target.empty()) {
-        const auto part = parts_.find(start);
-        if (part != parts_.end()) picture = part->second;
+        const std::map<int64_t, std::string> &parts = partsByDataStart();
+        const auto part = parts.find(start);
+        if (part != parts.end()) picture = part->second;
       }
       if (start >= 0 || !target.empty() || !fragment.empty())
         printImage(info, shape, start, length, target.empty() ? picture : target, fragment, picture);
@@ -274,20 +282,22 @@ class Dumper : public HostDriverObserver {
   void received(const HostCall **pen, const HostCall **brush) {
     *pen = *brush = nullptr;
     const unsigned slot = HOST_SLOT(HostPutProperty);
+    objectsFrom_ = brushAt_ = mark_;
     for (size_t i = mark_; i < end(); ++i) {
       const HostCall &call = host_.calls()[i];
       if (call.is(HOST_SLOT(HostBeginRecord)) && call.arg(0) == OA12_CHART_OBJECT) break;
       if (!call.is(slot)) continue;
-      if (call.arg(0) == kPenProperty) *pen = &call, penAt_ = i;
+      if (call.arg(0) == kPenProperty) *pen = &call, objectsFrom_ = i + 1;
       if (call.arg(0) == kBrushProperty) *brush = &call, brushAt_ = i;
     }
   }
 
-  // What the host received for the brush before its property: gradient
-  // stops, the pattern's colours and the picture's location.
+  // What the shape's host received for the brush before its property (and
+  // after the pen's, which comes first): gradient stops, the pattern's colours
+  // and the picture's location.
   void printBrushObjects(const std::string &indent, const Oa12Shape &shape) {
     std::string stops, pattern, picture;
-    for (size_t i = penAt_ + 1; i < brushAt_; ++i) {
+    for (size_t i = objectsFrom_; i < brushAt_; ++i) {
       const HostCall &call = host_.calls()[i];
       if (call.is(HOST_SLOT(HostSlot106))) {
         const auto h = call.as<Oa12GradientHeader>();
@@ -485,25 +495,34 @@ class Dumper : public HostDriverObserver {
 
   HostRecorder &host_;
   Oa12Context *context_;
-  const std::map<int64_t, std::string> parts_;
+  // The package's parts by where their data starts, made when a picture is first named.
+  const std::map<int64_t, std::string> &partsByDataStart() {
+    if (!partsKnown_) parts_ = HostPartsByDataStart(root_), partsKnown_ = true;
+    return parts_;
+  }
+
+  PKGPart *root_;
+  std::map<int64_t, std::string> parts_;
+  bool partsKnown_ = false;
   bool json_;
+  bool keepCalls_;
   FILE *out_;
   std::string part_;
   size_t mark_ = 0;
   size_t end_ = SIZE_MAX;
   size_t fontsAt_ = 0;
-  size_t penAt_ = 0;
+  size_t objectsFrom_ = 0;
   size_t brushAt_ = 0;
   uint16_t objectFlag_ = 0;
 };
 
 }  // namespace
 
-int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
+int dumpShapes(PKGPart *root, HostRecorder &host, bool json, bool keepCalls, FILE *out) {
   Oa12Context context{};
   int16_t status = Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2());
   if (status != 0) return status;
-  Dumper dumper(host, &context, HostPartsByDataStart(root), json, out);
+  Dumper dumper(host, &context, root, json, keepCalls, out);
   status = HostDrivePackage(root, &context, &dumper);
   Oa12DeInit(&context);
   return status;
