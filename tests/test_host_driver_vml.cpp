@@ -206,7 +206,9 @@ TEST(QvdumpVml, JsonLinesOfTheCachedShapes) {
   for (size_t got; (got = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, got);
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_NE(out.find("{\"type\":\"vml-shape\",\"part\":\"/xl/drawings/vmlDrawing1.vml\",\"index\":1,"
-                     "\"id\":\"_x0000_s1026\",\"spid\":null,\"element\":\"shape\",\"anchor\":[1,15,1,7,4,6,2,15]}\n"),
+                     "\"id\":\"_x0000_s1026\",\"spid\":null,\"element\":\"shape\",\"anchor\":[1,15,1,7,4,6,2,15],"
+                     "\"read\":true,\"status\":0,\"done\":true,\"kind\":\"path\",\"frame\":[1185,360,3930,735],"
+                     "\"placed\":null,\"text\":null}\n"),
             std::string::npos)
       << out;
 }

@@ -12,6 +12,18 @@
 #include "oa12_frame.h"
 #include "oa12_steps.h"
 
+// A range of the package: the locator id first when the host set one, for
+// media as for pictures, so that the host can tell which package it lies in.
+void oa12PutPackageRange(HostFunctionTable *t, HostWord w1, HostWord w2, const Oa12PackageLocation &where,
+                         uint32_t *referenceWord, uint32_t start, uint32_t length, bool hasWord, uint32_t word) {
+  t->HostSetReference(referenceWord, w1, w2);
+  if (where.locatorId != 0xFFFFFFFFu) t->HostPutReference(OA12_REF_ITEM, OA12_REF_LOCATOR, where.locatorId, 0, w1, w2);
+  t->HostPutReference(OA12_REF_ITEM, where.encrypted ? OA12_REF_RANGE_ENCRYPTED : OA12_REF_RANGE, start, length, w1,
+                      w2);
+  if (hasWord) t->HostPutReference(OA12_REF_ITEM, OA12_REF_RANGE_WORD, word, 0, w1, w2);
+  t->HostPutReference(OA12_REF_END, 0, 0, 0, w1, w2);
+}
+
 namespace {
 
 constexpr uint32_t kPictureObject = 0xA0090000u;
@@ -52,14 +64,9 @@ struct Host {
   }
 };
 
-// A range of the package: the locator id first when the host set one, for
-// media as for pictures, so that the host can tell which package it lies in.
 void PutRange(const Host &h, uint32_t *referenceWord, uint32_t start, uint32_t length, bool hasWord, uint32_t word) {
-  h.t.HostSetReference(referenceWord, h.c.hostWord1, h.c.hostWord2);
-  if (h.c.packageLocatorId != 0xFFFFFFFFu) h.reference(OA12_REF_LOCATOR, h.c.packageLocatorId);
-  h.reference(h.c.encrypted != 0 ? OA12_REF_RANGE_ENCRYPTED : OA12_REF_RANGE, start, length);
-  if (hasWord) h.reference(OA12_REF_RANGE_WORD, word);
-  h.endReference();
+  const Oa12PackageLocation where{h.c.packageLocatorId, h.c.encrypted != 0};
+  oa12PutPackageRange(&h.t, h.c.hostWord1, h.c.hostWord2, where, referenceWord, start, length, hasWord, word);
 }
 
 // A linked picture: the target before the first '#', and the fragment after it.
