@@ -160,6 +160,8 @@ std::string vmlBrief(const HostCall &call) {
       return "place " + hex(call.arg(1));
     case HOST_SLOT(HostSlot89):
       return "frame " + hex(call.arg(1));
+    case HOST_SLOT(HostSlot106):
+      return "G" + std::to_string(call.arg(0)) + words(call);
     default:
       return hostSlotName(call.slot);
   }

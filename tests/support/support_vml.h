@@ -101,7 +101,8 @@ class VmlReader {
 // "T\"ab\"" characters (HostPutChars and HostPutCharBuffer), "S1" a special
 // character, "A12 196608 0 0" an attribute, "F193 8 1000 1000" a
 // reference, "R" HostSetReference, "O72" a picture record by its kind,
-// "place 300000" and "frame 300000" a placement (HostPlaceObject, HostSlot89);
+// "place 300000" and "frame 300000" a placement (HostPlaceObject, HostSlot89),
+// "G177 0 50 50 90 0" a gradient (HostSlot106);
 // any other call by its slot's name.
 std::string vmlBrief(const HostCall &call);
 // The host's calls from `from` on in short form; with `keep`, only those
