@@ -155,9 +155,8 @@ void HostVmlDrawings::readShape(uint16_t drawing, UTXMLReader *reader, HostVmlSh
     for (int reads = 0; reads < kMaxReads && done == 0 && shape->status == 0; ++reads) {
       // A whole part is read with its own reader, the blocks of a story with
       // the story's.
-      shape->status = d.readerMemory
-                          ? VMLFileReadDrawing(&handle_, shape->index, drawing, nullptr, 0, &done)
-                          : VMLBlockReadDrawing(&handle_, shape->index, drawing, reader, nullptr, 0, &done);
+      shape->status = d.readerMemory ? VMLFileReadDrawing(&handle_, shape->index, drawing, nullptr, 0, &done)
+                                     : VMLBlockReadDrawing(&handle_, shape->index, drawing, reader, nullptr, 0, &done);
     }
   }
   shape->done = done != 0;

@@ -2,6 +2,7 @@
 // slides, the w:pict and w:object blocks of documents, and the VML shapes
 // that presentation OLE frames name; qvdump lists what they cached.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -15,8 +16,6 @@
 #include "support_recorder.h"
 #include "support_vml.h"
 #include "support_zip.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -200,7 +199,6 @@ TEST_F(HostDriverVml, EveryCorpusPackageCachesItsVml) {
   if (read == 0) GTEST_SKIP() << "no corpus at " << QV_CORPUS;
 }
 
-
 // A sheet's comments and a check box as a spreadsheet writer makes them.
 std::string workbookWithVml(const std::string &vml) {
   qvtest::ZipBuilder zip;
@@ -250,17 +248,18 @@ TEST_F(HostDriverVml, SheetShapesAreReadAndControlsProcessed) {
 }
 
 TEST_F(HostDriverVml, DocumentTextBoxTextReachesTheHost) {
-  const std::string ns = " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"" +
-                         std::string(kVmlNamespaces);
+  const std::string ns =
+      " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"" + std::string(kVmlNamespaces);
   qvtest::ZipBuilder zip;
   zip.rels("_rels/.rels", {{"rId1", "officeDocument", "word/document.xml"}});
   zip.add("word/document.xml",
-          "<w:document" + ns + "><w:body><w:p><w:r><w:pict><v:shapetype id=\"_x0000_t202\" "
-          "coordsize=\"21600,21600\" path=\"m,l,21600r21600,l21600,xe\"/><v:shape id=\"Text Box 2\" "
-          "type=\"#_x0000_t202\" style=\"position:absolute;margin-left:10pt;margin-top:10pt;width:100pt;"
-          "height:50pt;z-index:1\"><v:textbox><w:txbxContent><w:p><w:r><w:t>Hello</w:t></w:r></w:p><w:p><w:r>"
-          "<w:t xml:space=\"preserve\"> world</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict>"
-          "</w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p></w:body></w:document>");
+          "<w:document" + ns +
+              "><w:body><w:p><w:r><w:pict><v:shapetype id=\"_x0000_t202\" "
+              "coordsize=\"21600,21600\" path=\"m,l,21600r21600,l21600,xe\"/><v:shape id=\"Text Box 2\" "
+              "type=\"#_x0000_t202\" style=\"position:absolute;margin-left:10pt;margin-top:10pt;width:100pt;"
+              "height:50pt;z-index:1\"><v:textbox><w:txbxContent><w:p><w:r><w:t>Hello</w:t></w:r></w:p><w:p><w:r>"
+              "<w:t xml:space=\"preserve\"> world</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict>"
+              "</w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p></w:body></w:document>");
   ASSERT_EQ(drive(zip.finish()), 0);
   ASSERT_EQ(seen.read.size(), 1u);
   EXPECT_TRUE(seen.read[0].done);
@@ -297,8 +296,9 @@ TEST(QvdumpVml, EachShapeAsTheHostReceivedItWithItsParagraphs) {
             "\"spid\":null,\"element\":\"shape\",\"anchor\":[1,15,0,2,3,15,4,16],\"read\":true,\"status\":0,"
             "\"done\":true,\"kind\":\"path text\",\"frame\":[1185,30,3345,1215],\"placed\":\"cells\","
             "\"text\":\"Author: A note\"}\n");
-  EXPECT_EQ(vml[1],
-            "{\"type\":\"paragraph\",\"part\":\"/xl/drawings/vmlDrawing1.vml\",\"shape\":0,\"text\":\"Author: A note\"}\n");
+  EXPECT_EQ(
+      vml[1],
+      "{\"type\":\"paragraph\",\"part\":\"/xl/drawings/vmlDrawing1.vml\",\"shape\":0,\"text\":\"Author: A note\"}\n");
   EXPECT_NE(vml[2].find("\"placed\":\"control\",\"text\":\"Check Box 1\""), std::string::npos) << vml[2];
   EXPECT_NE(vml[3].find("\"shape\":1,\"text\":\"Check Box 1\""), std::string::npos) << vml[3];
 }

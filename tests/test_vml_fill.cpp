@@ -61,8 +61,7 @@ TEST_F(VmlFill, ALinkedSourceIsReferencedByItsName) {
   EXPECT_EQ(sent("<v:fill type='tile' src='http://example.com/a.png'/>", {"R", "F", "P275"}),
             (Briefs{"R", "F193 2 1 0", "F194 0 0 0", "P275 8 0 3145728 0"}));
   // An empty one references nothing.
-  EXPECT_EQ(sent("<v:fill type='tile' src=''/>", {"R", "F", "HostAddString", "P275"}),
-            (Briefs{"P275 0 16777215 0 0"}));
+  EXPECT_EQ(sent("<v:fill type='tile' src=''/>", {"R", "F", "HostAddString", "P275"}), (Briefs{"P275 0 16777215 0 0"}));
 }
 
 TEST_F(VmlFill, Pens) {
@@ -71,8 +70,7 @@ TEST_F(VmlFill, Pens) {
     Briefs pen;
   };
   const Case cases[] = {
-      {"<v:stroke dashstyle='dot' weight='2pt' color='#0000ff' opacity='0.5'/>",
-       {"P274 8706 40 40 16711680 8355711"}},
+      {"<v:stroke dashstyle='dot' weight='2pt' color='#0000ff' opacity='0.5'/>", {"P274 8706 40 40 16711680 8355711"}},
       {"<v:stroke dashstyle='4 3 1 3'/>", {"P274 8707 15 15 0 0"}},
       {"<v:stroke dashstyle='1 1'/>", {"P274 8706 15 15 0 0"}},
       {"<v:stroke dashstyle='3 1'/>", {"P274 8705 15 15 0 0"}},

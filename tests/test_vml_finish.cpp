@@ -34,9 +34,8 @@ class VmlFinish : public RecordingHostTest {
 const char kFloating[] = "<v:rect style='position:absolute;left:10pt;top:10pt;width:20pt;height:20pt'/>";
 
 TEST_F(VmlFinish, ADocumentShapeIsAnAnchoredFrame) {
-  EXPECT_EQ(finish(kFloating, VML_MODE_DOCUMENT),
-            (Briefs{"R", "F193 16384 1048577 6", "F194 0 0 0", "frame 300000", "<A0260000 300000", "O42",
-                    ">A0260000 300000"}));
+  EXPECT_EQ(finish(kFloating, VML_MODE_DOCUMENT), (Briefs{"R", "F193 16384 1048577 6", "F194 0 0 0", "frame 300000",
+                                                          "<A0260000 300000", "O42", ">A0260000 300000"}));
   EXPECT_EQ(counter, 1u);
   const HostCall picture = host.callsOf(HOST_SLOT(HostPutObjectRecord)).back();
   EXPECT_EQ(picture.word(16), 1654u);
@@ -52,7 +51,7 @@ TEST_F(VmlFinish, ASpreadsheetShapeIsPlacedByItsCells) {
   const HostCall place = host.callsOf(HOST_SLOT(HostPlaceObject)).back();
   EXPECT_EQ(place.word(0), 1u);
   EXPECT_EQ(place.word(4), 0x101u);
-  EXPECT_EQ(place.word(12), 1u);    // from: column 1, row 0
+  EXPECT_EQ(place.word(12), 1u);  // from: column 1, row 0
   EXPECT_EQ(place.word(16), 0u);
   EXPECT_EQ(place.word(76), 400u);  // the width of the box
   EXPECT_EQ(place.word(84), 180u);  // the left and right wrap distances, averaged
@@ -64,9 +63,9 @@ TEST_F(VmlFinish, AnInlineShapeIsItsRecordAlone) {
 }
 
 TEST_F(VmlFinish, AShapeWithAHyperlinkIsPlacedInsideIt) {
-  const Briefs sent = finish(
-      "<v:rect href='http://example.com/' title='tip' style='position:absolute;width:20pt;height:20pt'/>",
-      VML_MODE_DOCUMENT);
+  const Briefs sent =
+      finish("<v:rect href='http://example.com/' title='tip' style='position:absolute;width:20pt;height:20pt'/>",
+             VML_MODE_DOCUMENT);
   ASSERT_EQ(sent.size(), 9u);
   EXPECT_EQ(sent[3], "<8003000C 300000 1 28672 2");
   EXPECT_EQ(sent[4], "frame 300000");
@@ -98,8 +97,7 @@ TEST_F(VmlFinish, AnOleShapesPlaceholderNamesItsObject) {
       "cropleft='10' croptop='20'/></v:shape><o:OLEObject ShapeID='ole' r:id='rIdOle'/>";
   const std::vector<qvtest::Rel> rels = {{"rIdImg", "image", "../media/image1.emf"},
                                          {"rIdOle", "oleObject", "../embeddings/missing.bin"}};
-  const Briefs sent =
-      finish(body, VML_MODE_DOCUMENT, rels, {{"xl/media/image1.emf", "emf"}});
+  const Briefs sent = finish(body, VML_MODE_DOCUMENT, rels, {{"xl/media/image1.emf", "emf"}});
   const HostCall picture = host.callsOf(HOST_SLOT(HostPutObjectRecord)).back();
   EXPECT_EQ(picture.word(140), 64u);
   EXPECT_EQ(picture.word(8), 5u);
@@ -114,9 +112,10 @@ TEST_F(VmlFinish, AnOleShapesPlaceholderNamesItsObject) {
 class VmlControls : public RecordingHostTest {
  protected:
   static std::string control(const char *type, bool checked) {
-    return std::string("<v:shape id='c' style='position:absolute;margin-left:50pt;margin-top:25pt;width:100pt;"
-                       "height:20pt'><v:textbox><div><font face='Tahoma'>Check</font></div></v:textbox>"
-                       "<x:ClientData ObjectType='") +
+    return std::string(
+               "<v:shape id='c' style='position:absolute;margin-left:50pt;margin-top:25pt;width:100pt;"
+               "height:20pt'><v:textbox><div><font face='Tahoma'>Check</font></div></v:textbox>"
+               "<x:ClientData ObjectType='") +
            type + "'><x:Anchor>1, 0, 2, 0, 3, 0, 3, 0</x:Anchor>" + (checked ? "<x:Checked>1</x:Checked>" : "") +
            "</x:ClientData></v:shape>";
   }

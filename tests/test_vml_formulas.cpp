@@ -16,8 +16,8 @@ class VmlFormulas : public RecordingHostTest {
  protected:
   // The results of the eqns, read in a shape with that adj and box.
   std::vector<int32_t> eval(const std::vector<std::string> &eqns, const std::string &shape = "") {
-    std::string body = "<v:shape style='width:2000;height:1000' coordsize='200,100' adj='5400,5401'" + shape +
-                       "><v:formulas>";
+    std::string body =
+        "<v:shape style='width:2000;height:1000' coordsize='200,100' adj='5400,5401'" + shape + "><v:formulas>";
     for (const std::string &e : eqns) body += "<v:f eqn='" + e + "'/>";
     body += "</v:formulas></v:shape>";
     VmlReader r(host, body);

@@ -20,8 +20,7 @@ class VmlPath : public RecordingHostTest {
     VMLState *s = vml.state();
     s->shapeState.filled = 1;
     s->shapeState.stroked = 1;
-    EXPECT_EQ(VMLSetPathString(s, reinterpret_cast<const uint16_t *>(path.c_str()),
-                               static_cast<uint32_t>(path.size())),
+    EXPECT_EQ(VMLSetPathString(s, reinterpret_cast<const uint16_t *>(path.c_str()), static_cast<uint32_t>(path.size())),
               0);
     EXPECT_EQ(VMLParsePath(s), 0);
     EXPECT_EQ(s->pathBufferLength, 0u);
@@ -33,8 +32,8 @@ class VmlPath : public RecordingHostTest {
 
 TEST_F(VmlPath, AClosedFigure) {
   EXPECT_EQ(draw(u"m0,0l21600,0,21600,21600xe"),
-            (Briefs{"D778 24 0 0 0 0 0", "D775 2 3", "D787 0 0 21600 0 21600 21600", "D776", "D780", "D779",
-                    "D781 2", "D781 1"}));
+            (Briefs{"D778 24 0 0 0 0 0", "D775 2 3", "D787 0 0 21600 0 21600 21600", "D776", "D780", "D779", "D781 2",
+                    "D781 1"}));
   EXPECT_TRUE(draw(u"").empty());
   EXPECT_TRUE(draw(u"  ,, ").empty());
 }
@@ -62,7 +61,8 @@ TEST_F(VmlPath, Commands) {
   for (const Case &c : cases) {
     Briefs got;
     for (const std::string &b : draw(c.path))
-      if (b.compare(0, 4, "D778") && b.compare(0, 4, "D779") && b.compare(0, 4, "D781") && b != "D776") got.push_back(b);
+      if (b.compare(0, 4, "D778") && b.compare(0, 4, "D779") && b.compare(0, 4, "D781") && b != "D776")
+        got.push_back(b);
     Briefs want;
     for (const std::string &b : c.records)
       if (b != "D776") want.push_back(b);

@@ -24,13 +24,13 @@ TEST_F(VmlPending, APictureIsPlacedOverItsElementsSpace) {
               VML_MODE_DOCUMENT, {{"rId1", "image", "../media/image1.png"}}, {{"xl/media/image1.png", "picture"}});
   ASSERT_EQ(r.read(), 0);
   EXPECT_EQ(vmlBriefs(host, 0, {"R", "F19", "place", "<A0090000", "O", ">A0090000"}).size(), 8u);
-  EXPECT_EQ(vmlBriefs(host, 0, {"R", "F193 8192", "F194", "place", "<A0090000", "O", ">A0090000"}),
-            (Briefs{"R", "F193 8192 8 0", "F194 0 0 0", "place 300000", "<A0090000 300000", "O72",
-                    ">A0090000 300000"}));
+  EXPECT_EQ(
+      vmlBriefs(host, 0, {"R", "F193 8192", "F194", "place", "<A0090000", "O", ">A0090000"}),
+      (Briefs{"R", "F193 8192 8 0", "F194 0 0 0", "place 300000", "<A0090000 300000", "O72", ">A0090000 300000"}));
   EXPECT_EQ(vmlBriefs(host, 0, {"F193 8 "}).size(), 1u);
   const HostCall place = host.callsOf(HOST_SLOT(HostPlaceObject))[0];
-  EXPECT_EQ(place.word(4), 2u);     // a picture inside its shape
-  EXPECT_EQ(place.word(8), 10u);    // the space's origin
+  EXPECT_EQ(place.word(4), 2u);   // a picture inside its shape
+  EXPECT_EQ(place.word(8), 10u);  // the space's origin
   EXPECT_EQ(place.word(12), 20u);
   EXPECT_EQ(place.word(76), 200u);  // and extents
   EXPECT_EQ(place.word(80), 100u);
@@ -115,11 +115,11 @@ class VmlCommentText : public VmlPending {
 TEST_F(VmlCommentText, ReachesTheHostInTheShapesTextBox) {
   for (const char *box : {"<v:textbox><div>typed</div></v:textbox>", ""}) {
     host.clear();
-    VmlReader r(host, std::string("<v:shape style='width:100;height:100'><p:textdata id='rId3'/>") + box +
-                          "</v:shape>",
-                VML_MODE_DOCUMENT, {{"rId3", "http://schemas.microsoft.com/office/2006/relationships/legacyDocTextInfo",
-                                     "../comments/text1.bin"}},
-                {{"xl/comments/text1.bin", textData()}});
+    VmlReader r(
+        host, std::string("<v:shape style='width:100;height:100'><p:textdata id='rId3'/>") + box + "</v:shape>",
+        VML_MODE_DOCUMENT,
+        {{"rId3", "http://schemas.microsoft.com/office/2006/relationships/legacyDocTextInfo", "../comments/text1.bin"}},
+        {{"xl/comments/text1.bin", textData()}});
     VMLSetLegacyDocTextInfo(r.session().handle(), &info);
     ASSERT_EQ(r.read(), 0);
     const Briefs text = vmlBriefs(host, 0, {"D804", "P1024", "T", "P1025", "D805"});

@@ -38,9 +38,9 @@ TEST_F(VmlRead, AHostThatNeverPausesGetsTheWholeShapeInOneRead) {
   EXPECT_EQ(r.done(), 1);
   EXPECT_EQ(r.reads(), 1);
   EXPECT_EQ(vmlBriefs(host),
-            (Briefs{"<A0150000 100001", "HostSlot22", "HostSetDrawingBounds", "HostSetCharSet",
-                    "P275 0 16777215 0 0", "P274 8704 15 15 0 0", "P276 24 0 65537 65537 0 0",
-                    "P277 24 0 65537 65537 0 0", "D777 100 200 1100 600", "B11", "B23", ">A0150000 100001"}));
+            (Briefs{"<A0150000 100001", "HostSlot22", "HostSetDrawingBounds", "HostSetCharSet", "P275 0 16777215 0 0",
+                    "P274 8704 15 15 0 0", "P276 24 0 65537 65537 0 0", "P277 24 0 65537 65537 0 0",
+                    "D777 100 200 1100 600", "B11", "B23", ">A0150000 100001"}));
   EXPECT_EQ(r.session().handle()->frameRecord, r.session().info().frameRecord);
   EXPECT_TRUE(r.session().info().processFlags & VML_PROCESS_FINISHED);
   EXPECT_TRUE(BalancedHostRecords(host.calls()));
@@ -70,8 +70,8 @@ TEST_F(VmlRead, ATextBoxIsSentAtItsShapesEndWithItsWhiteSpaceFolded) {
               "<div> a\n  b </div></v:textbox><v:fill color='red'/></v:shape>");
   ASSERT_EQ(r.read(), 0);
   EXPECT_EQ(vmlBriefs(host, 0, {"P275", "D", "P1024", "P1025", "T", "B11"}),
-            (Briefs{"P275 0 255 0 0", "D804 144 72 1856 928 16 0 0 0 0 0", "P1024", "T\" a b \"", "T\"\"",
-                    "P1025", "D805", "B11"}));
+            (Briefs{"P275 0 255 0 0", "D804 144 72 1856 928 16 0 0 0 0 0", "P1024", "T\" a b \"", "T\"\"", "P1025",
+                    "D805", "B11"}));
 }
 
 TEST_F(VmlRead, FontElementsOfATextBoxSetFaceAndSize) {
@@ -114,9 +114,9 @@ TEST_F(VmlRead, ForeignElementsGoToTheCallbackAndVmlInsideThemToTheReader) {
   Foreign f;
   ASSERT_EQ(VMLFilePrepDrawing(r.session().handle(), 0, 0), 0);
   uint16_t done = 0;
-  ASSERT_EQ(VMLFileReadDrawing(r.session().handle(), 0, r.drawing(), foreignCallback,
-                               reinterpret_cast<uint64_t>(&f), &done),
-            0);
+  ASSERT_EQ(
+      VMLFileReadDrawing(r.session().handle(), 0, r.drawing(), foreignCallback, reinterpret_cast<uint64_t>(&f), &done),
+      0);
   EXPECT_EQ(done, 1);
   EXPECT_EQ(f.seen, (std::vector<std::string>{"0 x", "1 x", "0 y", "0/y", "0/x"}));
   EXPECT_EQ(vmlBriefs(host, 0, {"D777"}).size(), 1u);
@@ -124,9 +124,9 @@ TEST_F(VmlRead, ForeignElementsGoToTheCallbackAndVmlInsideThemToTheReader) {
   f = Foreign{};
   f.answer = 1;
   ASSERT_EQ(VMLFilePrepDrawing(r.session().handle(), 0, 0), 0);
-  EXPECT_EQ(VMLFileReadDrawing(r.session().handle(), 0, r.drawing(), foreignCallback,
-                               reinterpret_cast<uint64_t>(&f), &done),
-            1);
+  EXPECT_EQ(
+      VMLFileReadDrawing(r.session().handle(), 0, r.drawing(), foreignCallback, reinterpret_cast<uint64_t>(&f), &done),
+      1);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(f.seen.size(), 1u);
 }

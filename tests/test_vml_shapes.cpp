@@ -42,8 +42,7 @@ TEST_F(VmlShapes, PrimitivesSendTheirRecords) {
       {"<v:arc style='width:100;height:100'/>", {"D788 0 0 100 100 0 900"}},
       {"<v:arc style='width:100;height:100' startangle='0' endangle='90'/>", {"D800 0 0 100 100 900 0"}},
       {"<v:line from='10,10' to='100,50'/>", {"D773 10 10 100 50"}},
-      {"<v:polyline points='0,0 100,0,100,100'/>",
-       {"D775 1 3", "D787 0 0 100 0 100 100", "D776"}},
+      {"<v:polyline points='0,0 100,0,100,100'/>", {"D775 1 3", "D787 0 0 100 0 100 100", "D776"}},
       {"<v:line from='10,10'/>", {}},
   };
   for (const Case &c : cases) {
@@ -87,7 +86,8 @@ TEST_F(VmlShapes, LongPolylinesKeepTheirCount) {
   for (uint32_t i = 0; i < n; ++i) points += std::to_string(i % 1000) + "," + std::to_string(i / 1000) + " ";
   const Briefs records = read("<v:polyline style='width:10;height:10' points='" + points + "'/>", {"D775"});
   EXPECT_EQ(records, (Briefs{"D775 1 70000"}));
-  const HostCall body = host.callsOf(HOST_SLOT(HostPutDrawingRecord)).at(host.callsOf(HOST_SLOT(HostPutDrawingRecord)).size() - 2);
+  const HostCall body =
+      host.callsOf(HOST_SLOT(HostPutDrawingRecord)).at(host.callsOf(HOST_SLOT(HostPutDrawingRecord)).size() - 2);
   EXPECT_EQ(body.arg(0), 787u);
   EXPECT_EQ(body.arg(1), 8 * n);
 }
@@ -105,15 +105,14 @@ const char kType[] =
 
 TEST_F(VmlShapes, AShapeInheritsWhatItDoesNotGiveItself) {
   const Briefs records =
-      read(std::string(kType) +
-               "<v:shape id='s' type='#t' adj='5400' fillcolor='red' style='width:100;height:100'/>",
+      read(std::string(kType) + "<v:shape id='s' type='#t' adj='5400' fillcolor='red' style='width:100;height:100'/>",
            {"P275", "P274", "D782", "D783", "D775", "D787", "D778"});
-  EXPECT_EQ(records, (Briefs{// the shape's own fill and line
-                             "P275 0 255 0 0", "P274 512 15 15 0 0",
-                             // the shapetype's frame, then the completed fill and line and the path
-                             "D782 28 0 0 100 100 1 0 48 0 0 0 0 6575200 6575200 0 0 0",
-                             "P275 1 255 0 0", "P274 512 40 40 0 0", "D778 24 0 0 21600 21600 0", "D775 2 3",
-                             "D787 0 0 5400 0 10800 21600", "D783"}));
+  EXPECT_EQ(records,
+            (Briefs{// the shape's own fill and line
+                    "P275 0 255 0 0", "P274 512 15 15 0 0",
+                    // the shapetype's frame, then the completed fill and line and the path
+                    "D782 28 0 0 100 100 1 0 48 0 0 0 0 6575200 6575200 0 0 0", "P275 1 255 0 0", "P274 512 40 40 0 0",
+                    "D778 24 0 0 21600 21600 0", "D775 2 3", "D787 0 0 5400 0 10800 21600", "D783"}));
 }
 
 TEST_F(VmlShapes, AnAdjustValueTheShapeGivesStaysEvenWhenZero) {
@@ -127,10 +126,10 @@ TEST_F(VmlShapes, AnAdjustValueTheShapeGivesStaysEvenWhenZero) {
 }
 
 TEST_F(VmlShapes, AShapetypeHoldingAShapeOfItsOwnTypeIsReadOnce) {
-  const Briefs records =
-      read("<v:shapetype id='t' path='m0,0l1,1e'><v:shape type='#t' style='width:5;height:5'/></v:shapetype>"
-           "<v:shape type='#t' style='width:10;height:10'/>",
-           {"D778"});
+  const Briefs records = read(
+      "<v:shapetype id='t' path='m0,0l1,1e'><v:shape type='#t' style='width:5;height:5'/></v:shapetype>"
+      "<v:shape type='#t' style='width:10;height:10'/>",
+      {"D778"});
   // The shape inside the shapetype inherits nothing; it draws the path the
   // shapetype gave, once.
   EXPECT_EQ(records.size(), 1u);

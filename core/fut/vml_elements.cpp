@@ -12,10 +12,6 @@ constexpr uint32_t kTextFrameEnd = 805;
 constexpr uint32_t kAttrTextBoxRect = 25;
 constexpr uint32_t kCheckedLength = 6;
 
-bool isEndTag(const XmlTagRecord *tag) {
-  return (tag->flags & UTXML_FLAG_END) != 0;
-}
-
 // The end of a list of attributes read one by one: 0 when it ended, else
 // the reader's status.
 int16_t listEnd(int16_t status) {
@@ -51,7 +47,7 @@ int16_t readPath(UTXMLReader *reader, VMLState *s) {
 // it sends its text rectangle and opens its text.
 int16_t readTextBox(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
   HostFunctionTable &t = s->hostTable;
-  if (isEndTag(tag)) {
+  if (VMLIsEndTag(tag)) {
     t.HostPutProperty(kTextClose, 0, nullptr, s->hostWord1, s->hostWord2);
     t.HostPutDrawingRecord(kTextFrameEnd, 0, nullptr, s->hostWord1, s->hostWord2);
     return 0;
@@ -121,7 +117,7 @@ int16_t readFormula(UTXMLReader *reader, VMLState *s) {
 }  // namespace
 
 int16_t VMLReadElement(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  const bool end = isEndTag(tag);
+  const bool end = VMLIsEndTag(tag);
   switch (tag->elementId) {
     case kVmlArc:
       return VMLReadArc(tag, reader, s);

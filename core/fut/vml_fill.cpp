@@ -78,8 +78,12 @@ enum : uint32_t {
 };
 
 const XmlTagMapEntry kFillTypes[7] = {
-    {kFillFrame, 0, "frame"},     {kFillGradient, 0, "gradient"}, {kFillRadial, 0, "gradientRadial"},
-    {kFillRadial, 0, "gradientradial"}, {kFillPattern, 0, "pattern"}, {kFillSolid, 0, "solid"},
+    {kFillFrame, 0, "frame"},
+    {kFillGradient, 0, "gradient"},
+    {kFillRadial, 0, "gradientRadial"},
+    {kFillRadial, 0, "gradientradial"},
+    {kFillPattern, 0, "pattern"},
+    {kFillSolid, 0, "solid"},
     {kFillTile, 0, "tile"},
 };
 
@@ -93,9 +97,10 @@ const XmlTagMapEntry kArrowLengths[3] = {{3, 0, "long"}, {2, 0, "medium"}, {1, 0
 const XmlTagMapEntry kJoinStyles[3] = {{0x1000, 0, "bevel"}, {0x2000, 0, "miter"}, {0, 0, "round"}};
 const XmlTagMapEntry kEndCaps[3] = {{0x200, 0, "flat"}, {0x100, 0, "round"}, {0, 0, "square"}};
 const XmlTagMapEntry kDashStyles[11] = {
-    {1, 0, "dash"},         {3, 0, "dashdot"},      {2, 0, "dot"},           {1, 0, "longdash"},
-    {3, 0, "longdashdot"},  {4, 0, "longdashdotdot"}, {1, 0, "shortdash"},   {3, 0, "shortdashdot"},
-    {4, 0, "shortdashdotdot"}, {2, 0, "shortdot"},  {0, 0, "solid"},
+    {1, 0, "dash"},      {3, 0, "dashdot"},      {2, 0, "dot"},
+    {1, 0, "longdash"},  {3, 0, "longdashdot"},  {4, 0, "longdashdotdot"},
+    {1, 0, "shortdash"}, {3, 0, "shortdashdot"}, {4, 0, "shortdashdotdot"},
+    {2, 0, "shortdot"},  {0, 0, "solid"},
 };
 
 struct BrushRecord {
@@ -112,14 +117,6 @@ struct GradientRecord {
   uint32_t zero;
 };
 static_assert(sizeof(GradientRecord) == 20, "gradient record");
-
-bool isEndTag(const XmlTagRecord *tag) {
-  return (tag->flags & UTXML_FLAG_END) != 0;
-}
-
-uint32_t valueUnits(const uint16_t *value, uint32_t length) {
-  return value && length ? UTwstrnlen(value, length - 1) : 0;
-}
 
 // Whether a value of the element is taken: a shapetype read for inheritance
 // leaves what its shape gave; otherwise the value is marked as given.
@@ -175,7 +172,7 @@ int32_t focusOf(const uint16_t *text, bool symmetric) {
 // "fill lighten N" and "fill darken N": a second colour derived from the
 // first. Any other value is a colour.
 void readColor2(const uint16_t *value, uint32_t length, VMLShapeState &st) {
-  const uint32_t units = valueUnits(value, length);
+  const uint32_t units = VMLValueUnits(value, length);
   const auto shade = [&](uint32_t from, bool lighten) {
     st.fillGiven |= kFillGivenShade;
     uint32_t at = from;
@@ -308,7 +305,7 @@ int16_t readFillImage(uint32_t code, const uint16_t *value, uint32_t length, VML
   VMLShapeState &st = s->shapeState;
   if ((st.fillGiven & kFillGivenImage) && (s->readerFlags & kVmlReaderInherit)) return 0;
   if (code == kAttrSrc) {
-    const uint32_t units = valueUnits(value, length);
+    const uint32_t units = VMLValueUnits(value, length);
     if (units == 0) return 0;
     HostFunctionTable &t = s->hostTable;
     uint32_t id = 0;
@@ -330,7 +327,7 @@ int16_t readFillImage(uint32_t code, const uint16_t *value, uint32_t length, VML
 }  // namespace
 
 int16_t VMLReadFill(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (isEndTag(tag)) return 0;
+  if (VMLIsEndTag(tag)) return 0;
   VMLShapeState &st = s->shapeState;
   for (;;) {
     uint32_t code = 0, length = 0;
@@ -343,7 +340,7 @@ int16_t VMLReadFill(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
         break;
       case kAttrType:
         if (take(&st.fillGiven, kFillGivenType, s))
-          VMLLookupKeyword(&st.fillType, value, valueUnits(value, length), kFillTypes, 7, nullptr);
+          VMLLookupKeyword(&st.fillType, value, VMLValueUnits(value, length), kFillTypes, 7, nullptr);
         break;
       case kAttrColor:
         if (take(&st.fillGiven, kVmlFillGivenColor, s)) VMLParseColor(value, &st.fillColor);
@@ -362,7 +359,7 @@ int16_t VMLReadFill(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
         break;
       case kAttrFocusPosition:
         if (take(&st.fillGiven, kFillGivenFocusPosition, s)) {
-          const uint32_t units = valueUnits(value, length);
+          const uint32_t units = VMLValueUnits(value, length);
           uint32_t at = VMLCountWhitespace(value, units);
           st.focusX = static_cast<uint16_t>(focusOf(value + at, false));
           while (at < units && value[at] != ',') ++at;
@@ -383,9 +380,9 @@ int16_t VMLReadFill(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
       }
       case kVmlAttrOfficeTitle:
         if (!((st.fillGiven & kFillGivenTitle) && (s->readerFlags & kVmlReaderInherit)) &&
-            valueUnits(value, length) > 0) {
-          s->hostTable.HostAddString(value, HOST_CHARSET_UTF16, valueUnits(value, length), &st.fillTitleId, s->hostWord1,
-                                     s->hostWord2);
+            VMLValueUnits(value, length) > 0) {
+          s->hostTable.HostAddString(value, HOST_CHARSET_UTF16, VMLValueUnits(value, length), &st.fillTitleId,
+                                     s->hostWord1, s->hostWord2);
           st.fillGiven |= kFillGivenTitle;
         }
         break;
@@ -396,7 +393,7 @@ int16_t VMLReadFill(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
 }
 
 int16_t VMLReadStroke(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (isEndTag(tag)) return 0;
+  if (VMLIsEndTag(tag)) return 0;
   VMLShapeState &st = s->shapeState;
   VMLPenRecord &pen = st.pen;
   // Widths in the high and lengths in the low half of each end's extents.
@@ -409,7 +406,7 @@ int16_t VMLReadStroke(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s)
     const uint16_t *value = nullptr;
     status = VMLNextAttribute(reader, &code, &value, &length);
     if (status != 0) break;
-    const uint32_t units = valueUnits(value, length);
+    const uint32_t units = VMLValueUnits(value, length);
     uint32_t keyword = 0;
     switch (code) {
       case kAttrOn:

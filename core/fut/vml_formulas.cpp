@@ -38,11 +38,13 @@ enum Operator : uint32_t {
 };
 
 const XmlTagMapEntry kOperators[19] = {
-    {kAbs, 0, "abs"},       {kAtan2, 0, "atan2"},   {kCos, 0, "cos"},          {kCosAtan2, 0, "cosatan2"},
-    {kEllipse, 0, "ellipse"}, {kIf, 0, "if"},       {kMax, 0, "max"},          {kMid, 0, "mid"},
-    {kMin, 0, "min"},       {kMod, 0, "mod"},       {kProd, 0, "prod"},        {kProd, 0, "product"},
-    {kSin, 0, "sin"},       {kSinAtan2, 0, "sinatan2"}, {kSqrt, 0, "sqrt"},    {kSum, 0, "sum"},
-    {kSumAngle, 0, "sumangle"}, {kTan, 0, "tan"},   {kVal, 0, "val"},
+    {kAbs, 0, "abs"},           {kAtan2, 0, "atan2"},       {kCos, 0, "cos"},
+    {kCosAtan2, 0, "cosatan2"}, {kEllipse, 0, "ellipse"},   {kIf, 0, "if"},
+    {kMax, 0, "max"},           {kMid, 0, "mid"},           {kMin, 0, "min"},
+    {kMod, 0, "mod"},           {kProd, 0, "prod"},         {kProd, 0, "product"},
+    {kSin, 0, "sin"},           {kSinAtan2, 0, "sinatan2"}, {kSqrt, 0, "sqrt"},
+    {kSum, 0, "sum"},           {kSumAngle, 0, "sumangle"}, {kTan, 0, "tan"},
+    {kVal, 0, "val"},
 };
 
 enum Named : uint32_t {
@@ -65,12 +67,14 @@ enum Named : uint32_t {
 };
 
 const XmlTagMapEntry kNamedOperands[16] = {
-    {kEmuHeight, 0, "EMUHEIGHT"},   {kEmuHeight2, 0, "EMUHEIGHT2"},       {kEmuWidth, 0, "EMUWIDTH"},
-    {kEmuWidth2, 0, "EMUWIDTH2"},   {kHasFill, 0, "HASFILL"},             {kHasStroke, 0, "HASSTROKE"},
-    {kHeight, 0, "HEIGHT"},         {kLineDrawn, 0, "LINEDRAWN"},         {kPixelHeight, 0, "PIXELHEIGHT"},
-    {kPixelLineWidth, 0, "PIXELLINEWIDTH"}, {kPixelWidth, 0, "PIXELWIDTH"}, {kWidth, 0, "WIDTH"},
-    {kXCenter, 0, "XCENTER"},       {kXLimo, 0, "XLIMO"},                 {kYCenter, 0, "YCENTER"},
-    {kYLimo, 0, "YLIMO"},
+    {kEmuHeight, 0, "EMUHEIGHT"},     {kEmuHeight2, 0, "EMUHEIGHT2"},
+    {kEmuWidth, 0, "EMUWIDTH"},       {kEmuWidth2, 0, "EMUWIDTH2"},
+    {kHasFill, 0, "HASFILL"},         {kHasStroke, 0, "HASSTROKE"},
+    {kHeight, 0, "HEIGHT"},           {kLineDrawn, 0, "LINEDRAWN"},
+    {kPixelHeight, 0, "PIXELHEIGHT"}, {kPixelLineWidth, 0, "PIXELLINEWIDTH"},
+    {kPixelWidth, 0, "PIXELWIDTH"},   {kWidth, 0, "WIDTH"},
+    {kXCenter, 0, "XCENTER"},         {kXLimo, 0, "XLIMO"},
+    {kYCenter, 0, "YCENTER"},         {kYLimo, 0, "YLIMO"},
 };
 
 bool isLetterOrDigit(uint16_t c) {
@@ -157,11 +161,9 @@ int32_t apply(uint32_t op, int64_t a, int64_t b, int64_t c) {
     case kCos:
       return futClampToInt32(a * FUTcos(tenthsOf(static_cast<int32_t>(b))) / kUnitScale);
     case kCosAtan2:
-      return futClampToInt32(
-          a * FUTcos(10 * FUTatan2(static_cast<int32_t>(c), static_cast<int32_t>(b))) / kUnitScale);
+      return futClampToInt32(a * FUTcos(10 * FUTatan2(static_cast<int32_t>(c), static_cast<int32_t>(b))) / kUnitScale);
     case kSinAtan2:
-      return futClampToInt32(
-          a * FUTsin(10 * FUTatan2(static_cast<int32_t>(c), static_cast<int32_t>(b))) / kUnitScale);
+      return futClampToInt32(a * FUTsin(10 * FUTatan2(static_cast<int32_t>(c), static_cast<int32_t>(b))) / kUnitScale);
     case kSqrt:
       return a > 0 ? truncated(FUTsqrt(static_cast<double>(a))) : futClampToInt32(a);
     case kSumAngle:

@@ -32,10 +32,6 @@ enum ImageAttribute : uint32_t {
   kAttrGain = 39,
 };
 
-bool isEndTag(const XmlTagRecord *tag) {
-  return (tag->flags & UTXML_FLAG_END) != 0;
-}
-
 // A number of an attribute value: the integer at its start, what follows
 // it, and the value read again as a real when a decimal point follows.
 struct SuffixedNumber {
@@ -101,7 +97,9 @@ bool blackLevelOf(const uint16_t *value, int32_t *level) {
     return true;
   }
   if (!n.integerRead || !fixedSuffix(n.after)) return false;
-  *level = n.integer > 32767 ? 100 : n.integer <= -32768 ? -100 : static_cast<int32_t>(int64_t{n.integer} * 100 / 32768);
+  *level = n.integer > 32767     ? 100
+           : n.integer <= -32768 ? -100
+                                 : static_cast<int32_t>(int64_t{n.integer} * 100 / 32768);
   return true;
 }
 
@@ -131,8 +129,8 @@ int16_t VMLOutputImage(const VMLRelEntry *rel, uint32_t *referenceOut, bool *mad
   // The range is known before the host hears of the reference.
   IOBYTERANGE range{};
   uint32_t start = 0, length = 0;
-  const bool ranged = entry->getInfo && entry->getInfo(entry, IO_INFO_BYTE_RANGE, &range) == 0 &&
-                      oa12TakeRange(range, &start, &length);
+  const bool ranged =
+      entry->getInfo && entry->getInfo(entry, IO_INFO_BYTE_RANGE, &range) == 0 && oa12TakeRange(range, &start, &length);
   entry->close(entry);
   if (!ranged) return 0;
   const Oa12PackageLocation where{s->packageLocatorId, s->encrypted != 0};
@@ -143,7 +141,7 @@ int16_t VMLOutputImage(const VMLRelEntry *rel, uint32_t *referenceOut, bool *mad
 }
 
 int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (isEndTag(tag)) return 0;
+  if (VMLIsEndTag(tag)) return 0;
   VMLShapeState &st = s->shapeState;
   // A shapetype's picture does not replace the one its shape gave.
   if ((s->readerFlags & kVmlReaderInherit) && (st.shapeStateFlags & kVmlStatePicture)) return 0;
@@ -193,8 +191,8 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
         break;
       case kVmlAttrOfficeTitle:
         if (length > 1 && value[0] && !(s->readerFlags & kVmlReaderInherit))
-          s->hostTable.HostAddString(value, HOST_CHARSET_UTF16, UTwstrnlen(value, length - 1), &pic.titleId, s->hostWord1,
-                                     s->hostWord2);
+          s->hostTable.HostAddString(value, HOST_CHARSET_UTF16, UTwstrnlen(value, length - 1), &pic.titleId,
+                                     s->hostWord1, s->hostWord2);
         break;
       default:
         break;
@@ -211,8 +209,8 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
   pic.pictureWidth = static_cast<uint32_t>(space.width);
   pic.croppedWidth = static_cast<uint32_t>(
       futClampToInt32(int64_t{space.width} - static_cast<int32_t>(pic.cropLeft) - static_cast<int32_t>(pic.cropRight)));
-  pic.croppedHeight = static_cast<uint32_t>(
-      futClampToInt32(int64_t{space.height} - static_cast<int32_t>(pic.cropTop) - static_cast<int32_t>(pic.cropBottom)));
+  pic.croppedHeight = static_cast<uint32_t>(futClampToInt32(int64_t{space.height} - static_cast<int32_t>(pic.cropTop) -
+                                                            static_cast<int32_t>(pic.cropBottom)));
   for (auto &group : pic.groups) group[2] = 1;
   pic.pictureKind = kKindPicture;
   pic.secondRef = 0xFFFFFFFFu;

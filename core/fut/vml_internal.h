@@ -28,6 +28,16 @@ constexpr uint32_t kVmlGroupOffice = 0xC0000;
 constexpr uint32_t kVmlGroupExcel = 0xE0000;
 constexpr uint32_t kVmlGroupPowerPoint = 0xF0000;
 
+// Whether the tag record is an end tag.
+inline bool VMLIsEndTag(const XmlTagRecord *tag) {
+  return (tag->flags & UTXML_FLAG_END) != 0;
+}
+
+// The characters of an attribute value whose reported length counts its NUL.
+inline uint32_t VMLValueUnits(const uint16_t *value, uint32_t length) {
+  return value && length ? UTwstrnlen(value, length - 1) : 0;
+}
+
 // Whether a namespace group is one of the five; every other group is foreign.
 inline bool VMLIsFamilyGroup(uint32_t group) {
   return group == kVmlGroupVml || group == kVmlGroupOffice || group == kVmlGroupWord || group == kVmlGroupExcel ||
@@ -351,20 +361,20 @@ static_assert(offsetof(VMLShapeState, fillGiven) - offsetof(VMLShapeState, strok
 static_assert(offsetof(VMLShapeState, picture) - offsetof(VMLShapeState, fillGiven) == 12 * 4, "fill state");
 
 // Bits of VMLShapeState::shapeStateFlags.
-constexpr uint32_t kVmlStateTextBox = 0x1;       // a v:textbox was deferred to the element's end
-constexpr uint32_t kVmlStatePicture = 0x2;       // a v:imagedata picture is pending
-constexpr uint32_t kVmlStateTextPath = 0x4;      // a v:textpath with a string was met
-constexpr uint32_t kVmlStateTextAnchor = 0x8;    // the style gave a text anchor
-constexpr uint32_t kVmlStateTextData = 0x10;     // a p:textdata (comment text) was met
-constexpr uint32_t kVmlStateControl = 0x20;      // a check box or radio button
-constexpr uint32_t kVmlStateChecked = 0x40;      // x:Checked reads 1
-constexpr uint32_t kVmlStateCheckBox = 0x80;     // its glyph is still to be drawn
-constexpr uint32_t kVmlStateRadio = 0x100;       // likewise
+constexpr uint32_t kVmlStateTextBox = 0x1;     // a v:textbox was deferred to the element's end
+constexpr uint32_t kVmlStatePicture = 0x2;     // a v:imagedata picture is pending
+constexpr uint32_t kVmlStateTextPath = 0x4;    // a v:textpath with a string was met
+constexpr uint32_t kVmlStateTextAnchor = 0x8;  // the style gave a text anchor
+constexpr uint32_t kVmlStateTextData = 0x10;   // a p:textdata (comment text) was met
+constexpr uint32_t kVmlStateControl = 0x20;    // a check box or radio button
+constexpr uint32_t kVmlStateChecked = 0x40;    // x:Checked reads 1
+constexpr uint32_t kVmlStateCheckBox = 0x80;   // its glyph is still to be drawn
+constexpr uint32_t kVmlStateRadio = 0x100;     // likewise
 
 // Bits of VMLState::readerFlags.
-constexpr uint32_t kVmlReaderInShape = 0x1;     // a v:shape is open: its elements ask no HostBreak 11
-constexpr uint32_t kVmlReaderInTextBox = 0x2;   // deferred text-box content is being read
-constexpr uint32_t kVmlReaderInherit = 0x4;     // a shapetype is read for inheritance
+constexpr uint32_t kVmlReaderInShape = 0x1;    // a v:shape is open: its elements ask no HostBreak 11
+constexpr uint32_t kVmlReaderInTextBox = 0x2;  // deferred text-box content is being read
+constexpr uint32_t kVmlReaderInherit = 0x4;    // a shapetype is read for inheritance
 constexpr uint32_t kVmlReaderBits = kVmlReaderInShape | kVmlReaderInTextBox | kVmlReaderInherit;
 // The caching pass's: a control joined the list since the last x:ClientData end.
 constexpr uint32_t kVmlReaderControlListed = 0x8;
@@ -689,7 +699,6 @@ int16_t VMLReadWrap(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
 // The attributes every shape element shares: href, title, alt, filled,
 // stroked, fillcolor, strokecolor and strokeweight; other codes are ignored. 0.
 int16_t VMLApplyShapeAttr(uint32_t code, const uint16_t *value, uint32_t length, VMLState *s);
-
 
 // ---- Reading (vml_read.cpp, vml_elements.cpp, vml_shapes.cpp) ----
 

@@ -162,9 +162,12 @@ class PathReader {
       const VMLPoint c = list()[i], r = list()[i + 1], a = list()[i + 2];
       const int64_t start = int64_t{a.x >> 15} * 5, sweep = int64_t{a.y >> 15} * 5;
       if (joined && hasPoint) line(from, arcPoint(c, r, start));
-      const int32_t record[6] = {futClampToInt32(int64_t{c.x} - r.x), futClampToInt32(int64_t{c.y} - r.y),
-                                 futClampToInt32(int64_t{c.x} + r.x), futClampToInt32(int64_t{c.y} + r.y),
-                                 futClampToInt32(start),              futClampToInt32(start + sweep)};
+      const int32_t record[6] = {futClampToInt32(int64_t{c.x} - r.x),
+                                 futClampToInt32(int64_t{c.y} - r.y),
+                                 futClampToInt32(int64_t{c.x} + r.x),
+                                 futClampToInt32(int64_t{c.y} + r.y),
+                                 futClampToInt32(start),
+                                 futClampToInt32(start + sweep)};
       put(a.y < 0 ? kDrawArcBack : kDrawArc, sizeof record, record);
       from = arcPoint(c, r, start + sweep);
       hasPoint = true;
@@ -217,8 +220,12 @@ class PathReader {
         end = down ? 2700 : 900;
         number = right == down ? kDrawArc : kDrawArcBack;
       }
-      const int32_t record[6] = {futClampToInt32(box[0]), futClampToInt32(box[1]), futClampToInt32(box[2]),
-                                 futClampToInt32(box[3]), start, end};
+      const int32_t record[6] = {futClampToInt32(box[0]),
+                                 futClampToInt32(box[1]),
+                                 futClampToInt32(box[2]),
+                                 futClampToInt32(box[3]),
+                                 start,
+                                 end};
       put(number, sizeof record, record);
     }
   }
@@ -355,8 +362,7 @@ int16_t VMLParsePathPoint(uint32_t position, uint32_t *charsRead, VMLState *s) {
 }
 
 int16_t VMLParsePath(VMLState *s) {
-  if (s->pathBuffer && s->pathBufferLength && !(s->shapeState.shapeStateFlags & kVmlStateTextPath))
-    PathReader(s).run();
+  if (s->pathBuffer && s->pathBufferLength && !(s->shapeState.shapeStateFlags & kVmlStateTextPath)) PathReader(s).run();
   s->pathBufferLength = 0;
   return 0;
 }

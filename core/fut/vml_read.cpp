@@ -66,8 +66,7 @@ void sendText(UTXMLReader *reader, VMLState *s) {
 // The content of a deferred text box without a callback: the text, and the
 // face and size of HTML "font" elements. A control's text shows only inside
 // a "font" of a box with a height; its glyph goes with its first text.
-int16_t htmlContent(int16_t event, const XmlTagRecord &tag, const uint16_t *local, UTXMLReader *reader,
-                    VMLState *s) {
+int16_t htmlContent(int16_t event, const XmlTagRecord &tag, const uint16_t *local, UTXMLReader *reader, VMLState *s) {
   VMLProcessInfo *p = s->processInfo;
   if (event == UTXML_TEXT) {
     const bool control = (s->shapeState.shapeStateFlags & kVmlStateControl) != 0;
@@ -262,8 +261,8 @@ extern "C" int16_t VMLBlockReadDrawing(VMLHandle *handle, uint32_t shapeIndex, u
   // A saved position that this reader cannot give back (a block cached with
   // another reader) reads nothing.
   const bool restart = (p->processFlags & VML_PROCESS_RESTART) != 0;
-  int16_t status = restart ? UTXMLRestoreStateInfoEx(reader, &shape->savedState)
-                           : UTXMLRestoreStateInfo(reader, &p->resumeState);
+  int16_t status =
+      restart ? UTXMLRestoreStateInfoEx(reader, &shape->savedState) : UTXMLRestoreStateInfo(reader, &p->resumeState);
   if (status != 0) {
     UTXMLRestoreStateInfoEx(reader, &here);
     return status;

@@ -40,22 +40,14 @@ enum ShapeAttribute : uint32_t {
 // What an element makes of one of its attributes.
 enum class Take { kShared, kOwn, kStop };
 
-bool isEndTag(const XmlTagRecord *tag) {
-  return (tag->flags & UTXML_FLAG_END) != 0;
-}
-
 void putDrawing(VMLState *s, uint32_t number, uint32_t length, const void *payload) {
   s->hostTable.HostPutDrawingRecord(number, length, payload, s->hostWord1, s->hostWord2);
-}
-
-uint32_t valueUnits(const uint16_t *value, uint32_t length) {
-  return value && length ? UTwstrnlen(value, length - 1) : 0;
 }
 
 // "x,y" of coordorigin and coordsize into two values; a second value that
 // is missing leaves its field as it was.
 void readCoordPair(const uint16_t *value, uint32_t length, int32_t *first, int32_t *second) {
-  const uint32_t units = valueUnits(value, length);
+  const uint32_t units = VMLValueUnits(value, length);
   uint32_t used = 0;
   UTXMLGetDecDWord(value, first, &used);
   uint32_t at = used;
@@ -197,7 +189,7 @@ int16_t VMLAddPoint(int32_t x, int32_t y, VMLState *s) {
 }
 
 int16_t VMLReadGroup(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (isEndTag(tag)) return VMLOutputPendingContent(tag, reader, s);
+  if (VMLIsEndTag(tag)) return VMLOutputPendingContent(tag, reader, s);
   VMLStyle style{};
   uint32_t bits = 0;
   bool opened = false;
@@ -206,7 +198,7 @@ int16_t VMLReadGroup(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) 
 
 int16_t VMLReadShape(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
   VMLShapeState &st = s->shapeState;
-  if (isEndTag(tag)) {
+  if (VMLIsEndTag(tag)) {
     VMLOutputFillAndLine(s);
     // Inside a shapetype read for inheritance a shape inherits nothing: a
     // shapetype holding a shape of its own type would read itself for ever.
@@ -229,36 +221,36 @@ int16_t VMLReadShape(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) 
   VMLStyle style{};
   uint32_t bits = 0;
   bool opened = false;
-  const int16_t status = beginElement(tag, reader, s, &style, &bits, &opened, [&](uint32_t code, const uint16_t *value,
-                                                                                  uint32_t length) {
-    switch (code) {
-      case kVmlAttrId:
-        return Take::kOwn;
-      case kVmlAttrAdj:
-        st.adjCount = 0;
-        VMLParseAdj(value, length, s);
-        return Take::kOwn;
-      case kVmlAttrPath:
-        VMLSetPathString(s, value, length);
-        return Take::kOwn;
-      case kVmlAttrType: {
-        // The top element finds its shapetype once: later reads take the
-        // index that the shape's record keeps.
-        const bool top = !(s->processInfo->processFlags & VML_PROCESS_OBJECT_OPEN);
-        VMLShapeRec *rec =
-            top && s->currentShape >= 0 ? VMLCurrentShapeRec(s, static_cast<uint32_t>(s->currentShape)) : nullptr;
-        if (rec && rec->shapeTypeIndex != VML_NO_SHAPE_TYPE) {
-          st.typeIndex = rec->shapeTypeIndex;
-        } else {
-          st.typeIndex = VMLFindShapeType(s, value[0] == '#' ? value + 1 : value);
-          if (rec) rec->shapeTypeIndex = st.typeIndex;
+  const int16_t status =
+      beginElement(tag, reader, s, &style, &bits, &opened, [&](uint32_t code, const uint16_t *value, uint32_t length) {
+        switch (code) {
+          case kVmlAttrId:
+            return Take::kOwn;
+          case kVmlAttrAdj:
+            st.adjCount = 0;
+            VMLParseAdj(value, length, s);
+            return Take::kOwn;
+          case kVmlAttrPath:
+            VMLSetPathString(s, value, length);
+            return Take::kOwn;
+          case kVmlAttrType: {
+            // The top element finds its shapetype once: later reads take the
+            // index that the shape's record keeps.
+            const bool top = !(s->processInfo->processFlags & VML_PROCESS_OBJECT_OPEN);
+            VMLShapeRec *rec =
+                top && s->currentShape >= 0 ? VMLCurrentShapeRec(s, static_cast<uint32_t>(s->currentShape)) : nullptr;
+            if (rec && rec->shapeTypeIndex != VML_NO_SHAPE_TYPE) {
+              st.typeIndex = rec->shapeTypeIndex;
+            } else {
+              st.typeIndex = VMLFindShapeType(s, value[0] == '#' ? value + 1 : value);
+              if (rec) rec->shapeTypeIndex = st.typeIndex;
+            }
+            return Take::kOwn;
+          }
+          default:
+            return Take::kShared;
         }
-        return Take::kOwn;
-      }
-      default:
-        return Take::kShared;
-    }
-  });
+      });
   if (!opened) return status;
   const uint32_t one = 1;
   s->hostTable.HostPutProperty(kShapeProperty, sizeof one, &one, s->hostWord1, s->hostWord2);
@@ -272,7 +264,7 @@ int16_t VMLReadShapeType(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
     VMLSkipElement(tag, reader);
     return 0;
   }
-  if (isEndTag(tag)) {
+  if (VMLIsEndTag(tag)) {
     VMLOutputFillAndLine(s);
     if (s->pathBufferLength) VMLParsePath(s);
     return VMLOutputPendingContent(tag, reader, s);
@@ -280,41 +272,41 @@ int16_t VMLReadShapeType(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
   VMLShapeState &st = s->shapeState;
   uint32_t bits = 0;
   bool opened = false;
-  return beginElement(tag, reader, s, nullptr, &bits, &opened, [&](uint32_t code, const uint16_t *value,
-                                                                   uint32_t length) {
-    // What the shape gave itself stays.
-    switch (code) {
-      case kVmlAttrAdj:
-        VMLParseAdj(value, length ? length - 1 : 0, s);
-        break;
-      case kVmlAttrPath:
-        if (s->pathBufferLength == 0) VMLSetPathString(s, value, length);
-        break;
-      case kVmlAttrFilled:
-        if (!(st.fillGiven & kVmlGivenOn)) st.filled = VMLParseTrueFalse(value, length) ? 1 : 0;
-        break;
-      case kVmlAttrStroked:
-        if (!(st.strokeGiven & kVmlGivenOn)) st.stroked = VMLParseTrueFalse(value, length) ? 1 : 0;
-        break;
-      default:
-        break;
-    }
-    return Take::kOwn;
-  });
+  return beginElement(tag, reader, s, nullptr, &bits, &opened,
+                      [&](uint32_t code, const uint16_t *value, uint32_t length) {
+                        // What the shape gave itself stays.
+                        switch (code) {
+                          case kVmlAttrAdj:
+                            VMLParseAdj(value, length ? length - 1 : 0, s);
+                            break;
+                          case kVmlAttrPath:
+                            if (s->pathBufferLength == 0) VMLSetPathString(s, value, length);
+                            break;
+                          case kVmlAttrFilled:
+                            if (!(st.fillGiven & kVmlGivenOn)) st.filled = VMLParseTrueFalse(value, length) ? 1 : 0;
+                            break;
+                          case kVmlAttrStroked:
+                            if (!(st.strokeGiven & kVmlGivenOn)) st.stroked = VMLParseTrueFalse(value, length) ? 1 : 0;
+                            break;
+                          default:
+                            break;
+                        }
+                        return Take::kOwn;
+                      });
 }
 
 int16_t VMLReadRect(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (isEndTag(tag)) return endPrimitive(tag, reader, s, kDrawRect, 2);
+  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kDrawRect, 2);
   if (VMLPushFrame(tag, reader, s) != 0) return kVmlNoMemory;
   s->shapeState.pen.penStyle |= kMitreJoin;
   VMLStyle style{};
   bool stopped = false;
-  const int16_t status = readAttributes(reader, s, &style, nullptr, &stopped, [](uint32_t code, const uint16_t *value,
-                                                                                 uint32_t length) {
-    // A horizontal rule is the host's to draw.
-    if (code == kAttrOfficeHr) return valueUnits(value, length) && value[0] == 't' ? Take::kStop : Take::kOwn;
-    return Take::kShared;
-  });
+  const int16_t status =
+      readAttributes(reader, s, &style, nullptr, &stopped, [](uint32_t code, const uint16_t *value, uint32_t length) {
+        // A horizontal rule is the host's to draw.
+        if (code == kAttrOfficeHr) return VMLValueUnits(value, length) && value[0] == 't' ? Take::kStop : Take::kOwn;
+        return Take::kShared;
+      });
   if (stopped) return 0;
   VMLOutputShapeGeometry(&style, 0, s);
   addBoxCorners(s);
@@ -322,7 +314,7 @@ int16_t VMLReadRect(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
 }
 
 int16_t VMLReadOval(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (isEndTag(tag)) return endPrimitive(tag, reader, s, kDrawOval, 2);
+  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kDrawOval, 2);
   VMLStyle style{};
   bool opened = false;
   const int16_t status = beginElement(tag, reader, s, &style, nullptr, &opened, noOwnAttributes);
@@ -331,29 +323,28 @@ int16_t VMLReadOval(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
 }
 
 int16_t VMLReadRoundRect(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (isEndTag(tag)) return endPrimitive(tag, reader, s, kDrawRoundRect, 3);
+  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kDrawRoundRect, 3);
   VMLStyle style{};
   bool opened = false;
   uint64_t factor = kDefaultCornerFactor;
-  const int16_t status = beginElement(tag, reader, s, &style, nullptr, &opened, [&](uint32_t code,
-                                                                                    const uint16_t *value,
-                                                                                    uint32_t length) {
-    if (code != kAttrArcSize) return Take::kShared;
-    const uint32_t units = valueUnits(value, length);
-    VMLDecimal d{};
-    uint32_t used = 0;
-    VMLParseDecimal(value, units, &d, &used);
-    const auto whole = static_cast<uint32_t>(VMLDecimalToLong(&d));
-    if (whole != 0) {
-      // With "f" the size is a fraction in 16.16.
-      const bool fixed = used < units && (value[used] == 'f' || value[used] == 'F');
-      factor = fixed ? 2 * ((uint64_t{whole} * 100) >> 16) : 2 * uint64_t{whole};
-    } else {
-      const VMLDecimal percent = VMLMulDecimal(100, &d);
-      factor = 2 * uint64_t{static_cast<uint32_t>(VMLDecimalToLong(&percent))};
-    }
-    return Take::kOwn;
-  });
+  const int16_t status = beginElement(tag, reader, s, &style, nullptr, &opened,
+                                      [&](uint32_t code, const uint16_t *value, uint32_t length) {
+                                        if (code != kAttrArcSize) return Take::kShared;
+                                        const uint32_t units = VMLValueUnits(value, length);
+                                        VMLDecimal d{};
+                                        uint32_t used = 0;
+                                        VMLParseDecimal(value, units, &d, &used);
+                                        const auto whole = static_cast<uint32_t>(VMLDecimalToLong(&d));
+                                        if (whole != 0) {
+                                          // With "f" the size is a fraction in 16.16.
+                                          const bool fixed = used < units && (value[used] == 'f' || value[used] == 'F');
+                                          factor = fixed ? 2 * ((uint64_t{whole} * 100) >> 16) : 2 * uint64_t{whole};
+                                        } else {
+                                          const VMLDecimal percent = VMLMulDecimal(100, &d);
+                                          factor = 2 * uint64_t{static_cast<uint32_t>(VMLDecimalToLong(&percent))};
+                                        }
+                                        return Take::kOwn;
+                                      });
   if (!opened) return status;
   addBoxCorners(s);
   if (const VMLGroupFrame *frame = VMLTopFrame(s)) {
@@ -367,7 +358,7 @@ int16_t VMLReadRoundRect(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
 
 int16_t VMLReadPolyline(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
   VMLShapeState &st = s->shapeState;
-  if (isEndTag(tag)) {
+  if (VMLIsEndTag(tag)) {
     VMLOutputFillAndLine(s);
     const VMLGroupFrame *frame = VMLTopFrame(s);
     const uint32_t n = frame ? frame->pointsAdded : 0;
@@ -386,38 +377,37 @@ int16_t VMLReadPolyline(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *
   VMLStyle style{};
   bool stopped = false;
   VMLRect bounds{};
-  const int16_t status = readAttributes(reader, s, &style, nullptr, &stopped, [&](uint32_t code,
-                                                                                  const uint16_t *value,
-                                                                                  uint32_t length) {
-    if (code != kAttrPoints) return Take::kShared;
-    const uint32_t units = valueUnits(value, length);
-    for (uint32_t at = 0; at < units;) {
-      const uint32_t used = addCoordPair(value + at, units - at, s);
-      if (used == 0) break;
-      const VMLPoint &p = s->pointList[s->pointCount - 1];
-      bounds = st.polylineCount++ == 0 ? VMLRect{p.x, p.y, p.x, p.y}
-                                       : VMLRect{std::min(bounds.left, p.x), std::min(bounds.top, p.y),
-                                                 std::max(bounds.right, p.x), std::max(bounds.bottom, p.y)};
-      at += used;
-      at += VMLCountWhitespace(value + at, units - at);
-      if (at < units && value[at] == ',') ++at;
-    }
-    return Take::kOwn;
-  });
+  const int16_t status =
+      readAttributes(reader, s, &style, nullptr, &stopped, [&](uint32_t code, const uint16_t *value, uint32_t length) {
+        if (code != kAttrPoints) return Take::kShared;
+        const uint32_t units = VMLValueUnits(value, length);
+        for (uint32_t at = 0; at < units;) {
+          const uint32_t used = addCoordPair(value + at, units - at, s);
+          if (used == 0) break;
+          const VMLPoint &p = s->pointList[s->pointCount - 1];
+          bounds = st.polylineCount++ == 0 ? VMLRect{p.x, p.y, p.x, p.y}
+                                           : VMLRect{std::min(bounds.left, p.x), std::min(bounds.top, p.y),
+                                                     std::max(bounds.right, p.x), std::max(bounds.bottom, p.y)};
+          at += used;
+          at += VMLCountWhitespace(value + at, units - at);
+          if (at < units && value[at] == ',') ++at;
+        }
+        return Take::kOwn;
+      });
   if (st.polylineCount && !givesWholeBox(style)) takeBox(&style, bounds);
   VMLOutputShapeGeometry(&style, 0, s);
   return status;
 }
 
 int16_t VMLReadLine(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (isEndTag(tag)) return endPrimitive(tag, reader, s, kDrawLine, 2);
+  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kDrawLine, 2);
   if (VMLPushFrame(tag, reader, s) != 0) return kVmlNoMemory;
   VMLStyle style{};
   bool stopped = false;
   const int16_t status =
       readAttributes(reader, s, &style, nullptr, &stopped, [&](uint32_t code, const uint16_t *value, uint32_t length) {
         if (code != kAttrFrom && code != kAttrTo) return Take::kShared;
-        addCoordPair(value, valueUnits(value, length), s);
+        addCoordPair(value, VMLValueUnits(value, length), s);
         return Take::kOwn;
       });
   VMLRect bounds{};
@@ -428,7 +418,7 @@ int16_t VMLReadLine(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
 }
 
 int16_t VMLReadArc(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (isEndTag(tag)) return endPrimitive(tag, reader, s, kDrawArc, 3, kDrawArcBack);
+  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kDrawArc, 3, kDrawArcBack);
   VMLStyle style{};
   bool opened = false;
   int32_t startAngle = 90, endAngle = 0;

@@ -26,7 +26,7 @@ void RecordingContextTest::TearDown() {
 
 ::testing::AssertionResult BalancedHostRecords(const std::vector<HostCall> &calls, size_t from) {
   constexpr uint32_t kGroupBegin = 782, kGroupEnd = 783, kGroup = 0;  // no object has code 0
-  std::vector<std::pair<uint32_t, uint32_t>> open;                     // code and id
+  std::vector<std::pair<uint32_t, uint32_t>> open;                    // code and id
   for (size_t i = from; i < calls.size(); ++i) {
     const HostCall &call = calls[i];
     const bool drawing = call.is(HOST_SLOT(HostPutDrawingRecord));
@@ -39,9 +39,9 @@ void RecordingContextTest::TearDown() {
     const bool matches = !open.empty() && open.back().first == code &&
                          (!endsObject || open.back().second == call.arg(1) || call.arg(1) == 0xFFFFFFFFu);
     if (!matches) {
-      return ::testing::AssertionFailure() << "call " << i << " " << HostRecorder::format(call) << " closes "
-                                           << (open.empty() ? std::string("nothing")
-                                                            : "code " + std::to_string(open.back().first));
+      return ::testing::AssertionFailure()
+             << "call " << i << " " << HostRecorder::format(call) << " closes "
+             << (open.empty() ? std::string("nothing") : "code " + std::to_string(open.back().first));
     }
     open.pop_back();
   }

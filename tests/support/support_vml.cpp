@@ -93,7 +93,9 @@ int16_t VmlPackage::cache(VMLHandle *handle, uint16_t *drawing) {
 
 VmlReader::VmlReader(HostRecorder &host, const std::string &body, uint16_t mode, const std::vector<qvtest::Rel> &rels,
                      const std::vector<std::pair<std::string, std::string>> &parts)
-    : package_(vmlPart(body), rels, parts), session_(host, mode), cacheStatus_(package_.cache(session_.handle(), &drawing_)) {}
+    : package_(vmlPart(body), rels, parts),
+      session_(host, mode),
+      cacheStatus_(package_.cache(session_.handle(), &drawing_)) {}
 
 int16_t VmlReader::read(uint32_t index, uint16_t readMode, int maxReads) {
   done_ = 0;
@@ -126,7 +128,8 @@ std::string hex(uint32_t v) {
 std::string vmlBrief(const HostCall &call) {
   const auto args = [&](size_t from, size_t to) {
     std::string out;
-    for (size_t i = from; i < to && i < call.args.size(); ++i) out += (i > from ? " " : "") + std::to_string(call.arg(i));
+    for (size_t i = from; i < to && i < call.args.size(); ++i)
+      out += (i > from ? " " : "") + std::to_string(call.arg(i));
     return out;
   };
   switch (call.slot) {

@@ -73,7 +73,8 @@ class VmlPackage {
 class VmlReader {
  public:
   VmlReader(HostRecorder &host, const std::string &body, uint16_t mode = VML_MODE_DOCUMENT,
-            const std::vector<qvtest::Rel> &rels = {}, const std::vector<std::pair<std::string, std::string>> &parts = {});
+            const std::vector<qvtest::Rel> &rels = {},
+            const std::vector<std::pair<std::string, std::string>> &parts = {});
   int16_t cacheStatus() const { return cacheStatus_; }
   uint16_t drawing() const { return drawing_; }
   VmlSession &session() { return session_; }
@@ -107,6 +108,7 @@ class VmlReader {
 std::string vmlBrief(const HostCall &call);
 // The host's calls from `from` on in short form; with `keep`, only those
 // whose short form begins with one of its prefixes.
-std::vector<std::string> vmlBriefs(const HostRecorder &host, size_t from = 0, const std::vector<std::string> &keep = {});
+std::vector<std::string> vmlBriefs(const HostRecorder &host, size_t from = 0,
+                                   const std::vector<std::string> &keep = {});
 
 #endif

@@ -115,7 +115,8 @@ void dumpVmlShape(const HostVmlShape &shape, const std::vector<HostCall> &calls,
   std::string frame;
   for (int k = 0; got.hasFrame && k < 4; ++k) frame += (k ? "," : "") + std::to_string(got.frame[k]);
   if (json) {
-    std::fprintf(out, "{\"type\":\"vml-shape\",\"part\":%s,\"index\":%u,\"id\":%s,\"spid\":%s,\"element\":%s,\"anchor\":%s",
+    std::fprintf(out,
+                 "{\"type\":\"vml-shape\",\"part\":%s,\"index\":%u,\"id\":%s,\"spid\":%s,\"element\":%s,\"anchor\":%s",
                  hostJsonQuoted(shape.part).c_str(), shape.index, quotedOrNull(shape.hasId, shape.id).c_str(),
                  quotedOrNull(shape.hasSpid, shape.spid).c_str(), hostJsonQuoted(shape.element).c_str(),
                  shape.anchored ? ("[" + anchor + "]").c_str() : "null");
@@ -123,8 +124,7 @@ void dumpVmlShape(const HostVmlShape &shape, const std::vector<HostCall> &calls,
     if (shape.read) {
       std::fprintf(out, ",\"status\":%d,\"done\":%s,\"kind\":%s,\"frame\":%s,\"placed\":%s,\"text\":%s", shape.status,
                    shape.done ? "true" : "false", quotedOrNull(!got.kind.empty(), got.kind).c_str(),
-                   got.hasFrame ? ("[" + frame + "]").c_str() : "null",
-                   quotedOrNull(!placed.empty(), placed).c_str(),
+                   got.hasFrame ? ("[" + frame + "]").c_str() : "null", quotedOrNull(!placed.empty(), placed).c_str(),
                    quotedOrNull(!got.paragraphs.empty(), text).c_str());
     }
     std::fprintf(out, "}\n");
