@@ -3,7 +3,8 @@
 # when it is there, the shared corpus beside the clone:
 #   fuzz/seed.sh [OUT]      (default build-fuzz/seeds; one folder per target)
 # Whole packages seed the package-level targets, their XML parts the reader,
-# the property, slide and text-body targets, the EncryptionInfo streams of the encrypted
+# the property, slide, text-body and chart targets, their diagrams' parts the
+# diagram target, the EncryptionInfo streams of the encrypted
 # packages the encryption target; small legacy binary text streams built here
 # the legacy text target. Kept crash inputs (tests/data/fuzz/<target>) seed
 # their own target. The VML parts of the packages, and a few written here,
@@ -182,6 +183,19 @@ for source in sources:
                 for m in archive.infolist():
                     if m.filename.endswith('.vml'):
                         put('fuzz_vml', archive.read(m))
+                # A diagram's five parts for the diagram target, NUL between
+                # them, and again without the reference to its drawing so
+                # that the definition goes out.
+                diagrams = {}
+                for m in archive.infolist():
+                    found = re.match(r'(\w+)/diagrams/(colors|quickStyle|data|layout|drawing)(\d*)\.xml$', m.filename)
+                    if found:
+                        diagrams.setdefault((found.group(1), found.group(3)), {})[found.group(2)] = archive.read(m)
+                for parts in diagrams.values():
+                    names = ('colors', 'quickStyle', 'data', 'layout', 'drawing')
+                    put('fuzz_diagram', b'\0'.join(parts.get(n, b'') for n in names))
+                    parts['data'] = re.sub(rb'<dsp:dataModelExt[^>]*/>', b'', parts.get('data', b''))
+                    put('fuzz_diagram', b'\0'.join(parts.get(n, b'') for n in names[:4]))
                 members = [m for m in archive.infolist() if m.filename.endswith(('.xml', '.rels'))]
                 for m in members:
                     if m.file_size > 256 * 1024:
@@ -195,6 +209,8 @@ for source in sources:
                             put('fuzz_vml', block)
                     if re.match(r'ppt/(slides|slideLayouts|slideMasters)/[^/]+\.xml$', m.filename):
                         put('fuzz_shapes', part)
+                    if re.match(r'(ppt|xl|word)/charts/chart[^/]*\.xml$', m.filename):
+                        put('fuzz_chart', part)
                     for body in re.findall(rb'<[a-z]+:txBody>(.*?)</[a-z]+:txBody>', part, re.S)[:8]:
                         put('fuzz_text', body)
             except (zipfile.BadZipFile, EOFError, OSError, ValueError, NotImplementedError):

@@ -1,12 +1,12 @@
 #include "host_driver.h"
 
 #include <cstring>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host_driver_chart.h"
 #include "host_driver_text.h"
 #include "host_driver_vml.h"
 #include "host_text_styles.h"
@@ -63,6 +63,10 @@ enum : uint32_t {
   kTxStyles,
   kAnchor,  // xdr:twoCellAnchor, xdr:oneCellAnchor, xdr:absoluteAnchor
   kWsDr,
+  kAnchorFrom,  // the markers and extent of an anchor
+  kAnchorTo,
+  kAnchorPos,
+  kAnchorExt,
   kStyle = 0x100A8,
   kTxBody = 0x100C3,
   kXfrm = 0x100C8,
@@ -83,6 +87,8 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kClrMap, 0, "clrMap"},
     {kClrMapOvr, 0, "clrMapOvr"},
     {kCxnSp, 0, "cxnSp"},
+    {kAnchorExt, 0, "ext"},
+    {kAnchorFrom, 0, "from"},
     {kGraphicFrame, 0, "graphicFrame"},
     {kGrpSp, 0, "grpSp"},
     {kGrpSpPr, 0, "grpSpPr"},
@@ -96,6 +102,7 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kOtherStyle, 0, "otherStyle"},
     {kPh, 0, "ph"},
     {kPic, 0, "pic"},
+    {kAnchorPos, 0, "pos"},
     {kPresentation, 0, "presentation"},
     {kSld, 0, "sld"},
     {kSldId, 0, "sldId"},
@@ -105,6 +112,7 @@ const XmlTagMapEntry kPresentationTags[] = {
     {kSpTree, 0, "spTree"},
     {kStyle, 0, "style"},
     {kTitleStyle, 0, "titleStyle"},
+    {kAnchorTo, 0, "to"},
     {kAnchor, 0, "twoCellAnchor"},
     {kTxBody, 0, "txBody"},
     {kTxStyles, 0, "txStyles"},
@@ -142,21 +150,102 @@ std::string PartName(PKGPart *part) {
 // A part's XML reader with the library's and the host's tag maps.
 class PartReader {
  public:
-  explicit PartReader(PKGPart *part) {
-    status_ = UTXMLInit(&reader_, PKGGetHIOFILE(part));
+  explicit PartReader(PKGPart *part) : PartReader(PKGGetHIOFILE(part)) {}
+  explicit PartReader(HIOFILE stream) {
+    status_ = UTXMLInit(&reader_, stream);
     if (status_ == 0) status_ = Oa12AddTagMaps(&reader_);
     if (status_ == 0) status_ = HostAddPresentationTagMaps(&reader_);
     if (status_ == 0) status_ = HostAddSpreadsheetDrawingTagMaps(&reader_);
+    if (status_ == 0) status_ = UTXMLGetStateInfo(&reader_, &start_);
   }
+  // No reader: what UTXMLInit answered for a stream that could not be read.
+  explicit PartReader(int16_t status) : status_(status) {}
   ~PartReader() { UTXMLDeInit(&reader_); }
   PartReader(const PartReader &) = delete;
   PartReader &operator=(const PartReader &) = delete;
   UTXMLReader *reader() { return &reader_; }
   int16_t status() const { return status_; }
+  // Back to the start of the part, for another pass over it.
+  void Rewind() {
+    if (status_ == 0) UTXMLRestoreStateInfo(&reader_, &start_);
+  }
 
  private:
   UTXMLReader reader_{};
+  XmlReaderState start_{};
   int16_t status_ = 0;
+};
+
+// A part of the presentation that the walk comes back to (a slide, a layout,
+// a master): opened once, its bytes inflated once and parsed once, and its
+// reader rewound for every later pass.
+class KeptPart {
+ public:
+  explicit KeptPart(PKGPart *part) : part_(part) {}
+  ~KeptPart() {
+    reader_.reset();
+    PKGCloseFile(part_);
+  }
+  KeptPart(const KeptPart &) = delete;
+  KeptPart &operator=(const KeptPart &) = delete;
+  PKGPart *part() const { return part_; }
+
+  // The part's bytes; false when its stream could not be read to its end.
+  bool Bytes(const std::string **bytes) {
+    if (!read_) {
+      read_ = true;
+      HIOFILE stream = PKGGetHIOFILE(part_);
+      char chunk[16384];
+      for (uint32_t got = 0;;) {
+        if (stream->read(stream, chunk, sizeof chunk, &got) != 0) {
+          failed_ = true;
+          break;
+        }
+        if (got == 0) break;
+        bytes_.append(chunk, got);
+      }
+    }
+    *bytes = &bytes_;
+    return !failed_;
+  }
+
+  // The part's reader at the start of the part.
+  PartReader &Reader() {
+    if (reader_ != nullptr) {
+      reader_->Rewind();
+      return *reader_;
+    }
+    if (!read_) {
+      // From the start: the part may have been read before its reader was let go.
+      HIOFILE stream = PKGGetHIOFILE(part_);
+      stream->seek(stream, IO_SEEK_SET, 0);
+      reader_ = std::make_unique<PartReader>(part_);
+      return *reader_;
+    }
+    // Read already: the reader takes the bytes, or the stream's failure.
+    const IOMEMORYSPEC spec{bytes_.data(), bytes_.size(), nullptr};
+    HIOFILE memory = nullptr;
+    if (failed_) {
+      reader_ = std::make_unique<PartReader>(static_cast<int16_t>(UTXML_E_STREAM));
+    } else if (IOOpen(&memory, IO_OPEN_MEMORY, &spec, 0) != 0) {
+      reader_ = std::make_unique<PartReader>(static_cast<int16_t>(UTXML_E_NO_MEMORY));
+    } else {
+      reader_ = std::make_unique<PartReader>(memory);
+      memory->close(memory);
+    }
+    return *reader_;
+  }
+
+  // Lets the parsed part go once what is read from it is kept: it is parsed
+  // again in the rare case of another pass (another colour map for the same
+  // layout), rather than held for the whole walk.
+  void Release() { reader_.reset(); }
+
+ private:
+  PKGPart *part_;
+  bool read_ = false, failed_ = false;
+  std::string bytes_;
+  std::unique_ptr<PartReader> reader_;
 };
 
 // The relationship ids of the slides, in the order of p:sldIdLst.
@@ -220,12 +309,10 @@ int16_t UseTheme(PKGPart *master, Oa12Context *context, uint32_t *index = nullpt
   return status;
 }
 
-// Reads the colour mapping attributes of the first element of `part` that
+// Reads the colour mapping attributes of the first element of the part that
 // `wanted` accepts into `map`; true when there was one.
 template <class Wanted>
-bool ReadColorMapping(PKGPart *part, Oa12ColorMap *map, Oa12Context *context, Wanted wanted) {
-  if (part == nullptr) return false;
-  PartReader reader(part);
+bool ReadColorMapping(PartReader &reader, Oa12ColorMap *map, Oa12Context *context, Wanted wanted) {
   if (reader.status() != 0) return false;
   for (;;) {
     XmlTagRecord tag{};
@@ -238,36 +325,48 @@ bool ReadColorMapping(PKGPart *part, Oa12ColorMap *map, Oa12Context *context, Wa
 
 // Whether the slide may override its layout's colour map: false only when its
 // bytes, plainly 8-bit text, never spell the override element's name. Most
-// slides do not, and a byte scan spares their full parse for the mapping
+// slides do not, and a byte scan spares a walk of their tree for the mapping
 // (the element only comes after the shape tree). Anything unsure, an
 // encoding with NULs or a failed read among them, answers true.
-bool MayOverrideColors(PKGPart *slide) {
+bool MayOverrideColors(KeptPart *slide) {
   static constexpr char kName[] = "overrideClrMapping";
-  constexpr size_t kKeep = sizeof(kName) - 2;  // what a name split across reads can have in the last one
-  HIOFILE stream = PKGGetHIOFILE(slide);
-  if (stream == nullptr || stream->read == nullptr) return true;
-  std::string window;
-  bool started = false;
-  for (;;) {
-    char buffer[16384];
-    uint32_t got = 0;
-    if (stream->read(stream, buffer, sizeof(buffer), &got) != 0) return true;
-    if (got == 0) return false;
-    if (std::memchr(buffer, 0, got) != nullptr) return true;
-    window.append(buffer, got);
-    if (!started) {
-      // A UTF-8 mark, white space, then the first markup.
-      size_t at = window.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-      while (at < window.size() && std::strchr(" \t\r\n", window[at]) != nullptr) ++at;
-      if (at < window.size()) {
-        if (window[at] != '<') return true;
-        started = true;
-      }
-    }
-    if (window.find(kName) != std::string::npos) return true;
-    if (started && window.size() > kKeep) window.erase(0, window.size() - kKeep);
-  }
+  const std::string *bytes = nullptr;
+  if (!slide->Bytes(&bytes)) return true;
+  if (std::memchr(bytes->data(), 0, bytes->size()) != nullptr) return true;
+  // A UTF-8 mark, white space, then the first markup.
+  size_t at = bytes->compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (at < bytes->size() && std::strchr(" \t\r\n", (*bytes)[at]) != nullptr) ++at;
+  if (at < bytes->size() && (*bytes)[at] != '<') return true;
+  return bytes->find(kName) != std::string::npos;
 }
+
+// The layouts and masters of the presentation by part name, each read once
+// for the whole walk.
+class KeptParts {
+ public:
+  // The part related to `owner` by `type`, opened the first time; null when
+  // there is none or it cannot be opened.
+  KeptPart *Related(KeptPart *owner, const char *type) {
+    if (owner == nullptr) return nullptr;
+    PKGRelAttr attr{};
+    if (PKGGetRelAttrByType(&attr, nullptr, type, owner->part()) == 0) {
+      const auto found = parts_.find("/" + hostUtf8(attr.targetText, attr.targetUnits));
+      if (found != parts_.end()) return found->second.get();
+    }
+    PKGPart *part = nullptr;
+    if (PKGOpenFileByType(&part, nullptr, type, owner->part()) != 0) return nullptr;
+    std::unique_ptr<KeptPart> &kept = parts_[PartName(part)];
+    if (kept == nullptr) {
+      kept = std::make_unique<KeptPart>(part);
+    } else {
+      PKGCloseFile(part);
+    }
+    return kept.get();
+  }
+
+ private:
+  std::map<std::string, std::unique_ptr<KeptPart>> parts_;
+};
 
 // What a layout and its master give each slide on them, read once per layout:
 // the master's theme and its p:clrMap with the layout's override, and the
@@ -289,27 +388,25 @@ struct MasterColors {
   Oa12ColorMap map{};
 };
 
-// By part name ("" for a slide without a layout or a layout without a master).
+// By part name ("" for a slide without a layout or a layout without a master);
+// a master's text styles by its name and the colour map they were read under.
 struct DerivedCache {
   std::map<std::string, LayoutDerived> layouts;
   std::map<std::string, MasterColors> masters;
+  std::map<std::string, std::shared_ptr<HostMasterPartStyles>> masterStyles;
 };
 
 // Reads the a:overrideClrMapping of a slide or layout into `map` when the
-// part's bytes may hold one; `again` opens the part afresh (null when it
-// cannot), as the scan consumed its stream.
-void ReadOverride(PKGPart *part, const std::function<PKGPart *()> &again, Oa12ColorMap *map, Oa12Context *context) {
+// part's bytes may hold one.
+void ReadOverride(KeptPart *part, Oa12ColorMap *map, Oa12Context *context) {
   if (part == nullptr || !MayOverrideColors(part)) return;
-  PKGPart *fresh = again();
-  if (fresh == nullptr) return;
-  ReadColorMapping(fresh, map, context,
+  ReadColorMapping(part->Reader(), map, context,
                    [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); });
-  PKGCloseFile(fresh);
 }
 
 // The master's theme made current and its colours, read the first time.
-const MasterColors &UseMaster(PKGPart *master, DerivedCache *cache, Oa12Context *context) {
-  const std::string key = master != nullptr ? PartName(master) : std::string();
+const MasterColors &UseMaster(KeptPart *master, DerivedCache *cache, Oa12Context *context) {
+  const std::string key = master != nullptr ? PartName(master->part()) : std::string();
   const auto found = cache->masters.find(key);
   if (found != cache->masters.end()) {
     if (found->second.themed) Oa12SetCurrentTheme(static_cast<int32_t>(found->second.theme), context);
@@ -317,73 +414,46 @@ const MasterColors &UseMaster(PKGPart *master, DerivedCache *cache, Oa12Context 
   }
   MasterColors &entry = cache->masters[key];
   // A package without themes is read without a colour map.
-  if (UseTheme(master, context, &entry.theme) == 0) {
+  if (UseTheme(master != nullptr ? master->part() : nullptr, context, &entry.theme) == 0) {
     entry.themed = true;
-    ReadColorMapping(master, &entry.map, context, [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
+    ReadColorMapping(master->Reader(), &entry.map, context,
+                     [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
   }
   return entry;
 }
 
 // The slide's theme and colour map: the master's p:clrMap, then the
 // overrides of the layout and of the slide. False when there is no theme to
-// resolve the map through (no map is installed then).
-// A reading consumes a part's stream, so the slide is opened again for its
-// colour mapping (by relationship id from the presentation). `derived` is
-// set to the slide's layout's entry in `cache`.
-bool PrepareColors(PKGPart *presentation, const uint16_t *slideId, DerivedCache *cache, LayoutDerived **derived,
-                   Oa12ColorMap *map, Oa12Context *context) {
-  *derived = nullptr;
-  PKGPart *slide = nullptr;
-  if (PKGOpenFileByRelId(&slide, slideId, presentation) != 0) return false;
-  bool ready = false;
-  {
-    RelatedPart layout(slide, kSlideLayoutRel);
-    const std::string key = layout.get() != nullptr ? PartName(layout.get()) : std::string();
-    auto found = cache->layouts.find(key);
-    if (found == cache->layouts.end()) {
-      LayoutDerived &entry = cache->layouts[key];
-      {
-        RelatedPart master(layout.get(), kSlideMasterRel);
-        const MasterColors &colors = UseMaster(master.get(), cache, context);
-        entry.themed = colors.themed;
-        entry.theme = colors.theme;
-        entry.map = colors.map;
-      }
-      if (entry.themed) {
-        ReadOverride(
-            layout.get(),
-            [&]() -> PKGPart * {
-              PKGPart *again = nullptr;
-              return PKGOpenFileByType(&again, nullptr, kSlideLayoutRel, slide) == 0 ? again : nullptr;
-            },
-            &entry.map, context);
-      }
-      *derived = &entry;
-    } else {
-      *derived = &found->second;
-      if ((*derived)->themed) Oa12SetCurrentTheme(static_cast<int32_t>((*derived)->theme), context);
-    }
-    if ((*derived)->themed) {
-      *map = (*derived)->map;
-      ReadOverride(
-          slide,
-          [&]() -> PKGPart * {
-            PKGPart *again = nullptr;
-            return PKGOpenFileByRelId(&again, slideId, presentation) == 0 ? again : nullptr;
-          },
-          map, context);
-      ready = true;
-    }
+// resolve the map through (no map is installed then). `derived` is set to
+// the slide's layout's entry in `cache`.
+bool PrepareColors(KeptPart *slide, KeptParts *parts, DerivedCache *cache, LayoutDerived **derived, Oa12ColorMap *map,
+                   Oa12Context *context) {
+  KeptPart *layout = parts->Related(slide, kSlideLayoutRel);
+  const std::string key = layout != nullptr ? PartName(layout->part()) : std::string();
+  auto found = cache->layouts.find(key);
+  if (found == cache->layouts.end()) {
+    LayoutDerived &entry = cache->layouts[key];
+    const MasterColors &colors = UseMaster(parts->Related(layout, kSlideMasterRel), cache, context);
+    entry.themed = colors.themed;
+    entry.theme = colors.theme;
+    entry.map = colors.map;
+    if (entry.themed) ReadOverride(layout, &entry.map, context);
+    *derived = &entry;
+  } else {
+    *derived = &found->second;
+    if ((*derived)->themed) Oa12SetCurrentTheme(static_cast<int32_t>((*derived)->theme), context);
   }
-  PKGCloseFile(slide);
-  return ready;
+  if (!(*derived)->themed) return false;
+  *map = (*derived)->map;
+  ReadOverride(slide, map, context);
+  return true;
 }
 
 // Reads what a layout or master gives the text of the slide's shapes: the
 // three text styles of its p:txStyles (when `styles` is set) and the list
 // style of each placeholder's text body, each through the library's
 // list-style reader on the context's tag stack.
-void ReadPartTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, std::vector<HostPlaceholderStyle> *out,
+void ReadPartTextStyles(UTXMLReader *reader, HostMasterPartStyles *styles, std::deque<HostPlaceholderStyle> *out,
                         Oa12Context *context) {
   O12TagStack *stack = &context->tagStack;
   O12TagStackReset(stack);
@@ -427,7 +497,7 @@ void ReadPartTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, std::
     } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
       status = Oa12ParseStyleList(reader, &current.list, context);
     } else if (styles != nullptr && (IsHost(tag, kTitleStyle) || IsHost(tag, kBodyStyle) || IsHost(tag, kOtherStyle))) {
-      Oa12StyleList *list = IsHost(tag, kTitleStyle) ? &styles->title
+      Oa12StyleList *list = IsHost(tag, kTitleStyle)  ? &styles->title
                             : IsHost(tag, kBodyStyle) ? &styles->body
                                                       : &styles->other;
       status = Oa12ParseStyleList(reader, list, context);
@@ -440,10 +510,10 @@ void ReadPartTextStyles(UTXMLReader *reader, HostMasterTextStyles *styles, std::
 
 // The text styles of the slide's master and the list styles of the
 // placeholders of its layout and master, under the colour map `map` (null:
-// none installed); kept in `derived` for the next slide with the same map.
-// Like the colours, these are read from parts opened afresh.
-const HostMasterTextStyles *MasterTextStyles(PKGPart *presentation, const uint16_t *slideId, LayoutDerived *derived,
-                                             const Oa12ColorMap *map, Oa12Context *context) {
+// none installed); kept in `derived` for the next slide with the same map,
+// the master's in `cache` for the layouts on it read under the same map.
+const HostMasterTextStyles *MasterTextStyles(KeptPart *slide, KeptParts *parts, DerivedCache *cache,
+                                             LayoutDerived *derived, const Oa12ColorMap *map, Oa12Context *context) {
   const bool themed = map != nullptr;
   if (derived->styles != nullptr && derived->stylesThemed == themed &&
       (!themed || std::memcmp(&derived->stylesMap, map, sizeof(*map)) == 0)) {
@@ -453,21 +523,25 @@ const HostMasterTextStyles *MasterTextStyles(PKGPart *presentation, const uint16
   derived->stylesThemed = themed;
   derived->stylesMap = themed ? *map : Oa12ColorMap{};
   HostMasterTextStyles *styles = derived->styles.get();
-  PKGPart *slide = nullptr;
-  if (PKGOpenFileByRelId(&slide, slideId, presentation) != 0) return styles;
-  {
-    RelatedPart layout(slide, kSlideLayoutRel);
-    RelatedPart master(layout.get(), kSlideMasterRel);
-    if (layout.get() != nullptr) {
-      PartReader part(layout.get());
-      if (part.status() == 0) ReadPartTextStyles(part.reader(), nullptr, &styles->layout, context);
-    }
-    if (master.get() != nullptr) {
-      PartReader part(master.get());
-      if (part.status() == 0) ReadPartTextStyles(part.reader(), styles, &styles->master, context);
-    }
+  KeptPart *layout = parts->Related(slide, kSlideLayoutRel);
+  KeptPart *master = parts->Related(layout, kSlideMasterRel);
+  if (layout != nullptr) {
+    PartReader &part = layout->Reader();
+    if (part.status() == 0) ReadPartTextStyles(part.reader(), nullptr, &styles->layout, context);
+    layout->Release();
   }
-  PKGCloseFile(slide);
+  if (master != nullptr) {
+    const std::string key = PartName(master->part()) + (themed ? '1' : '0') +
+                            std::string(reinterpret_cast<const char *>(&derived->stylesMap), sizeof(Oa12ColorMap));
+    std::shared_ptr<HostMasterPartStyles> &shared = cache->masterStyles[key];
+    if (shared == nullptr) {
+      shared = std::make_shared<HostMasterPartStyles>();
+      PartReader &part = master->Reader();
+      if (part.status() == 0) ReadPartTextStyles(part.reader(), shared.get(), &shared->placeholders, context);
+    }
+    master->Release();
+    styles->master = shared;
+  }
   return styles;
 }
 
@@ -476,8 +550,13 @@ const HostMasterTextStyles *MasterTextStyles(PKGPart *presentation, const uint16
 class TreeWalker {
  public:
   TreeWalker(UTXMLReader *reader, Oa12Context *context, HostDriverObserver *observer, std::string part,
-             const HostMasterTextStyles *masterStyles)
-      : reader_(reader), context_(context), observer_(observer), part_(std::move(part)), masterStyles_(masterStyles) {}
+             const HostMasterTextStyles *masterStyles, const HostSheetGrid *grid = nullptr)
+      : reader_(reader),
+        context_(context),
+        observer_(observer),
+        part_(std::move(part)),
+        masterStyles_(masterStyles),
+        grid_(grid) {}
 
   int16_t Walk() {
     O12TagStackReset(stack());
@@ -522,7 +601,7 @@ class TreeWalker {
     if (IsHost(tag, kPic)) return Shape(depth, "pic");
     if (IsHost(tag, kGraphicFrame)) return Shape(depth, "graphicFrame");
     if (IsHost(tag, kGrpSp)) return Group(depth);
-    if (IsHost(tag, kAnchor)) return Container(depth);
+    if (IsHost(tag, kAnchor)) return Anchor(depth);
     if (tag.namespaceGroup == kMarkupGroup && tag.elementId == kAlternateContent) return Alternate(depth);
     return kOa12SkipChild;
   }
@@ -531,6 +610,22 @@ class TreeWalker {
   int16_t Container(int depth) {
     return Oa12ReadElement(reader_, stack(), Oa12NeverNested,
                            [&](const XmlTagRecord &tag) { return Child(tag, depth); });
+  }
+
+  // A sheet drawing's anchor: its markers place the frame it holds.
+  int16_t Anchor(int depth) {
+    HostAnchor anchor;
+    HostAnchor *outer = anchor_;
+    anchor_ = &anchor;
+    const int16_t status = Oa12ReadElement(reader_, stack(), Oa12NeverNested, [&](const XmlTagRecord &tag) -> int32_t {
+      if (IsHost(tag, kAnchorFrom)) return HostReadAnchorChild(reader_, stack(), HostAnchorPart::From, &anchor);
+      if (IsHost(tag, kAnchorTo)) return HostReadAnchorChild(reader_, stack(), HostAnchorPart::To, &anchor);
+      if (IsHost(tag, kAnchorPos)) return HostReadAnchorChild(reader_, stack(), HostAnchorPart::Pos, &anchor);
+      if (IsHost(tag, kAnchorExt)) return HostReadAnchorChild(reader_, stack(), HostAnchorPart::Ext, &anchor);
+      return Child(tag, depth);
+    });
+    anchor_ = outer;
+    return status;
   }
 
   // Alternate content in a tree: the fallback holds what every reader knows.
@@ -641,6 +736,9 @@ class TreeWalker {
       }
     });
     Oa12SetCurrentShape(nullptr, context_);
+    // A graphic frame of a sheet drawing stands where its anchor puts it.
+    if (anchor_ != nullptr && grid_ != nullptr && depth == 0 && info.element == "graphicFrame")
+      HostAnchorBox(*anchor_, *grid_, &shape.xfrm);
     // What was read is output even when the shape could not be read to its end.
     if (info.status == 0) info.status = status;
     HostOutputShape(info, &shape, context_, observer_);
@@ -678,6 +776,8 @@ class TreeWalker {
   HostDriverObserver *observer_;
   std::string part_;
   const HostMasterTextStyles *masterStyles_;
+  const HostSheetGrid *grid_;     // a sheet drawing's sheet, null elsewhere
+  HostAnchor *anchor_ = nullptr;  // the anchor being read
   int16_t groupStatus_ = 0;
 };
 
@@ -726,15 +826,19 @@ void HostOutputShape(const HostShapeInfo &info, Oa12Shape *shape, Oa12Context *c
   Oa12DestroyShape(shape);
 }
 
-std::string HostPartName(PKGPart *part) { return PartName(part); }
+std::string HostPartName(PKGPart *part) {
+  return PartName(part);
+}
 
-int16_t HostUseTheme(PKGPart *owner, Oa12Context *context) { return UseTheme(owner, context); }
+int16_t HostUseTheme(PKGPart *owner, Oa12Context *context) {
+  return UseTheme(owner, context);
+}
 
 int16_t HostOpenMainPart(PKGPart *root, PKGPart **main) {
   return PKGOpenFileByType(main, nullptr, kOfficeDocumentRel, root);
 }
 
-void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer) {
+void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer, const HostSheetGrid *grid) {
   const std::string name = PartName(part);
   observer->part(name);
   Oa12SetPkgFile(part, context);
@@ -742,8 +846,9 @@ void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *ob
     // Drawings of other packages have no master text styles.
     const HostMasterTextStyles none;
     PartReader reader(part);
-    const int16_t walked =
-        reader.status() != 0 ? reader.status() : TreeWalker(reader.reader(), context, observer, name, &none).Walk();
+    const int16_t walked = reader.status() != 0
+                               ? reader.status()
+                               : TreeWalker(reader.reader(), context, observer, name, &none, grid).Walk();
     if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
   }
   Oa12SetPkgFile(nullptr, context);
@@ -759,35 +864,38 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
   status = SlideIds(presentation, &ids);
   bool tableStylesRead = false;
   DerivedCache derived;
+  KeptParts parts;
   HostVmlDrawings vml(context, observer, VML_MODE_DOCUMENT);
   vml.takeOleObjects();
   for (size_t i = 0; status == 0 && i < ids.size(); ++i) {
-    PKGPart *slide = nullptr;
+    PKGPart *opened = nullptr;
     const auto *id = reinterpret_cast<const uint16_t *>(ids[i].c_str());
-    const int16_t opened = PKGOpenFileByRelId(&slide, id, presentation);
-    if (opened != 0) {
-      observer->problem(PartName(presentation), "slide " + std::to_string(i + 1) + " cannot be opened", opened);
+    const int16_t open = PKGOpenFileByRelId(&opened, id, presentation);
+    if (open != 0) {
+      observer->problem(PartName(presentation), "slide " + std::to_string(i + 1) + " cannot be opened", open);
       continue;
     }
-    const std::string name = PartName(slide);
+    KeptPart slide(opened);
+    const std::string name = PartName(slide.part());
     observer->part(name);
     Oa12ColorMap map{};
     LayoutDerived *layoutDerived = nullptr;
-    const bool mapped = PrepareColors(presentation, id, &derived, &layoutDerived, &map, context);
+    const bool mapped = PrepareColors(&slide, &parts, &derived, &layoutDerived, &map, context);
     if (mapped) Oa12SetColorMap(&map, context);
     if (!tableStylesRead) ReadTableStyles(presentation, context, observer);
     tableStylesRead = true;
     const HostMasterTextStyles none;
     const HostMasterTextStyles *styles =
-        layoutDerived != nullptr ? MasterTextStyles(presentation, id, layoutDerived, mapped ? &map : nullptr, context)
-                                 : &none;
+        layoutDerived != nullptr
+            ? MasterTextStyles(&slide, &parts, &derived, layoutDerived, mapped ? &map : nullptr, context)
+            : &none;
     // The slide's legacy drawing holds the VML shapes its OLE frames name.
-    vml.cacheRelated(slide, false);
-    Oa12SetPkgFile(slide, context);
+    vml.cacheRelated(slide.part(), false);
+    Oa12SetPkgFile(slide.part(), context);
     // Slide-number fields show the slide's place in the presentation.
     Oa12SetSlideNumber(static_cast<uint32_t>(i + 1), context);
     {
-      PartReader part(slide);
+      PartReader &part = slide.Reader();
       const int16_t walked =
           part.status() != 0 ? part.status() : TreeWalker(part.reader(), context, observer, name, styles).Walk();
       if (walked != 0) observer->problem(name, "the shape tree cannot be read to its end", walked);
@@ -796,7 +904,6 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     Oa12SetColorMap(nullptr, context);
     vml.unlink();
     O12TagStackReset(&context->tagStack);
-    PKGCloseFile(slide);
   }
   PKGCloseFile(presentation);
   return status;

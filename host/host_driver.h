@@ -75,9 +75,13 @@ int16_t HostOpenMainPart(PKGPart *root, PKGPart **main);
 // Makes the theme that `owner` relates to current, reading it the first time.
 int16_t HostUseTheme(PKGPart *owner, Oa12Context *context);
 
+struct HostSheetGrid;
 // Walks the shape tree (p:spTree or xdr:wsDr) of one drawing part with the
 // package part named on the context, telling the observer of the part first.
-void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer);
+// The graphic frames of a sheet drawing are placed by their anchors, measured
+// on `grid` (host_driver_chart.h).
+void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *observer,
+                     const HostSheetGrid *grid = nullptr);
 
 // Walks the presentation of `root`: its slides in order, each slide's shape
 // tree with its groups. `context` is initialised by the caller (Oa12InitFunc).

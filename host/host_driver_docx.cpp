@@ -83,7 +83,8 @@ class StoryWalker {
     for (bool first = true;;) {
       XmlTagRecord tag{};
       const uint16_t *local = nullptr;
-      const int16_t event = UTXMLReadNextTag(reader_, &tag, &local);
+      // Only the first element's name is asked for: every other would be widened for nothing.
+      const int16_t event = UTXMLReadNextTag(reader_, &tag, first && main ? &local : nullptr);
       if (event == UTXML_END_OF_DOCUMENT) return 0;
       if (event == UTXML_TEXT) continue;
       if (event != UTXML_TAG) return event;

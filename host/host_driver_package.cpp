@@ -6,24 +6,70 @@
 
 namespace {
 
-// The local name of the main part's root element; empty when the part cannot
-// be opened or read to its first element.
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A byte of an element name: what an XML name is made of, any byte of a
+// multi-byte character included.
+bool IsNameByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '_' ||
+         c == '-' || c == '.' || c == ':';
+}
+
+// The local name of the root element that `head`, the first bytes of a part,
+// spells after a UTF-8 mark, white space, the XML declaration, processing
+// instructions and comments. False when more bytes are needed to tell; true
+// with an empty name when these bytes hold anything else first (another
+// encoding, a document type), which leaves the root to a parse.
+bool RootName(const std::string &head, std::u16string *result) {
+  result->clear();
+  size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (;;) {
+    while (at < head.size() && IsSpace(head[at])) ++at;
+    if (head.size() - at < 4) return false;
+    if (head.compare(at, 2, "<?") == 0) {
+      at = head.find("?>", at + 2);
+    } else if (head.compare(at, 4, "<!--") == 0) {
+      at = head.find("-->", at + 4);
+    } else {
+      break;
+    }
+    if (at == std::string::npos) return false;
+    at += head[at] == '?' ? 2 : 3;
+  }
+  if (head[at] != '<') return true;
+  const size_t name = ++at;
+  while (at < head.size() && IsNameByte(head[at])) ++at;
+  if (at == head.size()) return false;
+  if (at == name || !(IsSpace(head[at]) || head[at] == '>' || head[at] == '/')) return true;
+  const size_t colon = head.find(':', name);
+  for (size_t i = colon < at ? colon + 1 : name; i < at; ++i) {
+    if (static_cast<unsigned char>(head[i]) >= 0x80) {  // a name for a parse to tell
+      result->clear();
+      return true;
+    }
+    *result += static_cast<char16_t>(head[i]);
+  }
+  return true;
+}
+
+// The local name of the main part's root element, from the part's first
+// bytes rather than a parse of the whole part (which the driver then parses
+// again); empty when the part cannot be opened or its first 64 KiB do not tell.
 std::u16string MainRootName(PKGPart *root) {
   PKGPart *main = nullptr;
   if (HostOpenMainPart(root, &main) != 0) return {};
+  std::string head;
   std::u16string name;
-  UTXMLReader reader{};
-  if (UTXMLInit(&reader, PKGGetHIOFILE(main)) == 0) {
-    for (;;) {
-      XmlTagRecord tag{};
-      const uint16_t *local = nullptr;
-      const int16_t event = UTXMLReadNextTag(&reader, &tag, &local);
-      if (event == UTXML_TEXT || (event == UTXML_TAG && (tag.flags & UTXML_FLAG_END))) continue;
-      if (event == UTXML_TAG && local != nullptr) name = reinterpret_cast<const char16_t *>(local);
-      break;
-    }
+  HIOFILE stream = PKGGetHIOFILE(main);
+  for (char chunk[4096]; head.size() < 65536;) {
+    uint32_t got = 0;
+    if (stream->read(stream, chunk, sizeof chunk, &got) != 0 || got == 0) break;
+    head.append(chunk, got);
+    if (RootName(head, &name)) break;
   }
-  UTXMLDeInit(&reader);
   PKGCloseFile(main);
   return name;
 }

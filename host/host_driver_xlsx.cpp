@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host_driver.h"
+#include "host_driver_chart.h"
 #include "host_driver_vml.h"
 
 namespace {
@@ -61,7 +62,8 @@ int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserve
     vml.cacheRelated(sheet, true);
     PKGPart *drawing = nullptr;
     if (PKGOpenFileByType(&drawing, nullptr, kDrawingRel, sheet) == 0) {
-      HostWalkDrawing(drawing, context, observer);
+      const HostSheetGrid grid = HostReadSheetGrid(sheet);
+      HostWalkDrawing(drawing, context, observer, &grid);
       PKGCloseFile(drawing);
     }
     vml.unlink();

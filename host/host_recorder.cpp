@@ -179,9 +179,10 @@ HostResult addString(const uint16_t *chars, uint32_t charSet, uint32_t length, u
   return 0;
 }
 
-HostResult putCellRef(const void *cellRef, uint32_t value, uint32_t zero, uint32_t kind, HostWord w1, HostWord w2) {
+HostResult putCellRef(const void *cellRef, uint32_t textStyleId, uint32_t numberFormatId, uint32_t kind, HostWord w1,
+                      HostWord w2) {
   HostRecorder &r = at(w1, w2, 64);
-  r.copy(r.record(64, {set(cellRef), value, zero, kind}), cellRef, r.recordSize(64));
+  r.copy(r.record(64, {set(cellRef), textStyleId, numberFormatId, kind}), cellRef, r.recordSize(64));
   return 0;
 }
 

@@ -31,7 +31,7 @@ std::u16string masterKind(const std::u16string &type) {
   return type;
 }
 
-const HostPlaceholderStyle *findPlaceholder(const std::vector<HostPlaceholderStyle> &list, const std::u16string &type,
+const HostPlaceholderStyle *findPlaceholder(const std::deque<HostPlaceholderStyle> &list, const std::u16string &type,
                                             const std::u16string &idx) {
   if (!idx.empty()) {
     for (const HostPlaceholderStyle &p : list) {
@@ -51,22 +51,27 @@ HostTextStyle HostPlaceholder::style() const {
   return masterKind(type) == u"title" ? HostTextStyle::Title : HostTextStyle::Body;
 }
 
-HostMasterTextStyles::~HostMasterTextStyles() {
+HostMasterPartStyles::~HostMasterPartStyles() {
   Oa12DestroyStyleList(&title);
   Oa12DestroyStyleList(&body);
   Oa12DestroyStyleList(&other);
+  for (HostPlaceholderStyle &p : placeholders) Oa12DestroyStyleList(&p.list);
+}
+
+HostMasterTextStyles::~HostMasterTextStyles() {
   for (HostPlaceholderStyle &p : layout) Oa12DestroyStyleList(&p.list);
-  for (HostPlaceholderStyle &p : master) Oa12DestroyStyleList(&p.list);
 }
 
 const Oa12StyleList *HostMasterTextStyles::style(HostTextStyle which) const {
+  static const Oa12StyleList kNone{};
+  if (master == nullptr) return &kNone;
   switch (which) {
     case HostTextStyle::Title:
-      return &title;
+      return &master->title;
     case HostTextStyle::Body:
-      return &body;
+      return &master->body;
     default:
-      return &other;
+      return &master->other;
   }
 }
 
@@ -78,7 +83,8 @@ void HostMasterTextStyles::stylesFor(const HostPlaceholder &placeholder, const O
     if (inLayout != nullptr) out[(*count)++] = &inLayout->list;
     // A slide placeholder without a type takes its kind from the layout's.
     const std::u16string &type = placeholder.type.empty() && inLayout != nullptr ? inLayout->type : placeholder.type;
-    const HostPlaceholderStyle *inMaster = findPlaceholder(master, type, u"");
+    const HostPlaceholderStyle *inMaster =
+        master != nullptr ? findPlaceholder(master->placeholders, type, u"") : nullptr;
     if (inMaster != nullptr) out[(*count)++] = &inMaster->list;
   }
   out[(*count)++] = style(placeholder.style());

@@ -6,6 +6,8 @@
 #define QV_HOST_TEXT_STYLES_H
 
 #include <cstddef>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,25 @@ struct HostPlaceholderStyle {
   Oa12StyleList list{};
 };
 
-// A slide master's p:txStyles, and the list styles of the placeholders of the
-// slide's layout and master; freed with the record.
+// A slide master's p:txStyles and the list styles of its placeholders, as
+// read under one colour map; freed with the record.
+struct HostMasterPartStyles {
+  HostMasterPartStyles() = default;
+  ~HostMasterPartStyles();
+  HostMasterPartStyles(const HostMasterPartStyles &) = delete;
+  HostMasterPartStyles &operator=(const HostMasterPartStyles &) = delete;
+
+  Oa12StyleList title{};
+  Oa12StyleList body{};
+  Oa12StyleList other{};
+  // A deque: a list style is some kilobytes, and a part's are read one by one.
+  std::deque<HostPlaceholderStyle> placeholders;
+};
+
+// What the text of a slide's shapes takes from its layout and master: the
+// list styles of the layout's placeholders, freed with the record, and the
+// master's styles, which the layouts on one master read under the same
+// colour map share.
 struct HostMasterTextStyles {
   HostMasterTextStyles() = default;
   ~HostMasterTextStyles();
@@ -49,11 +68,8 @@ struct HostMasterTextStyles {
   // placeholder of that kind, then the master's text style. *count of 3.
   void stylesFor(const HostPlaceholder &placeholder, const Oa12StyleList *out[3], size_t *count) const;
 
-  Oa12StyleList title{};
-  Oa12StyleList body{};
-  Oa12StyleList other{};
-  std::vector<HostPlaceholderStyle> layout;
-  std::vector<HostPlaceholderStyle> master;
+  std::deque<HostPlaceholderStyle> layout;
+  std::shared_ptr<const HostMasterPartStyles> master;  // null: no master
 };
 
 #endif

@@ -58,7 +58,8 @@ typedef HostResult (*HostBeginRecordFn)(uint32_t code, uint32_t objectId, const 
 typedef HostResult (*HostEndRecordFn)(uint32_t code, uint32_t objectId, HOST_W);
 typedef HostResult (*HostAddStringFn)(const uint16_t *chars, uint32_t charSet, uint32_t length, uint32_t *stringId,
                                       HOST_W);
-typedef HostResult (*HostPutCellRefFn)(const void *cellRef, uint32_t value, uint32_t zero, uint32_t kind, HOST_W);
+typedef HostResult (*HostPutCellRefFn)(const void *cellRef, uint32_t textStyleId, uint32_t numberFormatId,
+                                       uint32_t kind, HOST_W);
 typedef HostResult (*HostSlot73Fn)(uint32_t two, uint32_t zero, uint32_t value, HOST_W);
 typedef HostResult (*HostPutNumberFn)(uint32_t kind, uint32_t zero, const void *value, HOST_W);
 typedef HostResult (*HostSlot83Fn)(uint32_t ten, uint32_t value, const void *record, HOST_W);

@@ -147,7 +147,7 @@ typedef struct Oa12ChartCategoryCell {
 #define OA12_GROUP_BAR_OF_PIE 0x20u
 #define OA12_GROUP_PIE_OF_PIE 0x40u
 #define OA12_GROUP_SERIES_LINES 0x80u
-#define OA12_GROUP_LABEL_TEXT 0x100u
+#define OA12_GROUP_LABEL_TEXT 0x100u /* labelTextState holds the group's dLbls/txPr */
 #define OA12_GROUP_LABEL_SHAPE 0x200u
 #define OA12_GROUP_CATEGORIES_RECORDED 0x400u
 
@@ -168,7 +168,10 @@ typedef struct Oa12ChartGroupRecord {
   Oa12Pen seriesLinePen;          /* with OA12_GROUP_SERIES_LINES */
   uint32_t bubbleFlags;
   uint32_t bubbleScale;
-  Oa12TextData textBody; /* the group's dLbls/txPr, with OA12_GROUP_LABEL_TEXT */
+  /* The group's dLbls/txPr is read again from here where a series needs it,
+   * so that the group owns no text body: saved and restored groups are plain
+   * bytes. */
+  XmlReaderState labelTextState; /* with OA12_GROUP_LABEL_TEXT */
 } Oa12ChartGroupRecord;
 
 /* A number of an axis scale: the payload of records 1075, 1076, 1079, 1080. */
@@ -263,9 +266,17 @@ typedef struct Oa12ChartOfPieRecord {
  * of every group add only categories not yet in the table. */
 #define OA12_CHART_OUT_CATEGORIES_RECORDED 0x1000u
 
+/* Scope flags. */
+#define OA12_CHART_SCOPE_SPACE 0x1u
+#define OA12_CHART_SCOPE_PLOT_AREA 0x2u
+#define OA12_CHART_SCOPE_FROM 0x4u
+/* The host chart object is open: set by the output start, cleared by the finish. */
+#define OA12_CHART_SCOPE_OBJECT 0x8u
+
 /* Chart flags. */
 #define OA12_CHART_HAS_TEXT_PROPS 0x1u
 #define OA12_CHART_PLOT_VISIBLE_ONLY 0x2u
+#define OA12_CHART_DATE_1904 0x4u /* date1904 is true: dates count from 1 January 1904 */
 
 /* The kind block of a chart shape. Every array handle is 0 or a block locked
  * into its pointer; only a chart save leaves saved arrays absent (handles 0,
@@ -276,7 +287,7 @@ typedef struct Oa12ChartRecord {
   XmlReaderState partStartState;
   uint32_t chartObjectId;
   uint32_t outputFlags;
-  uint32_t scopeFlags; /* 0x1 inside chartSpace, 0x2 inside plotArea, 0x4 inside a user shape's from */
+  uint32_t scopeFlags; /* OA12_CHART_SCOPE_* */
   uint16_t chartFlags;
   uint32_t styleNumber;
   XmlReaderState chartSpaceTextState;
@@ -321,12 +332,21 @@ typedef struct Oa12ChartRecord {
   SYSHANDLE groupsHandle;
   Oa12ChartGroupRecord *groups;
   uint16_t groupCount;
-  uint16_t currentGroup;
+  uint16_t currentGroup; /* groupCount outside an open group */
   uint16_t groupCapacity;
+  /* The groups started so far in this pass: a group start makes the next
+   * group current, its end none, in both passes alike. */
+  uint16_t groupsStarted;
   SYSHANDLE categoriesHandle;
   Oa12ChartCategoryCell *categories;
   uint16_t categoryCount;
   uint16_t categoryCapacity;
+  /* The point count of the series written last in this output (an of-pie
+   * group's split needs it at the group's end, maybe after a suspension). */
+  uint32_t seriesPointCount;
+  /* The kind block the record was saved from, to tell at a restore whether
+   * the snapshot is this shape's. */
+  SYSHANDLE savedFrom;
 } Oa12ChartRecord;
 
 /* Reads one chart element met in a graphic frame (its start tag read and
@@ -351,6 +371,9 @@ int16_t Oa12ChartSaveData(Oa12Shape *shape, uint16_t level, Oa12Context *context
 int16_t Oa12ChartRestoreData(Oa12Shape *shape, uint16_t level, Oa12Context *context);
 /* Frees what the record owns; the caller frees the kind block. */
 void Oa12ChartDestroy(Oa12Shape *shape);
+/* The background colour (0x00BBGGRR) a fill gives chart records: 1 with
+ * *colour written, 0 (nothing written) when the fill gives none. */
+uint64_t Oa12ChartGetBkColor(uint32_t *colour, Oa12Fill *fill, Oa12Context *context);
 
 #ifdef __cplusplus
 }

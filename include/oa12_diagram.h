@@ -169,6 +169,125 @@ typedef struct Oa12DiagramLayoutChild {
   SYSHANDLE record;
 } Oa12DiagramLayoutChild;
 
+/* Kinds of the layout child entries: the diagram element ids of the children. */
+enum {
+  OA12_DIAGRAM_CHILD_NONE = 0,
+  OA12_DIAGRAM_CHILD_ALG = 3,
+  OA12_DIAGRAM_CHILD_CHOOSE = 12,
+  OA12_DIAGRAM_CHILD_CONSTRAINTS = 18,
+  OA12_DIAGRAM_CHILD_ELSE = 26,
+  OA12_DIAGRAM_CHILD_FOREACH = 29,
+  OA12_DIAGRAM_CHILD_IF = 31,
+  OA12_DIAGRAM_CHILD_LAYOUT_NODE = 35,
+  OA12_DIAGRAM_CHILD_PRESOF = 41,
+  OA12_DIAGRAM_CHILD_RULES = 47,
+  OA12_DIAGRAM_CHILD_SHAPE = 50
+};
+
+/* Layout nodes, forEach, choose, if and else nest at most this deep; a
+ * deeper tree is malformed (status 9). Real layouts nest about 11 deep. */
+#define OA12_DIAGRAM_LAYOUT_DEPTH 32
+
+/* The val flag of params, constraints, rules and ifs: a val attribute was read. */
+#define OA12_DIAGRAM_VAL 0x1u
+/* A constraint or rule val of "INF": the bits of a positive single-precision infinity. */
+#define OA12_DIAGRAM_INFINITE 0x7F800000
+/* The layout shape type of the layout connector "conn". */
+#define OA12_DIAGRAM_SHAPE_CONN 0x10000u
+/* Oa12DiagramLayoutShape.flags: the image's byte range came with its range word. */
+#define OA12_DIAGRAM_SHAPE_RANGE_WORD 0x1u
+
+/* The iteration attributes of forEach, if and presOf, each a list of 32-bit
+ * values in the order written; an absent attribute leaves its list empty. */
+typedef struct Oa12DiagramIteration {
+  Oa12Array axis;          /* axis ids */
+  Oa12Array ptType;        /* layout point-type ids */
+  Oa12Array cnt;           /* numbers */
+  Oa12Array st;            /* numbers */
+  Oa12Array step;          /* numbers */
+  Oa12Array hideLastTrans; /* 0 or 1 */
+} Oa12DiagramIteration;
+
+/* dgm:choose (children: its if and else branches) and dgm:else (children:
+ * layout children). */
+typedef struct Oa12DiagramChoose {
+  uint16_t name[OA12_DIAGRAM_TEXT_UNITS];
+  Oa12Array children; /* of Oa12DiagramLayoutChild */
+} Oa12DiagramChoose;
+
+typedef struct Oa12DiagramForEach {
+  uint16_t name[OA12_DIAGRAM_TEXT_UNITS];
+  uint16_t ref[OA12_DIAGRAM_TEXT_UNITS];
+  Oa12DiagramIteration iteration;
+  Oa12Array children; /* of Oa12DiagramLayoutChild */
+} Oa12DiagramForEach;
+
+/* dgm:if: the condition by its keyword ids, and the branch's children. */
+typedef struct Oa12DiagramIf {
+  uint16_t name[OA12_DIAGRAM_TEXT_UNITS];
+  uint32_t flags; /* OA12_DIAGRAM_VAL */
+  uint32_t arg;   /* variable id */
+  uint32_t func;  /* function id */
+  uint32_t op;    /* operator id */
+  uint32_t val;   /* the value as its function and variable read it; 0 when not kept */
+  Oa12DiagramIteration iteration;
+  Oa12Array children; /* of Oa12DiagramLayoutChild */
+} Oa12DiagramIf;
+
+/* dgm:param of an algorithm. */
+typedef struct Oa12DiagramParam {
+  uint32_t type;  /* parameter id 278 to 332; 0 when absent or unknown */
+  uint32_t flags; /* OA12_DIAGRAM_VAL */
+  uint16_t val[OA12_DIAGRAM_TEXT_UNITS];
+} Oa12DiagramParam;
+
+/* dgm:alg. */
+typedef struct Oa12DiagramAlg {
+  uint32_t type;    /* algorithm id; 0 when absent or unknown */
+  Oa12Array params; /* of Oa12DiagramParam */
+} Oa12DiagramAlg;
+
+/* One dgm:constr. Factors and values are ten-thousandths. forAxis and
+ * refFor are the axis ids of ch, des and self. */
+typedef struct Oa12DiagramConstraint {
+  uint32_t flags; /* OA12_DIAGRAM_VAL */
+  uint32_t forAxis;
+  uint32_t op;
+  uint32_t ptType;
+  uint32_t refFor;
+  uint32_t refPtType;
+  uint32_t refType;
+  uint32_t type;
+  int32_t fact;
+  int32_t val; /* or OA12_DIAGRAM_INFINITE */
+  uint16_t forName[OA12_DIAGRAM_TEXT_UNITS];
+  uint16_t refForName[OA12_DIAGRAM_TEXT_UNITS];
+} Oa12DiagramConstraint;
+
+/* One dgm:rule, in ten-thousandths as constraints. */
+typedef struct Oa12DiagramRule {
+  uint32_t flags; /* OA12_DIAGRAM_VAL */
+  uint32_t forAxis;
+  uint32_t ptType;
+  uint32_t type;
+  int32_t fact;
+  int32_t max;
+  int32_t val; /* or OA12_DIAGRAM_INFINITE */
+  uint16_t forName[OA12_DIAGRAM_TEXT_UNITS];
+} Oa12DiagramRule;
+
+/* dgm:shape of a layout node. */
+typedef struct Oa12DiagramLayoutShape {
+  uint32_t flags;       /* OA12_DIAGRAM_SHAPE_RANGE_WORD */
+  uint32_t type;        /* preset id 1 to 187, OA12_DIAGRAM_SHAPE_CONN, or 0 */
+  uint32_t imageOffset; /* the r:blip part's bytes in the package stream */
+  uint32_t imageLength; /* 0 without an image */
+  uint32_t hideGeom;
+  int32_t rot; /* tenths of a degree */
+  int32_t zOrderOff;
+  Oa12Array adjustValues; /* of Oa12AV */
+} Oa12DiagramLayoutShape;
+
 /* One dgm:layoutNode. The seven words from colorLabelId to hierBranch are
  * the payload of the layout node's host record. */
 typedef struct Oa12DiagramLayoutNode {
@@ -255,6 +374,40 @@ int16_t Oa12ParseDiagramWhole(UTXMLReader *reader, Oa12DiagramRecord *diagram, O
  * nothing changes without a record or value or with a length of 0. */
 void Oa12ParseDiagramModelId(Oa12DiagramModelId *id, const uint16_t *value, uint32_t length);
 
+/* ---- the layout definition ---- */
+
+/* Readers of the layout tree under the layout definition's first
+ * dgm:layoutNode. Each is entered on its element's pushed start tag, reads
+ * through its end tag and returns 0 or a status; a status leaves what was
+ * read in the records. A layout node resolves its styleLbl against the
+ * diagram's colour and style labels and marks the labels it names used. */
+int16_t Oa12ParseDiagramLayoutNode(UTXMLReader *reader, Oa12DiagramLayoutNode *node, Oa12DiagramRecord *diagram,
+                                   Oa12Context *context);
+int16_t Oa12ParseDiagramForEach(UTXMLReader *reader, Oa12DiagramForEach *forEach, Oa12DiagramRecord *diagram,
+                                Oa12Context *context);
+/* dgm:choose with its if and else branches. */
+int16_t Oa12ParseDiagramChoose(UTXMLReader *reader, Oa12DiagramChoose *choose, Oa12DiagramRecord *diagram,
+                               Oa12Context *context);
+/* dgm:presOf: its iteration attributes; its content is skipped. */
+int16_t Oa12ParseDiagramIterAttrs(UTXMLReader *reader, Oa12DiagramIteration *iteration, Oa12Context *context);
+int16_t Oa12ParseDiagramAlg(UTXMLReader *reader, Oa12DiagramAlg *alg, Oa12Context *context);
+/* dgm:constrLst into a list of Oa12DiagramConstraint, dgm:ruleLst into one of Oa12DiagramRule. */
+int16_t Oa12ParseDiagramConstraints(UTXMLReader *reader, Oa12Array *constraints, Oa12Context *context);
+int16_t Oa12ParseDiagramRules(UTXMLReader *reader, Oa12Array *rules, Oa12Context *context);
+/* dgm:shape; its r:blip resolves against the context's part. */
+int16_t Oa12ParseDiagramShape(UTXMLReader *reader, Oa12DiagramLayoutShape *shape, Oa12Context *context);
+
+/* Appends an entry of `kind` to a child list with a zero-filled record of
+ * the kind's own, left unlocked; an unknown kind gets kind 0 and no record.
+ * 0, or 30: when the list cannot grow it stays as it was, when the record
+ * cannot be allocated the entry stays without one. */
+int16_t Oa12AddDiagramLayoutChild(Oa12Array *children, uint32_t kind);
+/* Free a node's child list, a child list with everything under it, and one
+ * value list; a second call finds nothing to free. */
+void Oa12DestroyDiagramLayoutNode(Oa12DiagramLayoutNode *node);
+void Oa12DestroyDiagramLayoutChildren(Oa12Array *children);
+void Oa12DestroyDiagramIntList(Oa12Array *list);
+
 /* Each frees what its list's elements own, then the list. */
 void Oa12DestroyDiagramColorList(Oa12DiagramColorList *list);
 void Oa12DestroyDiagramColorLabels(Oa12Array *labels);
@@ -267,9 +420,52 @@ void Oa12DestroyDiagramArray(Oa12Array *list);
 /* The kind step of a diagram shape, inside the transform group that
  * Oa12OutputShape opened and with the shape's frame in the context: a
  * diagram whose cached drawing was read with a shape goes out as that
- * drawing. The context's output state, frame and current shape are as they
- * were on return; the output never suspends. */
+ * drawing, one whose four definition parts were read goes out as its
+ * definition for the host to lay out, any other sends nothing. The
+ * context's output state, frame and current shape are as they were on
+ * return; the output never suspends. */
 void Oa12OutputDiagram(Oa12DiagramRecord *diagram, Oa12Context *context, HostFunctionTable *table);
+/* The host objects of a diagram output as its definition. */
+#define OA12_DIAGRAM_OBJECT 0x202C0010u
+#define OA12_DIAGRAM_DEFINITIONS_OBJECT 0x2D0018u
+#define OA12_DIAGRAM_POINT_OBJECT 0x2E0014u
+#define OA12_DIAGRAM_COLOR_LABEL_OBJECT 0x300000u
+#define OA12_DIAGRAM_STYLE_LABEL_OBJECT 0x310000u
+#define OA12_DIAGRAM_FILL_COLORS_OBJECT 0x320008u
+#define OA12_DIAGRAM_LINE_COLORS_OBJECT 0x330008u
+#define OA12_DIAGRAM_PARAGRAPH_MARK_OBJECT 0x340000u
+#define OA12_DIAGRAM_LAYOUT_NODE_OBJECT 0x35001Cu
+#define OA12_DIAGRAM_ALG_OBJECT 0x360004u
+#define OA12_DIAGRAM_CHOOSE_OBJECT 0x370000u
+#define OA12_DIAGRAM_IF_OBJECT 0x380000u
+#define OA12_DIAGRAM_ELSE_OBJECT 0x390000u
+#define OA12_DIAGRAM_FOREACH_OBJECT 0x3A0000u
+#define OA12_DIAGRAM_CONSTRAINT_OBJECT 0x3B0000u
+#define OA12_DIAGRAM_RULE_OBJECT 0x3C0000u
+#define OA12_DIAGRAM_PRESOF_OBJECT 0x3D0000u
+#define OA12_DIAGRAM_SHAPE_OBJECT 0x3E0000u
+
+/* The index of the first point whose model id equals `id`; -1 for a missing
+ * or empty list, an id of kind none, or no match. */
+int32_t Oa12FindDiagramPoint(Oa12Array *points, const Oa12DiagramModelId *id);
+/* One label's fill (OA12_DIAGRAM_FILL_COLORS_OBJECT) or line colours
+ * (OA12_DIAGRAM_LINE_COLORS_OBJECT) with their alphas; nothing for an empty
+ * list. */
+void Oa12OutputDiagramColorList(Oa12DiagramColorList *list, uint32_t code, Oa12Context *context,
+                                HostFunctionTable *table);
+/* A layout node with its whole subtree, and a child list's entries. */
+void Oa12OutputDiagramLayoutNode(Oa12DiagramLayoutNode *node, Oa12Context *context, HostFunctionTable *table);
+void Oa12OutputDiagramLayoutChildren(Oa12Array *children, Oa12Context *context, HostFunctionTable *table);
+/* One 4-byte property `property` per value of the list, in order. The table
+ * must be the context's copy: the host words are taken from beside it. */
+void Oa12OutputDiagramIntList(Oa12Array *list, uint32_t property, HostFunctionTable *table);
+/* The geometry of a layout shape or presentation point: a preset id's
+ * drawing record, the layout connector's, or a custom shape's paths. The
+ * table must be the context's copy. */
+void Oa12OutputDiagramShapeGeometry(uint32_t id, Oa12Array *adjustValues, Oa12Shape *shape, HostFunctionTable *table);
+/* The points of the data model, after the definitions object. */
+void Oa12OutputDiagramDataModel(Oa12DiagramRecord *diagram, Oa12Context *context, HostFunctionTable *table);
+
 /* Closes the drawing groups that end before shape `next` and opens those
  * that hold it; returns the new current group. The table must be the
  * context's copy: the host words are taken from beside it. */

@@ -432,6 +432,7 @@ typedef struct Oa12Path {
 #define OA12_TEXT_DIAGRAM 0x2000u
 #define OA12_TEXT_DIAGRAM_REPAIR 0x4000u
 #define OA12_TEXT_NUMCOL 0x8000u
+#define OA12_TEXT_ROTATION 0x10000u /* bodyRotation holds a bodyPr rot as written */
 #define OA12_TEXT_EFFECTS 0x40000000u
 #define OA12_TEXT_HAS_TEXT 0x80000000u
 
@@ -581,6 +582,10 @@ typedef struct Oa12TextData {
   int32_t textRotation;
   uint16_t textRectFlag;
   uint16_t rotateAboutCentre;
+  /* The last bodyPr rot as written (60000ths of a degree), with
+   * OA12_TEXT_ROTATION: textXfrm.rot is reduced to one turn, which loses the
+   * writers' "no rotation" values -60000000 and -120000000. */
+  int32_t bodyRotation;
 } Oa12TextData;
 
 /* ---- table cell formats ------------------------------------------------- */
@@ -671,6 +676,9 @@ typedef struct Oa12Shape {
    * them; text insets then apply unconverted too. */
   uint32_t twipsFlag;
   uint16_t textBox;
+  /* Set by the host, never by the library: a chart keeps the frame its
+   * record holds instead of taking the shape's transform at each output. */
+  uint16_t frameKept;
   Oa12Xfrm xfrm;
   uint32_t softEdgeFlags;
   int32_t softEdgeRadius; /* twips */

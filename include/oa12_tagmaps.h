@@ -52,7 +52,7 @@ struct Oa12Context;
 /* Opens the part that `part`'s relationship `relId` names on the next reader slot of the context,
  * or rewinds that slot when an earlier pass opened it. 0 with *slotIndex set; otherwise the
  * package status, the allocation status, or -1 when the reader cannot be set up. */
-int16_t Oa12OpenFileByRelId(uint32_t *slotIndex, const uint16_t *relId, PKGPart *part, struct Oa12Context *context);
+int16_t Oa12OpenFileByRelId(int32_t *slotIndex, const uint16_t *relId, PKGPart *part, struct Oa12Context *context);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,10 @@
 /* Compound files (the OLE2 structured storage that holds encrypted packages):
- * opening one over a stream, opening its named streams, and writing one. */
+ * opening one over a stream, opening its named streams, and writing one.
+ *
+ * UTCFBOpen and UTCFBWrite work through the runtime's compound-file module,
+ * libqv_ut_cfb.so, loaded the first time either is called from the folder
+ * that libqv_ut.so itself was loaded from; IO_ERR_NO_MODULE when it cannot be
+ * loaded there. UTCFBIsCompoundFile needs no module. */
 #ifndef QV_UT_CFB_H
 #define QV_UT_CFB_H
 

@@ -1,6 +1,10 @@
 /* Digests and ciphers of the runtime: MD5, SHA-1, SHA-256/384/512, AES
  * decryption, RC4 and Base64 decoding. None of them keeps state between
- * calls; every digest may write its output over its input. */
+ * calls; every digest may write its output over its input.
+ *
+ * They work through the runtime's crypto module, libqv_ut_crypto.so, loaded
+ * the first time one is called from the folder that libqv_ut.so itself was
+ * loaded from; each answers UT_CRYPTO_E_NO_MODULE when it cannot be loaded. */
 #ifndef QV_UT_CRYPTO_H
 #define QV_UT_CRYPTO_H
 
@@ -12,6 +16,9 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* Status of every function below when the crypto module cannot be loaded. */
+#define UT_CRYPTO_E_NO_MODULE 16u
 
 /* Cipher ids of UTAESDecrypt. */
 #define UT_CIPHER_AES128 26u

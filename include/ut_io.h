@@ -64,6 +64,7 @@ struct IOFILE {
 #define IO_ERR_NOTFOUND (-1006)    /* no such kind, file or entry */
 #define IO_ERR_FORMAT (-1007)      /* the data is not of the kind asked for */
 #define IO_ERR_EOF (-1008)         /* the stream ended before the data a caller needed (readers of fixed-size data) */
+#define IO_ERR_NO_MODULE (-1009)   /* a module of the runtime that the operation needs cannot be loaded */
 
 /* get-info items. */
 #define IO_INFO_NAME 6u          /* char[256]: the stream's name, NUL-terminated, at most 255 bytes */

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "host_files.h"
 #include "o12.h"
@@ -56,8 +58,8 @@ struct Outcome {
   std::string out;
 };
 
-Outcome qvdump(const std::string &args) {
-  const std::string command = std::string(QVDUMP_PATH) + " " + args + " 2>&1";
+Outcome qvdump(const std::string &args, const std::string &environment = "") {
+  const std::string command = environment + std::string(QVDUMP_PATH) + " " + args + " 2>&1";
   Outcome r{-1, ""};
   FILE *pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
@@ -81,6 +83,30 @@ TEST(O12DecryptCorpus, QvdumpPassword) {
   EXPECT_EQ(right.exitCode, 0) << right.out;
   // Decrypted, it reads as the package it was made from.
   EXPECT_EQ(right.out, qvdump("'" + testDataPath("encrypted/plain.pptx") + "'").out);
+}
+
+// The runtime finds its modules next to itself only: a copy of the runtime
+// in a folder without them cannot read compound files, or cannot decrypt
+// with the compound-file module alone, and says so.
+TEST(O12DecryptCorpus, QvdumpWithoutTheRuntimeModulesSaysSo) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/qvmoduleXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  fs::copy_file(QV_UT_PATH, folder / QV_UT_SONAME);
+  fs::copy_file(QV_FUT_PATH, folder / QV_FUT_SONAME);
+  const std::string file = "--password secret '" + testDataPath("encrypted/agile_sha1.pptx") + "'";
+  const std::string environment = "LD_LIBRARY_PATH='" + folder.string() + "' ";
+  const Outcome none = qvdump(file, environment);
+  fs::copy_file(fs::path(QV_UT_PATH).parent_path() / "libqv_ut_cfb.so", folder / "libqv_ut_cfb.so");
+  const Outcome cfbOnly = qvdump(file, environment);
+  fs::remove_all(folder);
+  EXPECT_EQ(none.exitCode, 1) << none.out;
+  EXPECT_NE(none.out.find("compound-file module (libqv_ut_cfb.so) cannot be loaded"), std::string::npos) << none.out;
+  EXPECT_EQ(cfbOnly.exitCode, 1) << cfbOnly.out;
+  EXPECT_NE(cfbOnly.out.find("crypto module (libqv_ut_crypto.so) cannot be loaded"), std::string::npos) << cfbOnly.out;
+  // With the modules in their place the same package opens.
+  EXPECT_EQ(qvdump(file).exitCode, 0);
 }
 
 TEST(O12DecryptCorpus, QvdumpOpensThemAsPlainPackages) {

@@ -234,8 +234,16 @@ TEST(ChartCategories, EachOutputStartsItsOwnTable) {
   r->preReadTextUsed = r->textBuffer.used;
   ASSERT_EQ(categories(doc, 2), 0);
   EXPECT_EQ(table(doc), "T'A' T'A'");
+  // The output start needs the chart part's reader slot; one that was never
+  // opened serves here.
+  Oa12ReaderSlot slot{};
+  Oa12Context *c = doc.context();
+  c->readerSlots = &slot;
+  c->readerSlotCount = 1;
   r->chartPartSlot = 0;
-  ASSERT_EQ(Oa12ChartStart(doc.shape(), doc.context(), &doc.context()->hostTable), 0);
+  ASSERT_EQ(Oa12ChartStart(doc.shape(), c, &c->hostTable), 0);
+  c->readerSlots = nullptr;
+  c->readerSlotCount = 0;
   EXPECT_EQ(r->categoryCount, 0u);
   EXPECT_EQ(r->textBuffer.used, 5u);
   EXPECT_EQ(r->outputFlags, OA12_CHART_OUT_DEFINE_STYLE);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "oa12_tagmaps.h"
 #include "oa12_text.h"
 #include "support_diagram.h"
+#include "support_diagram_output.h"
 #include "support_paths.h"
 #include "support_recorder.h"
 #include "support_zip.h"
@@ -148,6 +150,155 @@ TEST_F(DiagramCorpus, SmartartSimple) {
     }
   }
   EXPECT_EQ(pictures, std::vector<std::string>{"/ppt/media/image1.jpeg"});
+}
+
+// The number of elements `name` of the diagram namespace in a part's XML.
+size_t Elements(const std::string &xml, const std::string &name) {
+  const std::regex element("<dgm:" + name + "[\\s/>]");
+  return static_cast<size_t>(
+      std::distance(std::sregex_iterator(xml.begin(), xml.end(), element), std::sregex_iterator()));
+}
+
+std::string Attribute(const std::string &tag, const std::string &name) {
+  std::smatch m;
+  return std::regex_search(tag, m, std::regex("\\s" + name + "=\"([^\"]*)\"")) ? m[1].str() : std::string("\x01");
+}
+
+// A plain decimal ("-0.3262") in ten-thousandths, truncated; 0 for what is
+// no number ("NaN").
+int32_t TenThousandths(const std::string &text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string digits = text.substr(negative ? 1 : 0);
+  const size_t point = digits.find('.');
+  const std::string whole = digits.substr(0, point),
+                    fraction = point == std::string::npos ? "" : digits.substr(point + 1);
+  if ((whole + fraction).find_first_not_of("0123456789") != std::string::npos || (whole + fraction).empty()) return 0;
+  const int64_t v = std::stoll((whole.empty() ? "0" : whole) + (fraction + "0000").substr(0, 4));
+  return static_cast<int32_t>(negative ? -v : v);
+}
+
+// The texts of the node points of a data model, paragraph by paragraph.
+std::vector<std::string> NodeTexts(const std::string &data) {
+  std::vector<std::string> texts;
+  const std::regex point("<dgm:pt ([^>]*)>([\\s\\S]*?)</dgm:pt>"), paragraph("<a:p>([\\s\\S]*?)</a:p>"),
+      text("<a:t>([^<]*)</a:t>");
+  for (auto p = std::sregex_iterator(data.begin(), data.end(), point); p != std::sregex_iterator(); ++p) {
+    const std::string type = Attribute(" " + (*p)[1].str(), "type");
+    if (type != "\x01" && type != "node") continue;
+    const std::string body = (*p)[2];
+    for (auto q = std::sregex_iterator(body.begin(), body.end(), paragraph); q != std::sregex_iterator(); ++q) {
+      const std::string inside = (*q)[1];
+      std::string joined;
+      for (auto t = std::sregex_iterator(inside.begin(), inside.end(), text); t != std::sregex_iterator(); ++t)
+        joined += (*t)[1].str();
+      if (!joined.empty()) texts.push_back(joined);
+    }
+  }
+  return texts;
+}
+
+// The corpus diagrams without their cached drawing go out as their
+// definitions: the layout tree object for object as the layout part has its
+// elements, every factor and value scaled exactly, and the text of the nodes.
+TEST_F(DiagramCorpus, DefinitionsWithoutTheDrawing) {
+  const struct {
+    const char *file;
+    uint32_t layoutId;
+  } files[] = {{"SmartArt.pptx", OA12_DIAGRAM_LAYOUT_DEFAULT}, {"smartart-simple.pptx", 82}};
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.file);
+    std::string bytes;
+    if (!hostReadFile(corpusPath(f.file), bytes)) GTEST_SKIP() << "no corpus";
+    // A copy without the data model's reference to its drawing.
+    qvtest::ZipBuilder zip;
+    std::string layout, data;
+    for (qvtest::ZipPart &part : qvtest::zipParts(corpusPath(f.file), "", "")) {
+      if (part.name == "/ppt/diagrams/data1.xml") {
+        part.text = std::regex_replace(part.text, std::regex("<dsp:dataModelExt[^>]*/>"), "");
+        data = part.text;
+      }
+      if (part.name == "/ppt/diagrams/layout1.xml") layout = part.text;
+      zip.add(part.name.substr(1), part.text);
+    }
+    ASSERT_FALSE(layout.empty());
+    ASSERT_EQ(data.find("dataModelExt"), std::string::npos);
+    const std::vector<Frame> frames = drive(zip.finish());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].drawingShapes, 0u);
+    const std::vector<HostCall> &calls = frames[0].calls;
+    EXPECT_EQ(Read(frames[0]).placements, 0);
+    const std::vector<HostCall> diagram = DiagramObject(calls, OA12_DIAGRAM_OBJECT);
+    ASSERT_FALSE(diagram.empty());
+    const std::vector<HostCall> definitions = DiagramObject(diagram, OA12_DIAGRAM_DEFINITIONS_OBJECT);
+    ASSERT_FALSE(definitions.empty());
+    EXPECT_EQ(DiagramPayload(definitions.front())[0], f.layoutId);
+
+    std::map<uint32_t, size_t> objects;
+    for (const HostCall &call : definitions)
+      if (call.is(HOST_SLOT(HostBeginRecord))) ++objects[call.arg(0)];
+    const std::pair<const char *, uint32_t> tree[] = {{"layoutNode", OA12_DIAGRAM_LAYOUT_NODE_OBJECT},
+                                                      {"alg", OA12_DIAGRAM_ALG_OBJECT},
+                                                      {"choose", OA12_DIAGRAM_CHOOSE_OBJECT},
+                                                      {"if", OA12_DIAGRAM_IF_OBJECT},
+                                                      {"else", OA12_DIAGRAM_ELSE_OBJECT},
+                                                      {"forEach", OA12_DIAGRAM_FOREACH_OBJECT},
+                                                      {"constr", OA12_DIAGRAM_CONSTRAINT_OBJECT},
+                                                      {"rule", OA12_DIAGRAM_RULE_OBJECT},
+                                                      {"presOf", OA12_DIAGRAM_PRESOF_OBJECT}};
+    for (const auto &[name, code] : tree) EXPECT_EQ(objects[code], Elements(layout, name)) << name;
+    // A shape without a type sends nothing.
+    const std::regex typed("<dgm:shape [^>]*type=\"[^\"]+\"");
+    EXPECT_EQ(objects[OA12_DIAGRAM_SHAPE_OBJECT],
+              static_cast<size_t>(
+                  std::distance(std::sregex_iterator(layout.begin(), layout.end(), typed), std::sregex_iterator())));
+
+    // Factors, maxima and values of constraints and rules, in document order.
+    std::vector<std::string> expected, sent;
+    const std::regex item("<dgm:(constr|rule) [^>]*>");
+    for (auto m = std::sregex_iterator(layout.begin(), layout.end(), item); m != std::sregex_iterator(); ++m) {
+      const std::string tag = (*m)[0];
+      const std::string fact = Attribute(tag, "fact"), max = Attribute(tag, "max"), val = Attribute(tag, "val");
+      if (fact != "\x01" && TenThousandths(fact) != 0)
+        expected.push_back("352=" + std::to_string(TenThousandths(fact)));
+      if (max != "\x01" && TenThousandths(max) != 0) expected.push_back("353=" + std::to_string(TenThousandths(max)));
+      if (val != "\x01")
+        expected.push_back("344=" + std::to_string(val == "INF" ? OA12_DIAGRAM_INFINITE : TenThousandths(val)));
+    }
+    bool inside = false;
+    for (const HostCall &call : definitions) {
+      const bool item = call.arg(0) == OA12_DIAGRAM_CONSTRAINT_OBJECT || call.arg(0) == OA12_DIAGRAM_RULE_OBJECT;
+      if (call.is(HOST_SLOT(HostBeginRecord)) && item) inside = true;
+      if (call.is(HOST_SLOT(HostEndRecord)) && item) inside = false;
+      if (inside && call.is(HOST_SLOT(HostPutProperty)) &&
+          (call.arg(0) == 352 || call.arg(0) == 353 || call.arg(0) == 344))
+        sent.push_back(std::to_string(call.arg(0)) + "=" + std::to_string(static_cast<int32_t>(call.word(0))));
+    }
+    EXPECT_EQ(sent, expected);
+
+    // The text of every node, outside the paragraph marks.
+    std::vector<std::string> texts;
+    for (size_t n = 0;; ++n) {
+      const std::vector<HostCall> point = DiagramObject(diagram, OA12_DIAGRAM_POINT_OBJECT, n);
+      if (point.empty()) break;
+      std::string paragraph;
+      for (const std::string &line : DiagramTrace(point, kTraceText | kTraceAttributes)) {
+        if (line.front() == '"' && line != "\"? \"") paragraph += line.substr(1, line.size() - 2);
+        if (line != "break1") continue;
+        if (!paragraph.empty()) texts.push_back(paragraph);
+        paragraph.clear();
+      }
+    }
+    EXPECT_EQ(texts, NodeTexts(data));
+    if (f.layoutId != 82) continue;
+    // venn1 as the layout part has it.
+    const size_t counts[] = {16, 23, 32, 56, 32, 7, 267, 8, 58};
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(objects[tree[i].second], counts[i]) << tree[i].first;
+    EXPECT_EQ(Elements(layout, "shape"), 16u);
+    EXPECT_EQ(objects[OA12_DIAGRAM_SHAPE_OBJECT], 15u);
+    EXPECT_EQ(texts, (std::vector<std::string>{"abc", "def", "ghi"}));
+    // 245 values, less the NaN factors and maxima and the two zero factors, which send nothing.
+    EXPECT_EQ(expected.size(), 245u - 8 - 8 - 2);
+  }
 }
 
 // The frame's own read, as a host hands it the graphic frame of the slide:

@@ -4,7 +4,6 @@
 // it was found.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,17 +48,8 @@ struct Output {
   }
   // The drawing records and the pen and brush properties sent, in order.
   std::vector<std::string> run() {
-    Oa12Context *c = doc->context();
     host().clear();
-    frameShape.shapeKind = OA12_KIND_DIAGRAM;
-    c->currentShape = &frameShape;
-    c->outputState = OA12_OUTPUT_RUNNING;
-    c->shapeFrame = Oa12ShapeFrame{OA12_KIND_DIAGRAM, 0, 0, 0, 100, 200, 1000, 500, 0, 0, 0, 0};
-    const Oa12ShapeFrame frame = c->shapeFrame;
-    Oa12OutputDiagram(&doc->record, c, &c->hostTable);
-    EXPECT_EQ(c->currentShape, &frameShape);
-    EXPECT_EQ(c->outputState, OA12_OUTPUT_RUNNING);
-    EXPECT_EQ(std::memcmp(&c->shapeFrame, &frame, sizeof frame), 0);
+    OutputDiagramStep(*doc, frameShape);
     std::vector<std::string> out;
     for (const HostCall &call : host().calls()) {
       if (call.is(HOST_SLOT(HostPutDrawingRecord))) out.push_back(std::to_string(call.arg(0)));
@@ -228,9 +218,19 @@ TEST(DiagramDrawingOutput, BackgroundAndOutline) {
 }
 
 // Without a drawing shape, or without the drawing read, nothing is sent.
-TEST(DiagramDrawingOutput, NothingWithoutADrawing) {
+// A diagram without a drawing shape goes out as its definition when its four
+// definition parts were read, and sends nothing otherwise.
+TEST(DiagramDrawingOutput, TheDefinitionWithoutADrawing) {
   Output empty(DrawingPart("<dsp:graphicFrame/>"));
   ASSERT_EQ(empty.status, 0);
+  empty.run();
+  const std::vector<HostCall> &calls = empty.host().calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_TRUE(calls.front().is(HOST_SLOT(HostBeginRecord)) && calls.front().arg(0) == OA12_DIAGRAM_OBJECT);
+  EXPECT_TRUE(calls.back().is(HOST_SLOT(HostEndRecord)) && calls.back().arg(0) == OA12_DIAGRAM_OBJECT);
+  EXPECT_TRUE(empty.records(OA12_DR_GROUP_BEGIN).empty());
+
+  empty.doc->record.flags &= ~OA12_DIAGRAM_DEFINITION;
   EXPECT_TRUE(empty.run().empty());
   EXPECT_TRUE(empty.host().calls().empty());
   Oa12OutputDiagram(nullptr, empty.doc->context(), &empty.doc->context()->hostTable);

@@ -158,7 +158,18 @@ TEST(DiagramRead, LayoutIds) {
     EXPECT_EQ(d.parse(), c.read ? 0 : 9);
     EXPECT_EQ(d.record.layoutId, c.id);
     EXPECT_EQ((d.record.flags & OA12_DIAGRAM_DEFINITION) != 0, c.read);
-    EXPECT_EQ(d.record.flags & OA12_DIAGRAM_LAYOUT_TREE, 0u);
+    // The first layout node is the tree; a second one is passed over.
+    const bool tree = c.layout.find("<dgm:layoutNode") != std::string::npos;
+    EXPECT_EQ((d.record.flags & OA12_DIAGRAM_LAYOUT_TREE) != 0, tree);
+    if (!tree) continue;
+    const Oa12Array &children = d.record.rootLayoutNode.children;
+    ASSERT_LE(children.count, 1u);
+    if (children.count == 0) continue;
+    const auto &entry = static_cast<const Oa12DiagramLayoutChild *>(children.items)[0];
+    ASSERT_EQ(entry.kind, uint32_t{OA12_DIAGRAM_CHILD_ALG});
+    const auto *alg = static_cast<const Oa12DiagramAlg *>(SYSNativeLock(entry.record));
+    EXPECT_EQ(alg->type, 9u);  // sp
+    SYSNativeUnlock(entry.record);
   }
 }
 

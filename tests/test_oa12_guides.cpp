@@ -2,19 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "oa12_geometry.h"
+#include "oa12guides/gd_internal.h"
 
 namespace {
 
 using gd::gdShapeGuide;
 using gd::gdShapeGuideFactory;
 
-// Collects what the engine writes to a standard stream.
+// Collects what the engine writes to its standard output or error.
 class Capture {
  public:
   explicit Capture(std::ostream &stream) : stream_(stream), saved_(stream.rdbuf(text_.rdbuf())) {}
@@ -213,7 +213,7 @@ TEST(GuideOperators, TraceWritesEntryArgumentAndResultLines) {
   gdShapeGuide *inner = f.makeShapeGuide("in", "abs -2");
   (void)inner;
   gdShapeGuide *g = f.makeShapeGuide("g", "+- 5 in 1");
-  Capture out(std::cout);
+  Capture out(gd::detail::standardOutput());
   EXPECT_EQ(g->evaluate(true, 0), 6);
   EXPECT_EQ(out.text(),
             "==> g : Add Subtract : +- 5 in 1 : \n"
@@ -240,15 +240,15 @@ TEST(GuideOperators, NullArgumentsAreReportedAndGiveZero) {
   for (const Case &c : cases) {
     gdShapeGuide *g = f.makeShapeGuide("g", c.formula);
     ASSERT_NE(g, nullptr);
-    Capture err(std::cerr);
-    Capture out(std::cout);
+    Capture err(gd::detail::standardError());
+    Capture out(gd::detail::standardOutput());
     EXPECT_EQ(g->evaluate(true, 0), 0) << c.formula;
     EXPECT_EQ(err.text().rfind(c.diagnostics, 0), 0u) << err.text();
     // The entry line is written, the result line is not.
     EXPECT_EQ(out.text(), std::string("==> g : ") + g->kind + " : " + c.formula + " : \n");
   }
   auto *sub = dynamic_cast<gd::fmla3 *>(f.makeShapeGuide("g", "+- 1 2 nothing"));
-  Capture err(std::cerr);
+  Capture err(gd::detail::standardError());
   sub->evaluate(false, 0);
   std::ostringstream x, y;
   x << static_cast<const void *>(sub->x);
@@ -260,7 +260,7 @@ TEST(GuideOperators, NullArgumentsAreReportedAndGiveZero) {
   gd::fmlaPin orphan(nullptr, "p", "Pin");
   orphan.formula("pin 1 2 3");
   EXPECT_EQ(orphan.x, nullptr);
-  Capture quiet(std::cerr);
+  Capture quiet(gd::detail::standardError());
   EXPECT_EQ(orphan.evaluate(false, 0), 0);
   EXPECT_EQ(quiet.text().rfind("core/fut/oa12guides:1062: Unable to evaluate p\n", 0), 0u);
 }
@@ -271,7 +271,7 @@ TEST(GuideFactory, SerializeAndDumps) {
   gdShapeGuide *g = f.makeShapeGuide("g", "max k 4");
   std::ostringstream s;
   {
-    Capture out(std::cout);
+    Capture out(gd::detail::standardOutput());
     g->serialize(s, 1);
     EXPECT_EQ(out.text(), "\t\t 3\n\t\t 4\n");  // the arguments are evaluated with tracing
   }
@@ -289,12 +289,12 @@ TEST(GuideFactory, SerializeAndDumps) {
   root.xml(rootText);
   EXPECT_EQ(rootText.str(), "Shape Guide name:    plain\nShape Guide formula: BUILTIN: plain\n");
 
-  Capture out(std::cout);
+  Capture out(gd::detail::standardOutput());
   f.dumpShapesXML();
   EXPECT_EQ(out.text(),
             "<gdList>\n<gd name=\"g\" fmla=\"max k 4\" />\n<gd name=\"Literal\" fmla=\"val 4\" />\n"
             "<gd name=\"k\" fmla=\"3\" />\n</gdList>\n");
-  Capture dump(std::cout);
+  Capture dump(gd::detail::standardOutput());
   f.dumpShapes();
   const std::string stars =
       "********************\n********************\n********************\n"

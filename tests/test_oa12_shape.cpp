@@ -4,6 +4,7 @@
 
 #include "oa12_chart.h"
 #include "oa12_shape.h"
+#include "oa12_table.h"
 #include "support_recorder.h"
 #include "ut_mem.h"
 
@@ -235,8 +236,8 @@ TEST_F(ChartSaves, NothingIsGivenUpWhenTheStoreTakesNothing) {
   ASSERT_EQ(Oa12SaveShape(&shape, 2, &context), 0);
   ASSERT_EQ(Oa12RestoreShape(&shape, 2, &context), 0);
   // Level 2 again is not above the last saved level: the store keeps its
-  // copy and the record keeps its arrays.
-  ASSERT_EQ(Oa12SaveShape(&shape, 2, &context), 0);
+  // copy, the save says so, and the record keeps its arrays.
+  ASSERT_EQ(Oa12SaveShape(&shape, 2, &context), 15);
   Oa12ChartRecord *r = lock();
   EXPECT_NE(r->groups, nullptr);
   EXPECT_NE(r->categories, nullptr);
@@ -248,6 +249,66 @@ TEST_F(ChartSaves, NothingIsGivenUpWhenTheStoreTakesNothing) {
   r = lock();
   EXPECT_NE(r->groups, nullptr);
   unlock();
+}
+
+// Two charts at one level: the store holds the first; the second says so and
+// keeps its arrays, and a restore would not give it the first one's record.
+TEST_F(ChartSaves, EachChartComesBackAsItself) {
+  Oa12Shape other{};
+  other.shapeKind = OA12_KIND_CHART;
+  ASSERT_EQ(Oa12ChartCreate(&other), 0);
+  auto *o = static_cast<Oa12ChartRecord *>(SYSNativeLock(other.kindBlock));
+  o->chartPartSlot = 9;
+  grow(o->groupsHandle, o->groups, 1)[0].groupType = 4;
+  o->groupCount = 1;
+  SYSNativeUnlock(other.kindBlock);
+
+  ASSERT_EQ(Oa12ChartSaveData(&shape, 1, &context), 0);
+  EXPECT_EQ(Oa12ChartSaveData(&other, 1, &context), 15);
+  o = static_cast<Oa12ChartRecord *>(SYSNativeLock(other.kindBlock));
+  EXPECT_NE(o->groups, nullptr);
+  SYSNativeUnlock(other.kindBlock);
+  const SYSHANDLE kept = other.kindBlock;
+  EXPECT_EQ(Oa12ChartRestoreData(&other, 1, &context), 25);
+  EXPECT_EQ(other.kindBlock, kept);
+  o = static_cast<Oa12ChartRecord *>(SYSNativeLock(other.kindBlock));
+  EXPECT_EQ(o->chartPartSlot, 9);
+  EXPECT_EQ(o->groups[0].groupType, 4u);
+  SYSNativeUnlock(other.kindBlock);
+  ASSERT_EQ(Oa12ChartRestoreData(&shape, 1, &context), 0);
+  EXPECT_EQ(lock()->chartPartSlot, 4);
+  unlock();
+  Oa12DestroyShape(&other);
+}
+
+// A restore onto a shape of another kind frees its block by that kind; the
+// arrays that do not come back are empty, not counted.
+TEST_F(ChartSaves, RestoreOntoAnotherKindAndMissingArrays) {
+  Oa12ChartRecord *r = lock();
+  // Only the record and the groups are stored.
+  FUTFreeImp(&r->textBuffer.handle, reinterpret_cast<void **>(&r->textBuffer.units));
+  FUTFreeImp(&r->categoriesHandle, reinterpret_cast<void **>(&r->categories));
+  unlock();
+  ASSERT_EQ(Oa12ChartSaveData(&shape, 1, &context), 0);
+  Oa12Shape table{};
+  table.shapeKind = OA12_KIND_TABLE;
+  table.kindBlock = SYSNativeAlloc(sizeof(Oa12Table));
+  std::memset(SYSNativeLock(table.kindBlock), 0, sizeof(Oa12Table));
+  SYSNativeUnlock(table.kindBlock);
+  const uint64_t before = SYSNativeTestLiveBlocks();
+  context.shapeFrame.frameKind = OA12_KIND_CHART;
+  ASSERT_EQ(Oa12RestoreShape(&table, 1, &context), 0);
+  EXPECT_EQ(table.shapeKind, OA12_KIND_CHART);
+  auto *t = static_cast<Oa12ChartRecord *>(SYSNativeLock(table.kindBlock));
+  EXPECT_EQ(t->chartPartSlot, 4);
+  EXPECT_EQ(t->groupCount, 2u);
+  EXPECT_EQ(t->textBuffer.used, 0u);
+  EXPECT_EQ(t->categoryCount, 0u);
+  EXPECT_EQ(t->seriesNamePoints.count, 1u);
+  SYSNativeUnlock(table.kindBlock);
+  // The table's block went, the record and its two arrays came.
+  EXPECT_EQ(SYSNativeTestLiveBlocks(), before + 2);
+  Oa12DestroyShape(&table);
 }
 
 TEST_F(ChartSaves, SaveAndRestoreWithoutARecord) {

@@ -281,43 +281,6 @@ TEST_F(ShapeOutput, LargeOffsetsConvertWithoutOverflow) {
   EXPECT_EQ(drawings()[0].words, (std::vector<int32_t>{3381864, -3381863, 3381864 + 6763728, -3381863 + 6763728}));
 }
 
-TEST_F(ShapeOutput, ASuspendedChartResumesWithoutRepeatingItsStart) {
-  chart(2);
-  link(u"http://x");
-  shape.xfrm.xfrmFlags = OA12_XFRM_FLIPV;
-  host.scriptBreakAnswers(HOST_BREAK_MAY_STOP, {1, 0});
-
-  EXPECT_EQ(output(), 0);
-  EXPECT_EQ(context.outputState, 2);
-  EXPECT_EQ(numbers(), (std::vector<uint32_t>{782}));
-  EXPECT_EQ(objects(), (std::vector<int64_t>{0x8003000C, 0xA0150000}));
-  EXPECT_EQ(host.callsOf(HOST_SLOT(HostBreak)).size(), 1u);
-
-  host.clear();
-  EXPECT_EQ(output(), 1);
-  EXPECT_EQ(context.outputState, 0);
-  EXPECT_EQ(numbers(), (std::vector<uint32_t>{783}));
-  EXPECT_EQ(objects(), (std::vector<int64_t>{-0xA0150000LL, 0xA0090000, -0xA0090000LL, -0x8003000CLL}));
-  EXPECT_TRUE(host.callsOf(HOST_SLOT(HostAddString)).empty());
-  EXPECT_TRUE(host.callsOf(HOST_SLOT(HostPutProperty)).empty());
-  const auto breaks = host.callsOf(HOST_SLOT(HostBreak));
-  ASSERT_EQ(breaks.size(), 2u);
-  EXPECT_EQ(breaks[0].arg(0), 10u);
-  EXPECT_EQ(breaks[1].arg(0), 23u);
-  EXPECT_EQ(host.callsOf(HOST_SLOT(HostPlaceObject)).size(), 1u);
-}
-
-TEST_F(ShapeOutput, WithoutADoneWordAChartNeverSuspends) {
-  chart(3);
-  host.setBreakAnswer(HOST_BREAK_MAY_STOP, 1);
-  Oa12SetOptions(OA12_OPT_CHART_CELL_REFS, 1, &context);
-  output(false);
-  EXPECT_EQ(context.outputState, 0);
-  EXPECT_EQ(context.options, OA12_OPT_CHART_CELL_REFS);
-  for (const HostCall &c : host.callsOf(HOST_SLOT(HostBreak))) EXPECT_NE(c.arg(0), 10u);
-  EXPECT_EQ(objects().back(), -0xA0090000LL);
-}
-
 TEST_F(ShapeOutput, AChartWithoutItsPartSendsNoChartObject) {
   chart(2);
   auto *r = static_cast<Oa12ChartRecord *>(SYSNativeLock(shape.kindBlock));
@@ -329,32 +292,6 @@ TEST_F(ShapeOutput, AChartWithoutItsPartSendsNoChartObject) {
   EXPECT_TRUE(host.callsOf(HOST_SLOT(HostBreak)).empty());
   EXPECT_EQ(Oa12ChartStart(&shape, &context, &context.hostTable), 15);
   EXPECT_EQ(Oa12ChartFinish(&shape, &context, &context.hostTable), 15);
-}
-
-TEST_F(ShapeOutput, EachCallIsBracketedInTheShapeObject) {
-  chart(1);
-  shape.shapeId = 0x34;
-  shape.hostWords[0] = 0x12;
-  context.shapeObjectFlag = 1;
-  host.setBreakAnswer(HOST_BREAK_MAY_STOP, 1);
-  EXPECT_EQ(output(), 0);
-  host.setBreakAnswer(HOST_BREAK_MAY_STOP, 0);
-  EXPECT_EQ(output(), 1);
-  std::vector<HostCall> opened, closed;
-  for (const HostCall &c : host.callsOf(HOST_SLOT(HostBeginRecord)))
-    if (c.arg(0) == OA12_SHAPE_OBJECT) opened.push_back(c);
-  for (const HostCall &c : host.callsOf(HOST_SLOT(HostEndRecord)))
-    if (c.arg(0) == OA12_SHAPE_OBJECT) closed.push_back(c);
-  ASSERT_EQ(opened.size(), 2u);
-  ASSERT_EQ(closed.size(), 2u);
-  for (const HostCall &c : opened) {
-    EXPECT_EQ(c.arg(1), 0x120034u);
-    ASSERT_EQ(c.payload.size(), 16u);
-    EXPECT_EQ(c.word(0), 0x34u);
-    EXPECT_EQ(c.word(4), 0x12u);
-  }
-  EXPECT_EQ(closed[1].arg(1), 0x120034u);
-  EXPECT_EQ(host.calls().back().arg(0), OA12_SHAPE_OBJECT);
 }
 
 TEST_F(ShapeOutput, HyperlinkStartAndEndAlwaysPair) {

@@ -154,11 +154,11 @@ class ReaderSlots : public RecordingContextTest {
 TEST_F(ReaderSlots, LaterPassesRewindTheSlotsTheyMeetAgain) {
   Oa12StateSnapshot before{};
   Oa12SaveState(&before, &context);
-  uint32_t a = 99, b = 99;
+  int32_t a = 99, b = 99;
   ASSERT_EQ(Oa12OpenFileByRelId(&a, W(u"rId2"), slide, &context), 0);
   ASSERT_EQ(Oa12OpenFileByRelId(&b, W(u"rId3"), slide, &context), 0);
-  EXPECT_EQ(a, 0u);
-  EXPECT_EQ(b, 1u);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
   // The slot reader knows the library's maps and r: attributes.
   EXPECT_EQ(next(a), (Tag{0x100000, 28, 0xD0000}));
   EXPECT_EQ(next(a), (Tag{0x100000, 26, 0xD0000}));
@@ -171,8 +171,8 @@ TEST_F(ReaderSlots, LaterPassesRewindTheSlotsTheyMeetAgain) {
   Oa12RestoreState(&before, &context);
   ASSERT_EQ(Oa12OpenFileByRelId(&a, W(u"rId2"), slide, &context), 0);
   ASSERT_EQ(Oa12OpenFileByRelId(&b, W(u"rId3"), slide, &context), 0);
-  EXPECT_EQ(a, 0u);
-  EXPECT_EQ(b, 1u);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
   EXPECT_EQ(context.readerSlotCount, 2);
   EXPECT_EQ(context.readerSlots[0].part, first);  // rewound, not reopened
   EXPECT_EQ(next(a), (Tag{0x100000, 28, 0xD0000}));
@@ -182,11 +182,11 @@ TEST_F(ReaderSlots, FailuresStayWithTheirSlot) {
   Oa12StateSnapshot before{};
   Oa12SaveState(&before, &context);
   for (int pass = 0; pass < 2; ++pass) {
-    uint32_t i = 77;
+    int32_t i = 77;
     EXPECT_EQ(Oa12OpenFileByRelId(&i, W(u"rId404"), slide, &context), PKG_E_NOT_FOUND);
     EXPECT_EQ(Oa12OpenFileByRelId(&i, W(u"rId4"), slide, &context), PKG_E_EXTERNAL);
     EXPECT_EQ(Oa12OpenFileByRelId(&i, W(u"rId5"), slide, &context), PKG_E_NOT_FOUND);
-    EXPECT_EQ(i, 77u);
+    EXPECT_EQ(i, 77);
     ASSERT_EQ(Oa12OpenFileByRelId(&i, W(u"rId2"), slide, &context), 0);
     EXPECT_EQ(i, 3u);  // every call took one slot index
     Oa12RestoreState(&before, &context);
@@ -197,7 +197,7 @@ TEST_F(ReaderSlots, FailuresStayWithTheirSlot) {
 TEST_F(ReaderSlots, AFailedGrowthLeavesTheCountWithTheArray) {
   Oa12StateSnapshot before{};
   Oa12SaveState(&before, &context);
-  uint32_t i = 0;
+  int32_t i = 0;
   SYSNativeTestFailNth(SYS_NATIVE_FAIL_ALLOC | SYS_NATIVE_FAIL_REALLOC, 1);
   int16_t st = Oa12OpenFileByRelId(&i, W(u"rId2"), slide, &context);
   SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, 0);
@@ -205,12 +205,12 @@ TEST_F(ReaderSlots, AFailedGrowthLeavesTheCountWithTheArray) {
   EXPECT_EQ(context.readerSlotCount, 0);
   // The next call is past the slot that never came to be; that one stays marked as failed.
   ASSERT_EQ(Oa12OpenFileByRelId(&i, W(u"rId3"), slide, &context), 0);
-  EXPECT_EQ(i, 1u);
+  EXPECT_EQ(i, 1);
   EXPECT_EQ(context.readerSlotCount, 2);
   Oa12RestoreState(&before, &context);
   EXPECT_EQ(Oa12OpenFileByRelId(&i, W(u"rId2"), slide, &context), PKG_E_ALLOC);
   ASSERT_EQ(Oa12OpenFileByRelId(&i, W(u"rId3"), slide, &context), 0);
-  EXPECT_EQ(i, 1u);
+  EXPECT_EQ(i, 1);
   context.readerSlotCursor = -5;
   EXPECT_EQ(Oa12OpenFileByRelId(&i, W(u"rId3"), slide, &context), PKG_E_ARG);
   context.readerSlotCursor = 0;

@@ -44,8 +44,9 @@ TEST(ParseBodyPr, AttributesAndAutofit) {
   EXPECT_EQ(t.lineSpaceReduction, 48);
   const uint32_t expected = OA12_TEXT_ANCHOR | OA12_TEXT_ANCHOR_CTR | OA12_TEXT_LINS | OA12_TEXT_BINS |
                             OA12_TEXT_SPC_FIRST_LAST | OA12_TEXT_NOWRAP | OA12_TEXT_FONTSCALE | OA12_TEXT_LNSPCRED |
-                            OA12_TEXT_DIRECTION | OA12_TEXT_NUMCOL | OA12_TEXT_EFFECTS;
+                            OA12_TEXT_DIRECTION | OA12_TEXT_NUMCOL | OA12_TEXT_EFFECTS | OA12_TEXT_ROTATION;
   EXPECT_EQ(t.textFlags, expected);
+  EXPECT_EQ(t.bodyRotation, 5400000);
 }
 
 TEST(ParseBodyPr, UnknownValuesKeepWhatWasThere) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -124,6 +125,47 @@ TEST(Streams, FileStreamsReadAndWrite) {
   HIOFILE none = nullptr;
   EXPECT_EQ(IOOpen(&none, IO_OPEN_FILE, (path + ".missing").c_str(), IO_FILE_READ), IO_ERR_NOTFOUND);
   EXPECT_EQ(none, nullptr);
+}
+
+// A stream opened for reading keeps the block it last read: reads of any
+// size at any place, within a block, across blocks and past the end, deliver
+// the file's bytes.
+TEST(Streams, ReadOnlyFileStreamsReadAnywhere) {
+  const std::string path = ::testing::TempDir() + "qv_io_block_test.bin";
+  std::string bytes(200003, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) ^ (i >> 9));
+  HIOFILE w = nullptr;
+  ASSERT_EQ(IOOpen(&w, IO_OPEN_FILE, path.c_str(), IO_FILE_READ | IO_FILE_WRITE | IO_FILE_CREATE), 0);
+  uint32_t done = 0;
+  ASSERT_EQ(w->write(w, bytes.data(), static_cast<uint32_t>(bytes.size()), &done), 0);
+  w->close(w);
+
+  HIOFILE r = nullptr;
+  ASSERT_EQ(IOOpen(&r, IO_OPEN_FILE, path.c_str(), IO_FILE_READ), 0);
+  uint64_t size = 0;
+  EXPECT_EQ(r->getInfo(r, IO_INFO_SIZE, &size), 0);
+  EXPECT_EQ(size, bytes.size());
+  struct Read {
+    uint64_t at;
+    uint32_t count;
+  };
+  const Read reads[] = {{199990, 46}, {4, 2},       {65530, 12}, {0, 65536}, {70000, 100000}, {131071, 2},
+                        {5, 65540},   {200003, 10}, {0, 1},      {65535, 1}, {65536, 65536},  {10, 300000}};
+  std::vector<char> got(300000);
+  for (const Read &read : reads) {
+    SCOPED_TRACE(read.at);
+    ASSERT_EQ(r->seek(r, IO_SEEK_SET, static_cast<int64_t>(read.at)), 0);
+    uint32_t n = 0;
+    ASSERT_EQ(r->read(r, got.data(), read.count, &n), 0);
+    const size_t expected = read.at >= bytes.size() ? 0 : std::min<size_t>(read.count, bytes.size() - read.at);
+    ASSERT_EQ(n, expected);
+    EXPECT_EQ(std::string(got.data(), n), bytes.substr(std::min<size_t>(read.at, bytes.size()), n));
+    uint32_t position = 0;
+    EXPECT_EQ(r->tell(r, &position), 0);
+    EXPECT_EQ(position, read.at + n);
+  }
+  r->close(r);
+  std::remove(path.c_str());
 }
 
 TEST(Streams, UnknownKindsAndBadArguments) {

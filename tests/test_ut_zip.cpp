@@ -89,10 +89,13 @@ TEST(ZipArchive, RefusesWhatIsNoArchive) {
     EXPECT_NE(a.status, 0);
     EXPECT_EQ(a.archive, nullptr);
   }
-  // A truncated archive loses its directory and opens no more.
+  // A truncated archive loses its directory and opens no more, also when the
+  // cut leaves the end record's signature: what lies past the end is no field.
   std::string whole = qvtest::minimalPackage();
-  Archive cut(whole.substr(0, whole.size() - 30));
-  EXPECT_NE(cut.status, 0);
+  for (size_t cut : {30, 17}) {
+    Archive a(whole.substr(0, whole.size() - cut));
+    EXPECT_NE(a.status, 0) << cut;
+  }
 }
 
 TEST(ZipArchive, NamesAreGivenWithACapacity) {

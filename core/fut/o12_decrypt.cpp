@@ -184,6 +184,9 @@ extern "C" int16_t O12InitDecryption(HIOFILE compoundFile, const uint16_t *passw
   if (decrypted != nullptr) *decrypted = nullptr;
   if (compoundFile == nullptr || encryptedPackage == nullptr || range == nullptr || decrypted == nullptr)
     return static_cast<int16_t>(IO_ERR_BADARG);
+  // Every digest and cipher below comes from the runtime's crypto module.
+  uint8_t probe[16] = {};
+  if (UTMD5(probe, 0, probe) == UT_CRYPTO_E_NO_MODULE) return static_cast<int16_t>(IO_ERR_NO_MODULE);
   HIOFILE info = nullptr;
   int16_t status = o12OpenNamedStream(compoundFile, "EncryptionInfo", &info);
   if (status != 0) return status;

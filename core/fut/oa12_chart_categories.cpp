@@ -337,7 +337,7 @@ int32_t Oa12ChartGetTextRotation(const Oa12TextData *text) {
         break;
     }
   }
-  const int32_t r = text->textXfrm.rot;
+  const int32_t r = (text->textFlags & OA12_TEXT_ROTATION) ? text->bodyRotation : text->textXfrm.rot;
   if (r == 0 || r == -60000000 || r == -120000000) return 0;
   return (r / 60000) % 360;
 }

@@ -7,8 +7,13 @@
 
 #include <cstdint>
 
+#include "oa12_attr.h"
 #include "oa12_chart.h"
+#include "oa12_fill.h"
+#include "oa12_line.h"
 #include "oa12_parse_loop.h"
+#include "oa12_shape.h"
+#include "oa12_tagmaps.h"
 
 // ---- numeric data --------------------------------------------------------
 
@@ -197,6 +202,196 @@ int16_t oa12ChartReserve(SYSHANDLE *handle, T **items, Capacity *capacity, Count
   *capacity = static_cast<Capacity>(room);
   return 0;
 }
+
+// ---- reading helpers shared by the chart readers ---------------------------------
+
+// Status of a group element met before any chart group.
+constexpr int16_t kOa12ChartNoGroup = -103;
+
+inline bool oa12ChartIs(const XmlTagRecord &tag, uint32_t id) {
+  return tag.namespaceGroup == kOa12GroupChart && tag.elementId == id;
+}
+
+// The value of the chart-namespace attribute `val` of the start tag just read.
+bool oa12ChartVal(UTXMLReader *reader, Oa12Text *value);
+// `val` as a decimal, clamped to 32 bits; false when absent or not a number.
+bool oa12ChartValDecimal(UTXMLReader *reader, int32_t *value);
+// `val` as a double; false when absent or not a number.
+bool oa12ChartValDouble(UTXMLReader *reader, double *value);
+// A word of the chart boolean table ("0", "1", "false", "off", "on",
+// "true"); a word outside it counts as true.
+bool oa12ChartBooleanWord(const Oa12Text &word);
+// `val` through the boolean table; `absent` when there is none.
+bool oa12ChartValBoolean(UTXMLReader *reader, bool absent);
+
+// The group at the chart's current group index, or null when that index
+// names no group (an element outside any open group).
+inline Oa12ChartGroupRecord *oa12ChartCurrentGroup(Oa12ChartRecord *r) {
+  return r && r->groups && r->currentGroup < r->groupCount ? &r->groups[r->currentGroup] : nullptr;
+}
+
+// For the content loops: skips a child element with its content and answers
+// kOa12ChartConsumed, or the skip's status. A name no map knows is not
+// skipped (its children then come to the loop one by one).
+int32_t oa12ChartSkipChild(XmlTagRecord &tag, UTXMLReader *reader);
+
+// Runs parse() with `tag` pushed on the context's tag stack, as the DrawingML
+// parsers expect; the stack is put back to its depth whatever they return.
+template <class Parse>
+int16_t oa12ChartParsePushed(const XmlTagRecord &tag, Oa12Context *context, Parse parse) {
+  O12TagStack *stack = &context->tagStack;
+  const int32_t depth = O12TagStackDepth(stack);
+  int16_t status = O12TagStackPush(&tag, stack);
+  if (status == 0) status = parse();
+  O12TagStackTruncate(stack, depth);
+  return status;
+}
+
+// Reads an element again from the reader state saved at its start tag: the
+// reader goes there, the start tag itself is read again (so the real tag, of
+// the part's own chart namespace, is pushed), parse() reads the element, and
+// the reader goes back to where it was. The status of parse(), or of getting
+// there.
+template <class Parse>
+int16_t oa12ChartParseSaved(UTXMLReader *reader, const XmlReaderState &at, Oa12Context *context, Parse parse) {
+  XmlReaderState resume{};
+  int16_t status = UTXMLGetStateInfo(reader, &resume);
+  if (status != 0) return status;
+  status = UTXMLRestoreStateInfoEx(reader, &at);
+  XmlTagRecord tag{};
+  if (status == 0) status = UTXMLReadNextTag(reader, &tag, nullptr);
+  if (status == 0 && Oa12IsEndTag(tag)) status = UTXML_E_ARGUMENT;
+  if (status == 0) status = oa12ChartParsePushed(tag, context, parse);
+  UTXMLRestoreStateInfo(reader, &resume);
+  return status;
+}
+
+// Host calls of the chart records, with the context's host words.
+void oa12ChartRecord(Oa12ChartOutputContext *output, uint32_t number, uint32_t length, const void *payload);
+void oa12ChartProperty(Oa12ChartOutputContext *output, uint32_t number, uint32_t length, const void *payload);
+inline void oa12ChartProperty32(Oa12ChartOutputContext *output, uint32_t number, uint32_t value) {
+  oa12ChartProperty(output, number, 4, &value);
+}
+
+// The first 12 bytes of a brush.
+inline Oa12ChartBrushWords oa12ChartBrushWords(const Oa12Brush &brush) {
+  return {brush.brushStyle, brush.brushColor, brush.brushObject};
+}
+
+// ---- the passes and the element dispatcher -----------------------------------------
+
+// Hands one tag of the chart part to its handler: the pre-read for the
+// graphic frame's chart, the output of every other element.
+int16_t Oa12ChartParseElement(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOutputContext *output);
+// Skips the element of a start tag with its content; end tags and names no
+// map knows read nothing. 0 or the reader's status.
+int16_t Oa12ChartSkipElement(XmlTagRecord *tag, UTXMLReader *reader);
+// A layout element into a rectangle of twips (left, top, right, bottom) and
+// its position (0x1) and size (0x2) flags.
+int16_t Oa12ChartParseLayout(int32_t rect[4], uint32_t *flags, XmlTagRecord *tag, UTXMLReader *reader,
+                             Oa12ChartOutputContext *output);
+// The graphic frame's chart (start tag): opens and pre-reads the chart part.
+// The chart part's chart end tag (output pass): writes the axes and the
+// chart-kind words.
+int32_t Oa12ChartParseChart(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOutputContext *output);
+// Reads the chart part on the record's chart part slot, from the reader's
+// position, for what the output needs, and rewinds it there.
+int16_t oa12ChartPreRead(Oa12ChartOutputContext *output);
+// The chart space's start and end records; 0.
+int16_t Oa12ChartParseChartSpace(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOutputContext *output);
+void Oa12ChartDefaultWallFill(Oa12Shape *wall, Oa12ChartOutputContext *output);
+// Reads an axis element (pre-read) into the axis record its axId names.
+int16_t Oa12ChartParseAxis(XmlTagRecord *tag, Oa12ChartOutputContext *output);
+// Writes one axis block; 0.
+int16_t Oa12ChartOutputAxis(uint32_t index, UTXMLReader *reader, Oa12ChartOutputContext *output);
+// The chart's default text style from the chart space's text properties.
+void Oa12ChartDefaultTextStyle(Oa12CharProps *properties, Oa12ChartOutputContext *output);
+
+// ---- style defaults and colours ----------------------------------------------------
+
+// The 80-byte line record of chart area, title and label records.
+struct Oa12ChartLineRecord {
+  struct Entry {
+    uint32_t width;
+    uint32_t color;
+    uint32_t dash;
+    uint32_t zero[2];
+  } entries[4];
+};
+static_assert(sizeof(Oa12ChartLineRecord) == 80, "line record");
+
+// The chart area's record.
+constexpr uint32_t kOa12ChartAreaRecord = 1049;
+
+// The 116-byte area record of records 1042, 1049 and 1144.
+struct Oa12ChartAreaRecord {
+  int32_t rect[4];
+  Oa12ChartLineRecord line;
+  Oa12ChartBrushWords brush;
+  uint32_t backgroundColor;
+  uint32_t last;
+};
+static_assert(sizeof(Oa12ChartAreaRecord) == 116, "area record");
+
+void Oa12ChartGetStyleFill(uint16_t index, Oa12Fill *fill, Oa12ChartOutputContext *output);
+void Oa12ChartGetStyleLine(uint16_t index, Oa12Line *line, Oa12ChartOutputContext *output);
+int32_t Oa12ChartMakeLineRecord(Oa12ChartLineRecord *record, Oa12Line *line, Oa12ChartOutputContext *output);
+void Oa12ChartGetSeriesColor(uint32_t index, uint32_t count, uint16_t variant, Oa12Color *color,
+                             Oa12ChartOutputContext *output);
+// The colour variant of the chart's style number.
+uint16_t Oa12ChartColorVariant(const Oa12ChartOutputContext *output);
+void Oa12ChartDefaultSeriesFill(uint32_t index, uint32_t count, Oa12Shape *shape, Oa12ChartOutputContext *output);
+void Oa12ChartDefaultSeriesFillAlt(uint32_t index, uint32_t count, Oa12Shape *shape, Oa12ChartOutputContext *output);
+void Oa12ChartDefaultSeriesOutline(uint32_t index, uint32_t count, Oa12Shape *shape, Oa12ChartOutputContext *output);
+void Oa12ChartDefaultSeriesLine(Oa12Shape *shape, Oa12ChartOutputContext *output);
+void Oa12ChartDefaultPlotAreaFill(Oa12Shape *shape, Oa12ChartOutputContext *output);
+void Oa12ChartDefaultAreaFormat(Oa12Shape *shape, Oa12ChartOutputContext *output);
+void Oa12ChartDefaultLine(Oa12Line *line, Oa12ChartOutputContext *output);
+void Oa12ChartDefaultGridLine(Oa12Shape *shape, Oa12ChartOutputContext *output);
+// Writes the high-low lines record once per output.
+void Oa12ChartOutputHiLowLines(Oa12Line *line, Oa12ChartOutputContext *output);
+// 260 high, 261 low, 262 close, 263 open.
+uint32_t Oa12ChartStockSeriesRole(uint32_t seriesPosition, Oa12ChartOutputContext *output);
+// An area record of a shape's line and fill; background 0x2FFFFFF unless
+// the fill gives one.
+Oa12ChartAreaRecord oa12ChartAreaRecord(const int32_t rect[4], Oa12Shape *shape, bool background, uint32_t last,
+                                        Oa12ChartOutputContext *output);
+
+// ---- series -------------------------------------------------------------------------
+
+struct Oa12ChartMarker {
+  uint32_t symbol;  // 0 automatic
+  uint32_t size;    // twips
+  Oa12Shape shape;
+};
+
+// Data point flags.
+constexpr uint16_t kOa12DataPointShape = 0x1;
+constexpr uint16_t kOa12DataPointExplosion = 0x2;
+
+struct Oa12ChartDataPoint {
+  uint16_t flags;
+  int32_t idx;  // -1 until read
+  Oa12Shape shape;
+  uint32_t explosion;
+};
+
+struct Oa12ChartDataPoints {
+  SYSHANDLE handle;
+  Oa12ChartDataPoint *points;
+  uint32_t capacity;
+  uint32_t count;
+};
+
+// A series element through its end tag, with the series-end records.
+int16_t Oa12ChartParseSeries(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOutputContext *output);
+void Oa12ChartDefaultSeriesFormat(Oa12Shape *series, Oa12ChartMarker *marker, Oa12ChartOutputContext *output);
+void Oa12ChartDefaultMarkerFormat(Oa12ChartMarker *marker, Oa12ChartOutputContext *output);
+// One label cell of an entry's rich text.
+void Oa12ChartOutputRichTextCells(Oa12ChartLabelEntry *entry, uint32_t textStyleId, Oa12ChartLabelRecord *labels,
+                                  Oa12ChartOutputContext *output);
+// The per-point block of a pie or doughnut series, once per output.
+void Oa12ChartOutputDataPoints(Oa12ChartDataPoints *points, Oa12Shape *series, Oa12ChartOutputContext *output);
 
 // ---- series data: references, caches and point arrays ---------------------------
 

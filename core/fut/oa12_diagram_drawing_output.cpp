@@ -173,10 +173,12 @@ void Oa12OutputDiagram(Oa12DiagramRecord *d, Oa12Context *c, HostFunctionTable *
   if (d == nullptr || c == nullptr || t == nullptr) return;
   // A drawing read with a shape is output whether or not every definition
   // part could be read.
-  if ((d->flags & OA12_DIAGRAM_DRAWING) == 0 || d->drawingShapes.count == 0 || d->drawingShapes.items == nullptr)
-    return;
-  if ((d->flags & OA12_DIAGRAM_PREPARED) == 0) oa12PrepareDiagramDrawing(d, c);
-  OutputDrawing(d, c, t);
+  if ((d->flags & OA12_DIAGRAM_DRAWING) != 0 && d->drawingShapes.count != 0 && d->drawingShapes.items != nullptr) {
+    if ((d->flags & OA12_DIAGRAM_PREPARED) == 0) oa12PrepareDiagramDrawing(d, c);
+    OutputDrawing(d, c, t);
+  } else if ((d->flags & OA12_DIAGRAM_DEFINITION) != 0) {
+    oa12OutputDiagramDefinition(d, c, t);
+  }
 }
 
 int32_t Oa12OutputDiagramGroups(Oa12Array *groups, int32_t current, int32_t next, HostFunctionTable *t) {

@@ -150,10 +150,99 @@ int16_t oa12ReadDiagramDocument(UTXMLReader *reader, Oa12Context *context, IsRoo
 
 // Copies a value into a diagram text field: at most 47 units and a terminator.
 void oa12DiagramCopyText(uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], const Oa12Text &value);
+// The text a diagram text field holds, up to its terminator.
+Oa12Text oa12DiagramText(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS]);
+// Whether a field holds exactly `value`, and whether it begins with it; the
+// field is read unit by unit and never past its end.
+bool oa12DiagramTextEquals(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], const Oa12Text &value);
+bool oa12DiagramTextStartsWith(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], const Oa12Text &prefix);
+
+// Walks the attributes of the start tag just read in document order; visit
+// (group, name, value, value length with its terminator) answers false to
+// end the walk.
+template <class Visit>
+void oa12WalkDiagramAttributes(UTXMLReader *reader, Visit visit) {
+  for (;;) {
+    uint32_t group = 0, nameLength = 0, valueLength = 0;
+    const uint16_t *name = nullptr, *value = nullptr;
+    if (UTXMLGetNextAttribute(reader, &group, &name, &value, &nameLength, &valueLength) != UTXML_OK) return;
+    if (name == nullptr || value == nullptr || nameLength == 0 || valueLength == 0) continue;
+    if (!visit(group, Oa12Text{name, nameLength - 1}, Oa12Text{value, valueLength - 1}, valueLength)) return;
+  }
+}
+
+// ---- numbers and keywords of the layout definition ----
+
+// A decimal number as the layout definition writes it: an optional "-",
+// digits, a fraction after ".", an exponent after "E" or "e" with an
+// optional "-". It is kept exact, as its significant digits and a power of
+// ten, so that scaling it loses nothing the 32-bit result could show.
+struct Oa12DiagramDecimal {
+  bool negative = false;
+  uint64_t digits = 0;   // at most 18 significant digits
+  int32_t exponent = 0;  // the value is digits x 10^exponent
+};
+// Reads from the start of the text up to the first character that fits
+// none of the parts; text that starts with none reads as 0 ("+", "INF").
+Oa12DiagramDecimal oa12ParseDiagramDecimal(const Oa12Text &text);
+// The value times 10^power, truncated toward zero and saturated at the
+// 32-bit range.
+int32_t oa12ScaleDiagramDecimal(const Oa12DiagramDecimal &value, int32_t power);
+// Whether the value has no fractional part.
+bool oa12DiagramDecimalIsWhole(const Oa12DiagramDecimal &value);
+// An optional "-" and decimal digits up to the first other character,
+// saturated at the 32-bit range; 0 without a digit.
+int32_t oa12DiagramInteger(const Oa12Text &text);
+
+// A keyword map of the layout definition, sorted by name in byte order.
+struct Oa12DiagramKeywords {
+  const Oa12Keyword *entries;
+  size_t count;
+  // The id of a value; `otherwise` when it is not listed.
+  uint32_t find(const Oa12Text &text, uint32_t otherwise = 0) const {
+    const Oa12Keyword *found = Oa12FindKeyword(entries, count, text);
+    return found != nullptr ? found->value : otherwise;
+  }
+};
+extern const Oa12DiagramKeywords oa12DiagramAlgorithms;       // alg type
+extern const Oa12DiagramKeywords oa12DiagramVariables;        // if arg
+extern const Oa12DiagramKeywords oa12DiagramFunctions;        // if func
+extern const Oa12DiagramKeywords oa12DiagramOperators;        // if and constr op
+extern const Oa12DiagramKeywords oa12DiagramPointTypes;       // ptType lists, constr and rule ptType, refPtType
+extern const Oa12DiagramKeywords oa12DiagramHierBranch;       // varLst and if val
+extern const Oa12DiagramKeywords oa12DiagramAxes;             // axis lists
+extern const Oa12DiagramKeywords oa12DiagramRelations;        // for and refFor: ch, des, self
+extern const Oa12DiagramKeywords oa12DiagramParameters;       // param type
+extern const Oa12DiagramKeywords oa12DiagramConstraintTypes;  // constr and rule type, refType
+
+// Ids of the variable and function maps that an if's val depends on.
+enum : uint32_t {
+  kOa12DiagramVarChMax = 4,
+  kOa12DiagramVarChPref = 5,
+  kOa12DiagramVarDir = 6,
+  kOa12DiagramVarHierBranch = 7,
+  kOa12DiagramVarOrgChart = 8,
+  kOa12DiagramFuncCnt = 1,
+  kOa12DiagramFuncPos = 4,
+  kOa12DiagramFuncVar = 8,
+};
+// hierBranch of a layout node that names none, or an unlisted one.
+constexpr uint32_t kOa12DiagramHierBranchStd = 4;
+
+// How the items of a list attribute read.
+enum class Oa12DiagramItems { Number = 2, Boolean = 3, Keyword = 4 };
+// Appends the space-separated items of an attribute value to a list of
+// 32-bit values: numbers, booleans (1 for "true" and "1"), or the ids of
+// keywords in `map` (0 for one not listed; without a map nothing is added).
+// 0, or 30 when the list cannot grow (what it holds stays).
+int16_t oa12ParseDiagramList(Oa12Array *list, const Oa12Text &value, Oa12DiagramItems kind,
+                             const Oa12DiagramKeywords *map = nullptr);
 
 // Appends one zero-filled element to a diagram list. When the list cannot
-// grow, `destroy` frees what its elements own and the list itself, and the
-// append answers 30 with *element null.
+// grow the append answers 30 with *element null, and `destroy`, when given,
+// frees what its elements own and the list itself; without it the list stays
+// as it was, for its owner's teardown to free once memory is back (a
+// teardown while memory runs out could not reach what its elements own).
 int16_t oa12AppendDiagramElement(Oa12Array *list, uint32_t size, void **element, void (*destroy)(Oa12Array *));
 
 // Frees the definition: points with their shapes, connections, colour and
@@ -163,5 +252,15 @@ void oa12DestroyDiagramDefinition(Oa12DiagramRecord *diagram);
 // The one-time preparation of a drawing before its first output: the
 // repairs, and text that would vanish on its own fill.
 void oa12PrepareDiagramDrawing(Oa12DiagramRecord *diagram, Oa12Context *context);
+
+// The diagram as its definition, prepared first when it has not been yet.
+void oa12OutputDiagramDefinition(Oa12DiagramRecord *diagram, Oa12Context *context, HostFunctionTable *table);
+// A 4-byte property; a text field as a string property, nothing when empty.
+void oa12PutDiagramProperty(uint32_t property, uint32_t value, Oa12Context *context, HostFunctionTable *table);
+void oa12PutDiagramString(uint32_t property, const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], Oa12Context *context,
+                          HostFunctionTable *table);
+// The fonts of a reference that are not 0, of those whose OA12_CHAR_ bit
+// (latin, east Asian, complex script, symbol) `given` holds.
+void oa12OutputDiagramFonts(const Oa12FontRef &fonts, uint32_t given, Oa12Context *context, HostFunctionTable *table);
 
 #endif

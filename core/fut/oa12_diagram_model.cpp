@@ -66,20 +66,6 @@ const Oa12Keyword kPrSetAttributes[] = {
     {"presStyleLbl", kPresStyleLbl},
 };
 
-// Walks the attributes of the start tag just read in document order; visit
-// (group, name, value, value length with its terminator) answers false to
-// end the walk.
-template <class Visit>
-void WalkAttributes(UTXMLReader *reader, Visit visit) {
-  for (;;) {
-    uint32_t group = 0, nameLength = 0, valueLength = 0;
-    const uint16_t *name = nullptr, *value = nullptr;
-    if (UTXMLGetNextAttribute(reader, &group, &name, &value, &nameLength, &valueLength) != UTXML_OK) return;
-    if (name == nullptr || value == nullptr || nameLength == 0 || valueLength == 0) continue;
-    if (!visit(group, Oa12Text{name, nameLength - 1}, Oa12Text{value, valueLength - 1}, valueLength)) return;
-  }
-}
-
 // The custom value a prSet attribute sets, by its map value.
 int32_t *CustomValue(Oa12DiagramPoint &p, uint32_t which) {
   int32_t *const values[] = {
@@ -91,7 +77,7 @@ int32_t *CustomValue(Oa12DiagramPoint &p, uint32_t which) {
 }
 
 void ReadPrSetAttributes(UTXMLReader *reader, Oa12DiagramPoint &p) {
-  WalkAttributes(reader, [&](uint32_t group, const Oa12Text &name, const Oa12Text &value, uint32_t length) {
+  oa12WalkDiagramAttributes(reader, [&](uint32_t group, const Oa12Text &name, const Oa12Text &value, uint32_t length) {
     if (group != kOa12GroupDiagram) return true;
     const Oa12Keyword *found = Oa12FindKeyword(kPrSetAttributes, name);
     if (found == nullptr) return true;
@@ -183,7 +169,7 @@ int32_t ReadConnection(UTXMLReader *reader, Oa12DiagramRecord *d) {
   x.type = OA12_DIAGRAM_CXN_PAROF;
   x.srcOrd = x.destOrd = -1;
   // An unknown type ends the walk: what is written after it is not read.
-  WalkAttributes(reader, [&](uint32_t group, const Oa12Text &name, const Oa12Text &value, uint32_t length) {
+  oa12WalkDiagramAttributes(reader, [&](uint32_t group, const Oa12Text &name, const Oa12Text &value, uint32_t length) {
     if (group != kOa12GroupDiagram) return true;
     if (Oa12TextEquals(name, "type")) {
       const Oa12Keyword *found = Oa12FindKeyword(kConnectionTypes, value);
@@ -226,7 +212,7 @@ int16_t ReadBackground(UTXMLReader *reader, Oa12DiagramRecord *d, Oa12Context *c
 
 // dsp:dataModelExt inside the drawing extension: its relId names the drawing.
 void ReadDrawingExtension(UTXMLReader *reader, Oa12DiagramRecord *d) {
-  WalkAttributes(reader, [&](uint32_t, const Oa12Text &name, const Oa12Text &value, uint32_t) {
+  oa12WalkDiagramAttributes(reader, [&](uint32_t, const Oa12Text &name, const Oa12Text &value, uint32_t) {
     if (!Oa12TextEquals(name, "relId")) return true;
     if (value.length < 1 || value.length > kMaxRelIdUnits) return true;
     std::memset(d->drawingRelId, 0, sizeof d->drawingRelId);

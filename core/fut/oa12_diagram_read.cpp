@@ -176,10 +176,10 @@ int16_t ReadQuickStyle(UTXMLReader *reader, Oa12DiagramRecord *d, Oa12Context *c
       });
 }
 
-// The layout definition: its layout id. The tree under the first
-// dgm:layoutNode is not read; a later one's start tag is only pushed, so
-// that its children come to this loop one by one and are passed over (a
-// layoutDef among them is still a repeated root).
+// The layout definition: its layout id and the tree under the first
+// dgm:layoutNode. A later one's start tag is only pushed, so that its
+// children come to this loop one by one and are passed over (a layoutDef
+// among them is still a repeated root).
 int16_t ReadLayout(UTXMLReader *reader, Oa12DiagramRecord *d, Oa12Context *c) {
   bool nodeMet = false;
   return oa12ReadDiagramDocument(
@@ -192,7 +192,9 @@ int16_t ReadLayout(UTXMLReader *reader, Oa12DiagramRecord *d, Oa12Context *c) {
         if (!oa12IsDiagram(tag, kDgmLayoutNode)) return kOa12SkipChild;
         if (nodeMet) return 0;
         nodeMet = true;
-        return kOa12SkipChild;
+        const int16_t status = Oa12ParseDiagramLayoutNode(reader, &d->rootLayoutNode, d, c);
+        if (status == 0) d->flags |= OA12_DIAGRAM_LAYOUT_TREE;
+        return status;
       });
 }
 
@@ -245,10 +247,25 @@ void oa12DiagramCopyText(uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], const Oa12T
   if (value.units != nullptr) std::memcpy(field, value.units, units * sizeof(uint16_t));
 }
 
+Oa12Text oa12DiagramText(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS]) {
+  return {field, O12wstrnlen(field, OA12_DIAGRAM_TEXT_UNITS)};
+}
+
+bool oa12DiagramTextStartsWith(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], const Oa12Text &prefix) {
+  if (prefix.length >= OA12_DIAGRAM_TEXT_UNITS) return false;
+  for (uint32_t i = 0; i < prefix.length; ++i)
+    if (field[i] != prefix.units[i]) return false;
+  return true;
+}
+
+bool oa12DiagramTextEquals(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], const Oa12Text &value) {
+  return oa12DiagramTextStartsWith(field, value) && field[value.length] == 0;
+}
+
 int16_t oa12AppendDiagramElement(Oa12Array *list, uint32_t size, void **element, void (*destroy)(Oa12Array *)) {
   *element = nullptr;
   if (FUTArrayAppend(list, size, element) == 0) return 0;
-  destroy(list);
+  if (destroy != nullptr) destroy(list);
   return kNoMemory;
 }
 
@@ -257,8 +274,7 @@ void oa12DestroyDiagramDefinition(Oa12DiagramRecord *d) {
   Oa12DestroyDiagramArray(&d->connections);
   Oa12DestroyDiagramColorLabels(&d->colorLabels);
   Oa12DestroyDiagramStyleLabels(&d->styleLabels);
-  // The reader never fills the root node's child list.
-  FUTArrayFree(&d->rootLayoutNode.children);
+  Oa12DestroyDiagramLayoutNode(&d->rootLayoutNode);
 }
 
 extern "C" {

@@ -22,22 +22,7 @@ int32_t clampWord(int64_t v) {
   return static_cast<int32_t>(v < 0 ? 0 : (v > INT32_MAX ? INT32_MAX : v));
 }
 
-// A spacing value less the body's line-space reduction r (240ths of a line):
-// a length shrinks by the share r, a share loses r. Never below 0.
-void sendSpacing(uint32_t code, uint32_t lengthKind, uint32_t shareKind, int32_t value, int32_t r, Oa12Context *c,
-                 HostFunctionTable *t) {
-  const uint32_t word = static_cast<uint32_t>(value);
-  if ((word & OA12_SPACING_LINES) == 0) {
-    const int64_t length = static_cast<int64_t>(word) * (240 - static_cast<int64_t>(r)) / 240;
-    t->HostSetAttribute(code, lengthKind, static_cast<uint32_t>(clampWord(length)), 0, c->hostWord1, c->hostWord2);
-  } else {
-    const int64_t share = static_cast<int64_t>(word & ~OA12_SPACING_LINES) - r;
-    t->HostSetAttribute(code, shareKind, static_cast<uint32_t>(clampWord(share)), 0, c->hostWord1, c->hostWord2);
-  }
-}
-
-void sendTabStop(uint32_t kind, uint32_t decimal, int32_t position, Oa12Context *c, HostFunctionTable *t) {
-  const Oa12TabStopRecord stop{kind, decimal, 0, position};
+void sendTabStop(const Oa12TabStopRecord &stop, Oa12Context *c, HostFunctionTable *t) {
   t->HostPutTabStop(&stop, c->hostWord1, c->hostWord2);
 }
 
@@ -50,22 +35,14 @@ void sendTabs(const Oa12ParaProps &p, Oa12Context *c, HostFunctionTable *t) {
   bool marginSent = p.leftMargin <= 0;
   for (uint32_t i = 0; i < count; ++i) {
     if (!marginSent && stops[i].tabPosition > p.leftMargin) {
-      sendTabStop(1, 0, p.leftMargin, c, t);
+      sendTabStop({1, 0, 0, p.leftMargin}, c, t);
       marginSent = true;
     }
-    uint32_t kind = 1;
-    uint32_t decimal = 0;
-    if (stops[i].tabAlign == 2) {
-      kind = 4;
-      decimal = 0x2E;
-    } else if (stops[i].tabAlign == 1) {
-      kind = 3;
-    } else if (stops[i].tabAlign == 5) {
-      kind = 2;
-    }
-    sendTabStop(kind | c->tabFlags, decimal, stops[i].tabPosition, c, t);
+    Oa12TabStopRecord stop = oa12TabStopRecord(stops[i]);
+    stop.tabKind |= c->tabFlags;
+    sendTabStop(stop, c, t);
   }
-  if (count == 0) sendTabStop(1, 0, p.leftMargin, c, t);
+  if (count == 0) sendTabStop({1, 0, 0, p.leftMargin}, c, t);
   attr(kTabListEnd);
 }
 
@@ -164,6 +141,31 @@ void outputParaEnd(const Oa12CharProps &p, Oa12Context *c, HostFunctionTable *t)
 
 }  // namespace
 
+void oa12SendSpacing(uint32_t code, uint32_t lengthKind, uint32_t shareKind, int32_t value, int32_t r, Oa12Context *c,
+                     HostFunctionTable *t) {
+  const uint32_t word = static_cast<uint32_t>(value);
+  if ((word & OA12_SPACING_LINES) == 0) {
+    const int64_t length = static_cast<int64_t>(word) * (240 - static_cast<int64_t>(r)) / 240;
+    t->HostSetAttribute(code, lengthKind, static_cast<uint32_t>(clampWord(length)), 0, c->hostWord1, c->hostWord2);
+  } else {
+    const int64_t share = static_cast<int64_t>(word & ~OA12_SPACING_LINES) - r;
+    t->HostSetAttribute(code, shareKind, static_cast<uint32_t>(clampWord(share)), 0, c->hostWord1, c->hostWord2);
+  }
+}
+
+Oa12TabStopRecord oa12TabStopRecord(const Oa12TabStop &stop) {
+  switch (stop.tabAlign) {
+    case 1:
+      return {3, 0, 0, stop.tabPosition};
+    case 2:
+      return {4, 0x2E, 0, stop.tabPosition};
+    case 5:
+      return {2, 0, 0, stop.tabPosition};
+    default:
+      return {1, 0, 0, stop.tabPosition};
+  }
+}
+
 Oa12AutoNumFormat oa12AutoNumFormat(uint32_t scheme) {
   constexpr uint16_t open = '(', close = ')', period = '.';
   constexpr uint32_t lowerLetters = 0x20002, upperLetters = 0x10002, lowerRoman = 0x20003, upperRoman = 0x10003;
@@ -230,9 +232,9 @@ void Oa12BeginParaProps(Oa12ParaProps *props, Oa12Context *c, HostFunctionTable 
   attr(kIndent, 1, 0, static_cast<uint32_t>(p.rightMargin));
   attr(kIndent, 2, 0, static_cast<uint32_t>(clampWord(static_cast<int64_t>(p.leftMargin) + p.firstIndent)));
   attr(kDefaultTab, static_cast<uint32_t>(p.defaultTab), 0, 0);
-  sendSpacing(kSpaceBefore, 1, 2, p.spaceBefore, r, c, t);
-  sendSpacing(kSpaceAfter, 1, 2, p.spaceAfter, r, c, t);
-  sendSpacing(kLineSpacing, 3, 4, p.lineSpacing, r, c, t);
+  oa12SendSpacing(kSpaceBefore, 1, 2, p.spaceBefore, r, c, t);
+  oa12SendSpacing(kSpaceAfter, 1, 2, p.spaceAfter, r, c, t);
+  oa12SendSpacing(kLineSpacing, 3, 4, p.lineSpacing, r, c, t);
   attr(kRightToLeft, (p.paraFlags & OA12_PARA_RTL) != 0 ? 1 : 0, 0, 0);
   sendTabs(p, c, t);
 }

@@ -12,16 +12,23 @@
 #include "oa12_frame.h"
 #include "oa12_steps.h"
 
-// A range of the package: the locator id first when the host set one, for
-// media as for pictures, so that the host can tell which package it lies in.
+// The locator id goes first when the host set one, for media as for
+// pictures, so that the host can tell which package the range lies in.
 void oa12PutPackageRange(HostFunctionTable *t, HostWord w1, HostWord w2, const Oa12PackageLocation &where,
                          uint32_t *referenceWord, uint32_t start, uint32_t length, bool hasWord, uint32_t word) {
   t->HostSetReference(referenceWord, w1, w2);
-  if (where.locatorId != 0xFFFFFFFFu) t->HostPutReference(OA12_REF_ITEM, OA12_REF_LOCATOR, where.locatorId, 0, w1, w2);
+  if (where.locatorId != OA12_NO_PACKAGE_LOCATOR)
+    t->HostPutReference(OA12_REF_ITEM, OA12_REF_LOCATOR, where.locatorId, 0, w1, w2);
   t->HostPutReference(OA12_REF_ITEM, where.encrypted ? OA12_REF_RANGE_ENCRYPTED : OA12_REF_RANGE, start, length, w1,
                       w2);
   if (hasWord) t->HostPutReference(OA12_REF_ITEM, OA12_REF_RANGE_WORD, word, 0, w1, w2);
   t->HostPutReference(OA12_REF_END, 0, 0, 0, w1, w2);
+}
+
+void oa12PutPackageRange(Oa12Context *c, HostFunctionTable *t, uint32_t *referenceWord, uint32_t start, uint32_t length,
+                         bool hasWord, uint32_t word) {
+  const Oa12PackageLocation where{c->packageLocatorId, c->encrypted != 0};
+  oa12PutPackageRange(t, c->hostWord1, c->hostWord2, where, referenceWord, start, length, hasWord, word);
 }
 
 namespace {
@@ -65,8 +72,7 @@ struct Host {
 };
 
 void PutRange(const Host &h, uint32_t *referenceWord, uint32_t start, uint32_t length, bool hasWord, uint32_t word) {
-  const Oa12PackageLocation where{h.c.packageLocatorId, h.c.encrypted != 0};
-  oa12PutPackageRange(&h.t, h.c.hostWord1, h.c.hostWord2, where, referenceWord, start, length, hasWord, word);
+  oa12PutPackageRange(&h.c, &h.t, referenceWord, start, length, hasWord, word);
 }
 
 // A linked picture: the target before the first '#', and the fragment after it.

@@ -30,8 +30,7 @@ int16_t createSlot(Oa12Context *c, uint32_t index) {
 
 }  // namespace
 
-extern "C" int16_t Oa12OpenFileByRelId(uint32_t *slotIndex, const uint16_t *relId, PKGPart *part,
-                                       Oa12Context *context) {
+extern "C" int16_t Oa12OpenFileByRelId(int32_t *slotIndex, const uint16_t *relId, PKGPart *part, Oa12Context *context) {
   if (slotIndex == nullptr || context == nullptr || context->readerSlotCursor < 0 || context->readerSlotCount < 0)
     return PKG_E_ARG;
   uint32_t i = static_cast<uint32_t>(context->readerSlotCursor);
@@ -40,7 +39,7 @@ extern "C" int16_t Oa12OpenFileByRelId(uint32_t *slotIndex, const uint16_t *relI
   if (i < static_cast<uint32_t>(context->readerSlotCount)) {
     Oa12ReaderSlot &slot = context->readerSlots[i];
     if (slot.openStatus != 0) return static_cast<int16_t>(slot.openStatus);
-    *slotIndex = i;
+    *slotIndex = static_cast<int32_t>(i);
     UTXMLRestoreStateInfo(&slot.reader, &slot.startState);
     return 0;
   }
@@ -52,7 +51,7 @@ extern "C" int16_t Oa12OpenFileByRelId(uint32_t *slotIndex, const uint16_t *relI
     slot.openStatus = static_cast<uint16_t>(st);
     return st;
   }
-  *slotIndex = i;
+  *slotIndex = static_cast<int32_t>(i);
   slot.reserved = -1;
   if (UTXMLInit(&slot.reader, PKGGetHIOFILE(slot.part)) != 0 || Oa12AddTagMaps(&slot.reader) != 0 ||
       Oa12RegisterMaps(&slot.reader, kSlotOnlyMaps, 1) != 0) {

@@ -22,8 +22,10 @@ void destroyPaths(Oa12Array &list) {
   FUTArrayFree(&list);
 }
 
-// Frees what a kind block owns and the block itself.
-void destroyKindBlock(Oa12Shape &s) {
+}  // namespace
+
+void oa12DestroyKindBlock(Oa12Shape *shape) {
+  Oa12Shape &s = *shape;
   if (s.shapeKind == OA12_KIND_CHART) {
     Oa12ChartDestroy(&s);
   } else if (s.shapeKind == OA12_KIND_TABLE || s.shapeKind == OA12_KIND_DIAGRAM) {
@@ -39,6 +41,8 @@ void destroyKindBlock(Oa12Shape &s) {
   SYSNativeFree(s.kindBlock);
   s.kindBlock = 0;
 }
+
+namespace {
 
 // The kind, flags and the ten transform words travel through the context's
 // frame, as stored (EMU unless the shape holds its group's child coordinates).
@@ -63,7 +67,7 @@ extern "C" void Oa12DestroyShape(Oa12Shape *s) {
   Oa12DestroyVideo(&s->video);
   SYSNativeFree(s->descrHandle);
   SYSNativeFree(s->nameHandle);
-  if (s->kindBlock) destroyKindBlock(*s);
+  if (s->kindBlock) oa12DestroyKindBlock(s);
   std::memset(s, 0, sizeof *s);
 }
 
@@ -102,8 +106,15 @@ extern "C" int16_t Oa12SaveShape(Oa12Shape *s, uint16_t level, Oa12Context *c) {
 }
 
 extern "C" int16_t Oa12RestoreShape(Oa12Shape *s, uint16_t level, Oa12Context *c) {
-  s->shapeKind = c->shapeFrame.frameKind;
   s->shapeFlags = c->shapeFrame.frameFlags;
   std::memcpy(&s->xfrm, frameTransform(*c), sizeof s->xfrm);
-  return s->shapeKind == OA12_KIND_CHART ? Oa12ChartRestoreData(s, level, c) : kNothingRestored;
+  if (c->shapeFrame.frameKind != OA12_KIND_CHART) {
+    s->shapeKind = c->shapeFrame.frameKind;
+    return kNothingRestored;
+  }
+  // The chart restore frees a block of another kind by the kind it still
+  // carries; when no record comes back, a block of another kind keeps its kind.
+  const int16_t status = Oa12ChartRestoreData(s, level, c);
+  if (s->kindBlock == 0 || status == 0) s->shapeKind = OA12_KIND_CHART;
+  return status;
 }

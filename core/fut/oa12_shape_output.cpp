@@ -10,15 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kPresetArc = 19;
-constexpr uint32_t kPresetEllipse = 64;
-constexpr uint32_t kPresetLine = 121;
-constexpr uint32_t kPresetLineInv = 122;
-constexpr uint32_t kPresetPieWedge = 137;
-constexpr uint32_t kPresetRect = 143;
-constexpr uint32_t kPresetRoundRect = 153;
-constexpr uint32_t kPresetStraightConnector = 171;
-
 constexpr int32_t kArcStartDefault = 16200000;
 constexpr int32_t kAngleMax = 21599999;
 constexpr int32_t kRoundRectDefault = 16667;

@@ -4,6 +4,16 @@
 
 #include "oa12_shape.h"
 
+// The presets drawn as primitives of their own.
+constexpr uint32_t kPresetArc = 19;
+constexpr uint32_t kPresetEllipse = 64;
+constexpr uint32_t kPresetLine = 121;
+constexpr uint32_t kPresetLineInv = 122;
+constexpr uint32_t kPresetPieWedge = 137;
+constexpr uint32_t kPresetRect = 143;
+constexpr uint32_t kPresetRoundRect = 153;
+constexpr uint32_t kPresetStraightConnector = 171;
+
 // Drawing-record number of a preset id (1 to 187), 0 for any other id.
 uint32_t oa12PresetRecordNumber(uint32_t presetId);
 

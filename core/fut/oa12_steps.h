@@ -22,6 +22,8 @@ void oa12DestroyTableContent(void *table);
 // zero-filled table whose style index is -1; 30 when it cannot be made) and
 // reads a:tbl, just pushed, through its end tag into it.
 int16_t oa12ParseTableBlock(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context);
+// Frees what a shape's kind block owns, by the shape's kind, and the block.
+void oa12DestroyKindBlock(Oa12Shape *shape);
 // Destroys every table style of the context and frees the array.
 void oa12DestroyTableStyles(Oa12Context *context);
 

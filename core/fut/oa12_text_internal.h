@@ -56,6 +56,28 @@ const Oa12TextData *oa12CurrentBody(const Oa12Context *context, uint32_t bit);
 bool oa12ResolveTextColor(const Oa12Color &colour, Oa12Context *context, uint32_t *out);
 // A size scaled by the current shape's body font scale, when it has one.
 int32_t oa12ScaledFontSize(int32_t size, const Oa12Context *context);
+// The shift of super- and subscript in twips: thousandths of the font size,
+// in 64 bits and within what a host word holds.
+uint32_t oa12BaselineShift(const Oa12CharProps &props);
+// Super- or subscript on with its shift, or both off, when the run gives a baseline.
+void oa12BeginBaseline(const Oa12CharProps &props, Oa12Context *context, HostFunctionTable *table);
+// Sends a spacing value less the body's line-space reduction r (240ths of a
+// line) as attribute `code`: a length shrinks by the share r, a share loses
+// r; never below 0.
+void oa12SendSpacing(uint32_t code, uint32_t lengthKind, uint32_t shareKind, int32_t value, int32_t r,
+                     Oa12Context *context, HostFunctionTable *table);
+// A tab stop as the host receives it, before the context's tab flags.
+Oa12TabStopRecord oa12TabStopRecord(const Oa12TabStop &stop);
+// Whether a run's hyperlink goes out: an internal or external link with a
+// target. Its start and its end are sent on this same test, so that they pair.
+bool oa12SendsHyperlink(const Oa12Hyperlink &link);
+// The slide number in place of a slide-number field.
+void oa12OutputSlideNumber(Oa12Context *context, HostFunctionTable *table);
+// Text in slices of at most 2048 units; tabs and CR-LF pairs go as special
+// characters between slices.
+void oa12OutputRunText(const Oa12RunText &text, Oa12Context *context, HostFunctionTable *table);
+// Switches off again the toggles that a run's attributes switched on.
+void oa12EndCharProps(const Oa12CharProps &props, Oa12Context *context, HostFunctionTable *table);
 // One character to the host.
 void oa12OutputChar(uint16_t character, Oa12Context *context, HostFunctionTable *table);
 // A run with its hyperlink, attributes, content and the attributes switched off again.

@@ -33,20 +33,37 @@ bool underlined(const Oa12CharProps &p) {
   return has(p, OA12_CHAR_HYPERLINK) || styled(p, OA12_STYLE_UNDERLINE);
 }
 
-// The shift of super- and subscript in twips: thousandths of the font size,
-// in 64 bits and within what a host word holds.
-uint32_t baselineShift(const Oa12CharProps &p) {
+}  // namespace
+
+uint32_t oa12BaselineShift(const Oa12CharProps &p) {
   const int64_t b = p.baseline < 0 ? -static_cast<int64_t>(p.baseline) : p.baseline;
   const int64_t shift = b * p.fontSize / 1000;
   return static_cast<uint32_t>(shift < 0 ? 0 : (shift > INT32_MAX ? INT32_MAX : shift));
 }
 
-bool sendsHyperlink(const Oa12Hyperlink &link) {
+void oa12BeginBaseline(const Oa12CharProps &p, Oa12Context *c, HostFunctionTable *t) {
+  if (!has(p, OA12_CHAR_BASELINE)) return;
+  const auto attr = [&](uint32_t code, uint32_t a, uint32_t b) {
+    t->HostSetAttribute(code, a, b, 0, c->hostWord1, c->hostWord2);
+  };
+  if (p.baseline > 0) {
+    attr(kToggle, 11, 1);
+    attr(kBaselineShift, 0, oa12BaselineShift(p));
+  } else if (p.baseline < 0) {
+    attr(kToggle, 10, 1);
+    attr(kBaselineShift, 1, oa12BaselineShift(p));
+  } else {
+    attr(kToggle, 11, 0);
+    attr(kToggle, 10, 0);
+  }
+}
+
+bool oa12SendsHyperlink(const Oa12Hyperlink &link) {
   return (link.linkKind == OA12_LINK_INTERNAL || link.linkKind == OA12_LINK_EXTERNAL) && link.target != nullptr &&
          link.targetLength != 0 && link.target[0] != 0;
 }
 
-void outputSlideNumber(Oa12Context *c, HostFunctionTable *t) {
+void oa12OutputSlideNumber(Oa12Context *c, HostFunctionTable *t) {
   const uint32_t length = O12ltowstr(static_cast<int32_t>(c->slideNumber), c->textBuffer, OA12_TEXT_BUFFER_UNITS);
   uint16_t *buffer = nullptr;
   t->HostGetCharBuffer(&buffer, length, c->hostWord1, c->hostWord2);
@@ -58,9 +75,7 @@ void outputSlideNumber(Oa12Context *c, HostFunctionTable *t) {
   t->HostPutCharBuffer(length, HOST_CHARSET_UTF16, c->hostWord1, c->hostWord2);
 }
 
-// Text in slices of at most 2048 units; tabs and CR-LF pairs go as special
-// characters between slices.
-void outputText(const Oa12RunText &text, Oa12Context *c, HostFunctionTable *t) {
+void oa12OutputRunText(const Oa12RunText &text, Oa12Context *c, HostFunctionTable *t) {
   const uint16_t *units = text.text;
   uint32_t start = 0;
   const auto flush = [&](uint32_t end) {
@@ -84,12 +99,14 @@ void outputText(const Oa12RunText &text, Oa12Context *c, HostFunctionTable *t) {
   flush(text.textLength);
 }
 
+namespace {
+
 void outputContent(const Oa12Run &run, Oa12Context *c, HostFunctionTable *t) {
   const auto special = [&](uint32_t code) { t->HostPutSpecialChar(code, c->hostWord1, c->hostWord2); };
   if (run.runKind == OA12_RUN_BREAK) {
     special(kSpecialLineBreak);
   } else if (run.fieldType == 1) {
-    outputSlideNumber(c, t);
+    oa12OutputSlideNumber(c, t);
   } else if (run.fieldType >= 2 && run.fieldType <= 11) {
     special(kSpecialDate);
     if (run.fieldType >= 10) {
@@ -101,12 +118,13 @@ void outputContent(const Oa12Run &run, Oa12Context *c, HostFunctionTable *t) {
   } else if (run.runText.textLength == 0 || run.runText.text == nullptr) {
     oa12OutputChar(0x20, c, t);
   } else {
-    outputText(run.runText, c, t);
+    oa12OutputRunText(run.runText, c, t);
   }
 }
 
-// Switches off again what the run's attributes switched on.
-void endCharProps(const Oa12CharProps &p, Oa12Context *c, HostFunctionTable *t) {
+}  // namespace
+
+void oa12EndCharProps(const Oa12CharProps &p, Oa12Context *c, HostFunctionTable *t) {
   const auto attr = [&](uint32_t code, uint32_t a, uint32_t b) {
     t->HostSetAttribute(code, a, b, 0, c->hostWord1, c->hostWord2);
   };
@@ -125,8 +143,6 @@ void endCharProps(const Oa12CharProps &p, Oa12Context *c, HostFunctionTable *t) 
     attr(kToggle, 10, 0);
   }
 }
-
-}  // namespace
 
 const Oa12TextData *oa12CurrentBody(const Oa12Context *c, uint32_t bit) {
   const Oa12Shape *shape = c != nullptr ? c->currentShape : nullptr;
@@ -152,11 +168,11 @@ void oa12OutputChar(uint16_t character, Oa12Context *c, HostFunctionTable *t) {
 }
 
 void oa12OutputRun(Oa12Run &run, Oa12Context *c, HostFunctionTable *t) {
-  const bool link = sendsHyperlink(run.charProps.hyperlink);
+  const bool link = oa12SendsHyperlink(run.charProps.hyperlink);
   if (link) Oa12OutputHyperlink(&run.charProps.hyperlink, c, t);
   Oa12BeginCharProps(&run.charProps, c, t);
   outputContent(run, c, t);
-  endCharProps(run.charProps, c, t);
+  oa12EndCharProps(run.charProps, c, t);
   if (link) t->HostEndRecord(OA12_HYPERLINK_OBJECT, 0xFFFFFFFFu, c->hostWord1, c->hostWord2);
 }
 
@@ -191,18 +207,7 @@ void Oa12BeginCharProps(Oa12CharProps *props, Oa12Context *c, HostFunctionTable 
     t->HostPutReference(kSpacingReference, v >= 0 ? 1 : 2, static_cast<uint32_t>(v >= 0 ? v : -v), 0, c->hostWord1,
                         c->hostWord2);
   }
-  if (has(p, OA12_CHAR_BASELINE)) {
-    if (p.baseline > 0) {
-      attr(kToggle, 11, 1);
-      attr(kBaselineShift, 0, baselineShift(p));
-    } else if (p.baseline < 0) {
-      attr(kToggle, 10, 1);
-      attr(kBaselineShift, 1, baselineShift(p));
-    } else {
-      attr(kToggle, 11, 0);
-      attr(kToggle, 10, 0);
-    }
-  }
+  oa12BeginBaseline(p, c, t);
   uint32_t colour = 0;
   Oa12GetTextColor(&colour, props, c);
   t->HostSetColor(0, colour, c->hostWord1, c->hostWord2);

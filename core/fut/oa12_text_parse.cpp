@@ -77,6 +77,8 @@ void readBodyAttributes(UTXMLReader *reader, Oa12TextData *text) {
     // Kept as an angle within one turn either way, so that hostile values
     // cannot overflow the sum; the frame output brings it into one turn.
     text->textXfrm.rot = static_cast<int32_t>((static_cast<int64_t>(text->textXfrm.rot) + v) % OA12_ROT_FULL);
+    text->bodyRotation = v;
+    text->textFlags |= OA12_TEXT_ROTATION;
   }
   if (Oa12AttrNumber(reader, "numCol", &v) && v >= 2 && v <= 16) {
     text->columnCount = static_cast<uint32_t>(v);

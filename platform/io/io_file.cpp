@@ -1,9 +1,15 @@
 // File streams (IOOpen IO_OPEN_FILE): positioned reads and writes on a file
-// descriptor, so that no stdio buffer sits between a write and a read.
+// descriptor, so that no stdio buffer sits between a write and a read. A
+// stream opened for reading only keeps the last block it read: the zip reader
+// asks for a few bytes at a time here and there, and a system call for each
+// would cost more than the bytes.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "io/io_fd.h"
@@ -11,8 +17,16 @@
 
 namespace {
 
+// Reads of a block or more go straight to the caller: entries are inflated from 16 KiB reads.
+constexpr uint32_t kBlock = 16384;
+
 struct FileStream : IOStreamBase {
   int fd = -1;
+  // Read-only streams: the size when it was opened, the block last read and where it lies in the file.
+  uint64_t size = 0;
+  std::unique_ptr<char[]> block;
+  uint64_t blockStart = 0;
+  uint32_t blockLength = 0;
 };
 
 FileStream *self(HIOFILE stream) {
@@ -21,6 +35,11 @@ FileStream *self(HIOFILE stream) {
 
 int32_t sizeOf(const IOStreamBase *stream, uint64_t *size) {
   return ioFdSize(static_cast<const FileStream *>(stream)->fd, size);
+}
+
+int32_t sizeAtOpen(const IOStreamBase *stream, uint64_t *size) {
+  *size = static_cast<const FileStream *>(stream)->size;
+  return 0;
 }
 
 int32_t closeStream(HIOFILE stream) {
@@ -36,6 +55,44 @@ int32_t readStream(HIOFILE stream, void *buffer, uint32_t count, uint32_t *count
   const int32_t status = ioFdReadAt(s->fd, s->position, buffer, count, countRead);
   s->position += *countRead;
   return status;
+}
+
+// Reads of a read-only stream: from the block where it holds them, the
+// block read afresh where it does not, and large reads straight from the file.
+int32_t readBuffered(HIOFILE stream, void *buffer, uint32_t count, uint32_t *countRead) {
+  if (stream == nullptr || countRead == nullptr || (buffer == nullptr && count != 0)) return IO_ERR_BADARG;
+  FileStream *s = self(stream);
+  *countRead = 0;
+  auto *out = static_cast<char *>(buffer);
+  while (*countRead < count) {
+    const uint64_t at = s->position;
+    if (at >= s->blockStart && at - s->blockStart < s->blockLength) {
+      const uint32_t offset = static_cast<uint32_t>(at - s->blockStart);
+      const uint32_t n = std::min(count - *countRead, s->blockLength - offset);
+      std::memcpy(out + *countRead, s->block.get() + offset, n);
+      *countRead += n;
+      s->position += n;
+      continue;
+    }
+    const uint32_t left = count - *countRead;
+    if (left >= kBlock) {
+      uint32_t got = 0;
+      const int32_t status = ioFdReadAt(s->fd, at, out + *countRead, left, &got);
+      *countRead += got;
+      s->position += got;
+      return status;
+    }
+    if (s->block == nullptr) {
+      s->block.reset(new (std::nothrow) char[kBlock]);
+      if (s->block == nullptr) return IO_ERR_NOMEM;
+    }
+    s->blockStart = at;
+    s->blockLength = 0;
+    const int32_t status = ioFdReadAt(s->fd, at, s->block.get(), kBlock, &s->blockLength);
+    if (status != 0) return status;
+    if (s->blockLength == 0) break;  // the end of the file
+  }
+  return 0;
 }
 
 int32_t writeStream(HIOFILE stream, const void *buffer, uint32_t count, uint32_t *countWritten) {
@@ -59,10 +116,14 @@ int32_t openFile(HIOFILE *handle, uint32_t, const void *spec, uint32_t flags) {
     close(fd);
     return IO_ERR_NOMEM;
   }
-  ioInitBase(s, sizeOf, path);
+  ioInitBase(s, writable ? sizeOf : sizeAtOpen, path);
   s->fd = fd;
+  if (!writable && ioFdSize(fd, &s->size) != 0) {
+    closeStream(s);
+    return IO_ERR_SYSTEM;
+  }
   s->close = closeStream;
-  s->read = readStream;
+  s->read = writable ? readStream : readBuffered;
   if (writable) s->write = writeStream;
   *handle = s;
   return 0;

@@ -1,6 +1,6 @@
 #include "io/zip_reader.h"
 
-#include <minizip/unzip.h>
+#include <string.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,75 +9,59 @@ namespace qv {
 namespace zip {
 namespace {
 
-// minizip reads the directory through these callbacks; the position is ours, so that archives
-// past 4 GiB work whatever the source stream can tell. It asks for a few bytes at a time (one
-// field of a header), so small reads are served from a window read ahead from the source.
-struct IoState {
-  ZipSource *source = nullptr;
-  uint64_t pos = 0;
-  bool error = false;
-  uint64_t windowStart = 0;
-  size_t windowSize = 0;
-  unsigned char window[4096] = {};
-};
+// Reads little-endian fields one after the other at a position of its own, so
+// that archives past 4 GiB work whatever the source stream can tell. Fields
+// are a few bytes each, here and there: they are served from a window read
+// ahead from the source. A read that fails or meets the end leaves the reader
+// failed, and every later field reads 0.
+class FieldReader {
+ public:
+  explicit FieldReader(ZipSource *source) : source_(source) {}
 
-voidpf ioOpen(voidpf opaque, const void *, int) {
-  return opaque;
-}
-uLong ioRead(voidpf, voidpf stream, void *buf, uLong size) {
-  auto *s = static_cast<IoState *>(stream);
-  size_t got = 0;
-  const bool inWindow = s->pos >= s->windowStart && s->pos - s->windowStart < s->windowSize;
-  if (size < sizeof s->window && !inWindow) {
-    size_t filled = 0;
-    if (!s->source->readAt(s->pos, s->window, sizeof s->window, &filled)) {
-      s->error = true;
-      return 0;
+  void seek(uint64_t pos) { pos_ = pos; }
+  void skip(uint64_t bytes) { pos_ += bytes; }
+  uint64_t position() const { return pos_; }
+  bool failed() const { return failed_; }
+  void clearFailure() { failed_ = false; }
+
+  uint64_t field(int bytes) {
+    unsigned char b[8] = {};
+    if (!read(b, static_cast<size_t>(bytes))) return 0;
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[i];
+    return v;
+  }
+
+  bool read(void *out, size_t n) {
+    if (!window(pos_, n)) {
+      size_t got = 0;
+      if (!source_->readAt(pos_, out, n, &got) || got != n) return failed_ = true, false;
+    } else {
+      std::memcpy(out, window_ + (pos_ - windowStart_), n);
     }
-    s->windowStart = s->pos;
-    s->windowSize = filled;
+    pos_ += n;
+    return true;
   }
-  if (s->pos >= s->windowStart && s->pos - s->windowStart < s->windowSize) {
-    const size_t at = static_cast<size_t>(s->pos - s->windowStart);
-    got = std::min<size_t>(size, s->windowSize - at);
-    std::memcpy(buf, s->window + at, got);
-    // What the window lacks of the request is read straight from the source.
-    size_t more = 0;
-    if (got < size && !s->source->readAt(s->pos + got, static_cast<unsigned char *>(buf) + got, size - got, &more)) {
-      s->error = true;
-      return 0;
-    }
-    got += more;
-  } else if (!s->source->readAt(s->pos, buf, size, &got)) {
-    s->error = true;
-    return 0;
+
+ private:
+  // Whether the window holds the n bytes at pos, after reading it there when it did not.
+  bool window(uint64_t pos, size_t n) {
+    if (n > sizeof window_) return false;
+    if (pos >= windowStart_ && pos - windowStart_ + n <= windowSize_) return true;
+    size_t got = 0;
+    if (!source_->readAt(pos, window_, sizeof window_, &got)) return false;
+    windowStart_ = pos;
+    windowSize_ = got;
+    return n <= got;
   }
-  s->pos += got;
-  return static_cast<uLong>(got);
-}
-uLong ioWrite(voidpf, voidpf, const void *, uLong) {
-  return 0;
-}
-ZPOS64_T ioTell(voidpf, voidpf stream) {
-  return static_cast<IoState *>(stream)->pos;
-}
-long ioSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-  auto *s = static_cast<IoState *>(stream);
-  uint64_t base = 0;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
-    base = s->pos;
-  } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
-    if (!s->source->size(&base)) return -1;
-  }
-  s->pos = base + offset;
-  return 0;
-}
-int ioClose(voidpf, voidpf) {
-  return 0;
-}
-int ioError(voidpf, voidpf stream) {
-  return static_cast<IoState *>(stream)->error ? 1 : 0;
-}
+
+  ZipSource *source_;
+  uint64_t pos_ = 0;
+  bool failed_ = false;
+  uint64_t windowStart_ = 0;
+  size_t windowSize_ = 0;
+  unsigned char window_[4096];
+};
 
 // Some writers separate the folders of entry names with backslashes ("xl\\workbook.xml"); a part name
 // has none, so a backslash is a slash wherever the archive names or finds an entry.
@@ -95,92 +79,174 @@ std::string foldAscii(const std::string &s) {
   return r;
 }
 
-uint32_t littleEndian(const unsigned char *p, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kZip64EndSignature = 0x06064b50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr uint32_t kDirectorySignature = 0x02014b50;
+constexpr uint32_t kLocalSignature = 0x04034b50;
+constexpr uint64_t kDirectoryRecordSize = 46;
+constexpr uint64_t kLocalHeaderSize = 30;
+constexpr uint32_t kMax32 = 0xFFFFFFFFu;
+// How far from the end the end records are looked for: the end record's comment is at most this long.
+constexpr uint64_t kEndSearch = 0xFFFF;
+
+constexpr uint16_t kFlagEncrypted = 0x1;
+constexpr uint16_t kFlagDataDescriptor = 0x8;
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = 8;
+constexpr uint16_t kMethodBzip2 = 12;
+
+// The last place within the archive's last 64 KiB where the signature begins,
+// looked for block by block from the end; 0 when there is none (an end
+// record at offset 0 counts as none: an archive of no entries, which the
+// caller tells apart).
+uint64_t findBackwards(ZipSource *source, uint64_t size, uint32_t signature) {
+  constexpr size_t kStep = 1024;
+  const unsigned char sig[4] = {static_cast<unsigned char>(signature), static_cast<unsigned char>(signature >> 8),
+                                static_cast<unsigned char>(signature >> 16),
+                                static_cast<unsigned char>(signature >> 24)};
+  const uint64_t reach = std::min(kEndSearch, size);
+  unsigned char block[kStep + 4];
+  for (uint64_t back = 4; back < reach;) {
+    back = std::min(back + kStep, reach);
+    const uint64_t at = size - back;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof block, size - at));
+    size_t got = 0;
+    if (!source->readAt(at, block, n, &got) || got != n) return 0;
+    // Blocks overlap by the signature's length less one, so none is missed between two.
+    for (size_t end = n - 3; end > 0;) {
+      const auto *p = static_cast<const unsigned char *>(memrchr(block, sig[0], end));
+      if (p == nullptr) break;
+      const size_t i = static_cast<size_t>(p - block);
+      if (std::memcmp(p, sig, 4) == 0) return at + i;
+      end = i;
+    }
+  }
+  return 0;
+}
+
+// The zip64 end record that a zip64 locator names, or 0.
+uint64_t findZip64End(ZipSource *source, uint64_t size) {
+  const uint64_t locator = findBackwards(source, size, kZip64LocatorSignature);
+  if (locator == 0) return 0;
+  FieldReader r(source);
+  r.seek(locator + 4);
+  const uint64_t disk = r.field(4), record = r.field(8), disks = r.field(4);
+  if (r.failed() || disk != 0 || disks != 1) return 0;
+  r.seek(record);
+  return r.field(4) == kZip64EndSignature && !r.failed() ? record : 0;
 }
 
 // An archive of no entries is its end-of-directory record alone (and the record's comment), at
-// offset 0, which minizip takes for "no directory found".
+// offset 0, which the search for the record takes for "no directory found".
 bool holdsNoEntries(ZipSource *source) {
-  unsigned char end[22];
-  size_t got = 0;
+  FieldReader r(source);
   uint64_t size = 0;
-  if (!source->size(&size) || !source->readAt(0, end, sizeof end, &got) || got != sizeof end) return false;
-  // Signature, then disk numbers, entry counts, directory size and offset, all zero.
-  if (littleEndian(end, 4) != 0x06054b50) return false;
-  for (size_t i = 4; i < 20; ++i)
-    if (end[i] != 0) return false;
-  return size == sizeof end + littleEndian(end + 20, 2);
+  if (!source->size(&size)) return false;
+  if (r.field(4) != kEndSignature) return false;
+  // Disk numbers, entry counts, directory size and offset, all zero.
+  for (int i = 0; i < 4; ++i)
+    if (r.field(2) != 0) return false;
+  if (r.field(4) != 0 || r.field(4) != 0) return false;
+  const uint64_t comment = r.field(2);
+  return !r.failed() && size == 22 + comment;
 }
 
-constexpr uint16_t kFlagEncrypted = 0x1;
-constexpr uint16_t kMethodStored = 0;
-constexpr uint16_t kMethodDeflated = 8;
-
-}  // namespace
-
-struct ArchiveIo {
-  IoState state;
-  zlib_filefunc64_def def;
+// Where the directory lies, from the end records.
+struct Directory {
+  uint64_t entries = 0;  // 0xFFFF in a classic end record: as many as read one after another
+  uint64_t offset = 0;   // the directory's first record, where the archive's own offsets start
+  uint64_t shift = 0;    // bytes before the archive (a self-extractor's stub)
+  bool zip64 = false;
 };
 
-Archive::~Archive() {
-  if (unz_) unzClose(static_cast<unzFile>(unz_));
-  delete static_cast<ArchiveIo *>(io_);
+bool readDirectory(ZipSource *source, Directory *d) {
+  uint64_t size = 0;
+  if (!source->size(&size)) return false;
+  // The two end records hold the same fields, the zip64 one wider, after a
+  // record size and versions of its own. (The classic one ends with the
+  // length of the archive's comment, which nothing needs: an archive cut
+  // short there still opens.)
+  uint64_t end = findZip64End(source, size);
+  d->zip64 = end != 0;
+  if (!d->zip64 && (end = findBackwards(source, size, kEndSignature)) == 0) return false;
+  const int number = d->zip64 ? 4 : 2, count = d->zip64 ? 8 : 2, place = d->zip64 ? 8 : 4;
+  FieldReader r(source);
+  r.seek(end + (d->zip64 ? 4 + 8 + 2 + 2 : 4));
+  const uint64_t disk = r.field(number), diskOfDirectory = r.field(number), entriesHere = r.field(count);
+  d->entries = r.field(count);
+  const uint64_t bytes = r.field(place);
+  d->offset = r.field(place);
+  // One disk, whole; the directory ends where the end records begin.
+  if (r.failed() || disk != 0 || diskOfDirectory != 0 || entriesHere != d->entries) return false;
+  if (end < d->offset + bytes) return false;
+  d->shift = end - (d->offset + bytes);
+  return true;
 }
+
+// One directory record at the reader's position; the reader is left after
+// its name and extra field. False when it is no record or cannot be read whole.
+bool readRecord(FieldReader &r, EntryInfo *e, uint64_t *length) {
+  if (r.field(4) != kDirectorySignature || r.failed()) return false;
+  r.skip(4);  // versions
+  e->flags = static_cast<uint16_t>(r.field(2));
+  e->method = static_cast<uint16_t>(r.field(2));
+  r.skip(4);  // time and date
+  e->crc = static_cast<uint32_t>(r.field(4));
+  e->compressedSize = r.field(4);
+  e->size = r.field(4);
+  e->nameLength = static_cast<uint16_t>(r.field(2));
+  const uint64_t extra = r.field(2), comment = r.field(2);
+  r.skip(2 + 2 + 4);  // disk, internal and external attributes
+  e->localHeader = r.field(4);
+  std::string name(e->nameLength, '\0');
+  if (r.failed() || (e->nameLength != 0 && !r.read(&name[0], name.size()))) return false;
+  e->name = std::move(name);
+  // Zip64 sizes and offset take the place of the fields that hold 0xFFFFFFFF,
+  // in that order; other extra blocks are passed over. An extra field that
+  // runs past the end of the file ends there: the record stands, as it does
+  // for the readers that take such archives.
+  for (uint64_t seen = 0; seen < extra && !r.failed();) {
+    const uint64_t id = r.field(2), bytes = r.field(2);
+    if (id == 1) {
+      if (e->size == kMax32) e->size = r.field(8);
+      if (e->compressedSize == kMax32) e->compressedSize = r.field(8);
+      if (e->localHeader == kMax32) e->localHeader = r.field(8);
+    } else {
+      r.skip(bytes);
+    }
+    seen += 4 + bytes;
+  }
+  r.clearFailure();
+  *length = kDirectoryRecordSize + e->nameLength + extra + comment;
+  return true;
+}
+
+}  // namespace
 
 std::unique_ptr<Archive> Archive::open(ZipSource *source) {
   if (!source) return nullptr;
   std::unique_ptr<Archive> a(new Archive());
   a->source_ = source;
-  auto *io = new ArchiveIo{};
-  io->state.source = source;
-  a->io_ = io;
-  io->def.zopen64_file = ioOpen;
-  io->def.zread_file = ioRead;
-  io->def.zwrite_file = ioWrite;
-  io->def.ztell64_file = ioTell;
-  io->def.zseek64_file = ioSeek;
-  io->def.zclose_file = ioClose;
-  io->def.zerror_file = ioError;
-  io->def.opaque = &io->state;
-  unzFile u = unzOpen2_64("package", &io->def);
-  if (!u) return holdsNoEntries(source) ? std::move(a) : nullptr;
-  a->unz_ = u;
-  unz_global_info64 global;
-  if (unzGetGlobalInfo64(u, &global) != UNZ_OK) return nullptr;
-  // A directory of no entries has no first one to go to.
-  if (global.number_entry == 0) return a;
-  int err = unzGoToFirstFile(u);
-  while (err == UNZ_OK) {
-    // One directory read gives the header and a name of usual length; a longer one is read again.
-    unz_file_info64 fi;
-    char shortName[256];
-    if (unzGetCurrentFileInfo64(u, &fi, shortName, sizeof shortName, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
-    std::string name(shortName, std::min<size_t>(fi.size_filename, sizeof shortName));
-    if (fi.size_filename > sizeof shortName) {
-      name.assign(fi.size_filename, '\0');
-      if (unzGetCurrentFileInfo64(u, &fi, &name[0], fi.size_filename, nullptr, 0, nullptr, 0) != UNZ_OK) return nullptr;
-    }
-    unz64_file_pos pos;
-    if (unzGetFilePos64(u, &pos) != UNZ_OK) return nullptr;
+  Directory d;
+  if (!readDirectory(source, &d)) return holdsNoEntries(source) ? std::move(a) : nullptr;
+  a->shift_ = d.shift;
+  FieldReader r(source);
+  // A classic end record counts 0xFFFF for as many entries as there are: read
+  // records until one fails, which makes the archive damaged all the same.
+  const bool counted = d.zip64 || d.entries != 0xFFFF;
+  uint64_t at = d.offset;
+  for (uint64_t i = 0; !counted || i < d.entries; ++i) {
     EntryInfo e;
-    e.name = slashed(name);
-    e.dirPos = pos.pos_in_zip_directory;
-    e.dirIndex = pos.num_of_file;
-    e.compressedSize = fi.compressed_size;
-    e.size = fi.uncompressed_size;
-    e.crc = static_cast<uint32_t>(fi.crc);
-    e.method = static_cast<uint16_t>(fi.compression_method);
-    e.flags = static_cast<uint16_t>(fi.flag);
+    uint64_t length = 0;
+    r.seek(at + d.shift);
+    if (!readRecord(r, &e, &length)) return nullptr;
+    at += length;
+    e.name = slashed(e.name);
     // The first of two names that differ only in case (or slashes) wins, as the lookup must pick one.
-    a->byName_.emplace(foldAscii(name), a->entries_.size());
+    a->byName_.emplace(foldAscii(e.name), a->entries_.size());
     a->entries_.push_back(std::move(e));
-    err = unzGoToNextFile(u);
   }
-  if (err != UNZ_END_OF_LIST_OF_FILE && !(err == UNZ_OK)) return nullptr;
   return a;
 }
 
@@ -191,14 +257,25 @@ const EntryInfo *Archive::find(const std::string &name) const {
 
 bool Archive::dataStart(const EntryInfo *entry, uint64_t *out) {
   if (!entry->dataStartKnown) {
-    unzFile u = static_cast<unzFile>(unz_);
-    unz64_file_pos pos{entry->dirPos, entry->dirIndex};
-    // Raw open: only the local header is read, nothing is inflated.
-    if (unzGoToFilePos64(u, &pos) != UNZ_OK) return false;
-    int method = 0, level = 0;
-    if (unzOpenCurrentFile2(u, &method, &level, 1) != UNZ_OK) return false;
-    entry->dataStart = unzGetCurrentFileZStreamPos64(u);
-    unzCloseCurrentFile(u);
+    // The local header must agree with the directory: its method, and unless
+    // a data descriptor follows the data, its checksum and sizes (zip64 ones
+    // aside), and the length of its name.
+    FieldReader r(source_);
+    r.seek(entry->localHeader + shift_);
+    if (r.field(4) != kLocalSignature) return false;
+    r.skip(2);  // version
+    const uint64_t flags = r.field(2), method = r.field(2);
+    r.skip(4);  // time and date
+    const uint64_t crc = r.field(4), compressed = r.field(4), size = r.field(4);
+    const uint64_t nameLength = r.field(2), extra = r.field(2);
+    const bool described = (flags & kFlagDataDescriptor) != 0;
+    if (r.failed() || method != entry->method ||
+        (method != kMethodStored && method != kMethodDeflated && method != kMethodBzip2) ||
+        (!described && crc != entry->crc) ||
+        (!described && compressed != kMax32 && compressed != entry->compressedSize) ||
+        (!described && size != kMax32 && size != entry->size) || nameLength != entry->nameLength)
+      return false;
+    entry->dataStart = entry->localHeader + shift_ + kLocalHeaderSize + nameLength + extra;
     entry->dataStartKnown = true;
   }
   *out = entry->dataStart;
@@ -215,17 +292,23 @@ bool EntryReader::supported(const EntryInfo *entry) {
   return entry->method == kMethodDeflated;
 }
 
-std::unique_ptr<EntryReader> EntryReader::open(Archive *archive, const EntryInfo *entry) {
-  if (!archive || !supported(entry)) return nullptr;
+bool EntryReader::usable(Archive *archive, const EntryInfo *entry, uint64_t *start) {
+  uint64_t total = 0;
+  return archive && supported(entry) && archive->dataStart(entry, start) && archive->source()->size(&total) &&
+         *start <= total && entry->compressedSize <= total - *start;
+}
+
+std::unique_ptr<EntryReader> EntryReader::open(Archive *archive, const EntryInfo *entry,
+                                               std::unique_ptr<EntryReader> spare) {
+  uint64_t start = 0;
+  if (!usable(archive, entry, &start)) return nullptr;
   // Default-initialised: the 16 KiB input buffer is always filled before it is read.
-  std::unique_ptr<EntryReader> r(new EntryReader);
+  std::unique_ptr<EntryReader> r = spare != nullptr ? std::move(spare) : std::unique_ptr<EntryReader>(new EntryReader);
   r->archive_ = archive;
   r->entry_ = entry;
-  if (!archive->dataStart(entry, &r->start_)) return nullptr;
-  uint64_t total = 0;
-  if (!archive->source()->size(&total) || r->start_ > total || entry->compressedSize > total - r->start_)
-    return nullptr;
-  if (entry->method == kMethodDeflated) {
+  r->start_ = start;
+  if (!r->rewind()) return nullptr;
+  if (entry->method == kMethodDeflated && !r->zinit_) {
     if (inflateInit2(&r->z_, -MAX_WBITS) != Z_OK) return nullptr;
     r->zinit_ = true;
   }

@@ -1,5 +1,8 @@
 // The zip directory and entry decoding behind the archive and entry streams. Knows nothing of
 // HIOFILE: it reads the package bytes through a ZipSource so that the stream glue stays thin.
+// The directory is read as minizip reads it (the same end-record search, the
+// same checks of a record and of a local header), without its cost: one
+// read of each record, not two field by field.
 #ifndef QV_PLATFORM_ZIP_READER_H
 #define QV_PLATFORM_ZIP_READER_H
 
@@ -25,11 +28,12 @@ class ZipSource {
 };
 
 struct EntryInfo {
-  std::string name;                   // as stored (UTF-8 or the archive's own bytes), backslashes as slashes
-  uint64_t dirPos = 0, dirIndex = 0;  // minizip's position of the entry in the central directory
+  std::string name;          // as stored (UTF-8 or the archive's own bytes), backslashes as slashes
+  uint64_t localHeader = 0;  // the offset of its local header, as the directory gives it
   uint64_t compressedSize = 0, size = 0;
   uint32_t crc = 0;
   uint16_t method = 0, flags = 0;
+  uint16_t nameLength = 0;  // as the directory stores it; the local header must agree
   // Offset of the first data byte in the package; found on first use (local header read).
   mutable uint64_t dataStart = 0;
   mutable bool dataStartKnown = false;
@@ -37,7 +41,6 @@ struct EntryInfo {
 
 class Archive {
  public:
-  ~Archive();
   // Reads the central directory; null when the bytes are no zip archive or its directory is damaged.
   static std::unique_ptr<Archive> open(ZipSource *source);
 
@@ -53,8 +56,7 @@ class Archive {
  private:
   Archive() = default;
   ZipSource *source_ = nullptr;
-  void *unz_ = nullptr;
-  void *io_ = nullptr;
+  uint64_t shift_ = 0;  // bytes before the archive in the package stream
   std::vector<EntryInfo> entries_;
   std::unordered_map<std::string, size_t> byName_;
 };
@@ -65,8 +67,14 @@ class EntryReader {
   ~EntryReader();
   // Whether open() can take the entry: not encrypted, stored or deflated.
   static bool supported(const EntryInfo *entry);
-  // Null for an unsupported entry, or one whose data lies outside the package.
-  static std::unique_ptr<EntryReader> open(Archive *archive, const EntryInfo *entry);
+  // Whether open() will take the entry: supported, its local header agreeing
+  // with the directory and its data inside the package, which starts at *start.
+  static bool usable(Archive *archive, const EntryInfo *entry, uint64_t *start);
+  // Null for an entry that is not usable. A reader that is done with another
+  // entry may be handed in as `spare`: its buffers and inflate state are
+  // taken over rather than made afresh.
+  static std::unique_ptr<EntryReader> open(Archive *archive, const EntryInfo *entry,
+                                           std::unique_ptr<EntryReader> spare = nullptr);
   // 0, or nonzero for damaged data; *got < n only at the end of the entry.
   int read(void *buf, size_t n, size_t *got);
   bool rewind();

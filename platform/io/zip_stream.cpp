@@ -49,6 +49,9 @@ struct ZipPackage {
   explicit ZipPackage(HIOFILE s) : source(s) {}
   StreamSource source;
   std::unique_ptr<Archive> archive;
+  // The reader of an entry stream that is done, for the next entry read: parts are read one
+  // after another, and each would otherwise make its buffers and inflate state afresh.
+  std::unique_ptr<EntryReader> spare;
 };
 
 int32_t writeName(const std::string &name, uint32_t item, void *out) {
@@ -153,7 +156,8 @@ struct EntryStream : IOStreamBase {
   std::shared_ptr<ZipPackage> package;
   std::string entryName;
   std::vector<const EntryInfo *> pieces;
-  // Only the piece being read holds a reader, so that many pieces cost no more memory than one.
+  // Only the piece being read holds a reader, made when it is first read, so that many pieces
+  // cost no more memory than one and an entry opened only to be asked about costs none.
   std::unique_ptr<EntryReader> reader;
   uint64_t total = 0;
   size_t current = 0;     // piece being read
@@ -165,8 +169,16 @@ int32_t entrySize(const IOStreamBase *s, uint64_t *size) {
   return 0;
 }
 
+// Keeps a reader that is done for the package's next entry.
+void spare(EntryStream *e) {
+  if (e->reader != nullptr && e->package->spare == nullptr) e->package->spare = std::move(e->reader);
+  e->reader.reset();
+}
+
 int32_t entryClose(HIOFILE s) {
-  delete static_cast<EntryStream *>(s);
+  auto *e = static_cast<EntryStream *>(s);
+  spare(e);
+  delete e;
   return 0;
 }
 
@@ -174,8 +186,8 @@ int32_t entryClose(HIOFILE s) {
 bool startPiece(EntryStream *e, size_t i) {
   e->current = i;
   if (i == 0 && e->reader && e->reader->entry() == e->pieces[0]) return e->reader->rewind();
-  e->reader = EntryReader::open(e->package->archive.get(), e->pieces[i]);
-  return e->reader != nullptr;
+  spare(e);
+  return true;
 }
 
 int32_t rewindEntry(EntryStream *e) {
@@ -187,6 +199,8 @@ int32_t rewindEntry(EntryStream *e) {
 int32_t readOn(EntryStream *e, unsigned char *dst, uint64_t n, uint64_t *got) {
   *got = 0;
   while (*got < n && e->current < e->pieces.size()) {
+    if (!e->reader)
+      e->reader = EntryReader::open(e->package->archive.get(), e->pieces[e->current], std::move(e->package->spare));
     if (!e->reader) return IO_ERR_FORMAT;
     EntryReader &r = *e->reader;
     if (r.position() == r.size()) {
@@ -227,6 +241,8 @@ int32_t entryRead(HIOFILE s, void *buffer, uint32_t count, uint32_t *countRead) 
   int32_t st = readOn(e, static_cast<unsigned char *>(buffer), std::min<uint64_t>(count, e->total - e->position), &got);
   e->position += got;
   *countRead = static_cast<uint32_t>(got);
+  // Read to its end and checked: the reader goes to the next entry (parts stay open long after).
+  if (st == 0 && e->produced == e->total) spare(e);
   return st;
 }
 
@@ -266,7 +282,8 @@ int32_t makeEntryStream(HIOFILE *handle, const std::shared_ptr<ZipPackage> &pack
     s->total += info->size;
   }
   s->pieces = entries;
-  if (!startPiece(s.get(), 0)) return IO_ERR_UNSUPPORTED;
+  uint64_t start = 0;
+  if (!EntryReader::usable(package->archive.get(), entries[0], &start)) return IO_ERR_UNSUPPORTED;
   *handle = s.release();
   return 0;
 }

@@ -1,13 +1,16 @@
-// The parsed part behind a pull reader: the pugixml tree flattened into the
-// events the reader delivers, with the namespace of every element and of every
-// prefixed attribute resolved once, so that reading never walks the tree or
-// the declarations again. Tag maps attach to the document's URIs, so a map
-// registered at any time applies to every tag.
+// The parsed part behind a pull reader: the pugixml tree, walked in place. A
+// reader's position is a node and what of it is being delivered (its start
+// tag, its end tag, or the text that begins at it), so moving on, saving and
+// restoring never copy the tree into anything else. Namespaces are resolved
+// as the walk enters elements, from the declarations in scope; which elements
+// declare any is known from one scan of the bytes before the parse.
 #ifndef QV_XML_DOCUMENT_H
 #define QV_XML_DOCUMENT_H
 
 #include <cstdint>
+#include <memory>
 #include <pugixml.hpp>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,39 +19,42 @@
 
 namespace qvxml {
 
-enum class EventKind : uint32_t {
+enum class Phase : uint32_t {
   DocumentStart,  // before the first event; never delivered
-  Start,
-  End,
-  Text,       // delivered as a text event
-  QuietText,  // white space beside elements: readable as content, never an event
-  Final,      // end of the document or the fault that stopped the parse
+  Start,          // the start tag of `node`
+  End,            // its end tag
+  Text,           // the text that begins at `node` (adjacent character data and CDATA make one)
+  Final,          // the end of the document or the fault that stopped the parse
 };
 
-// A namespace index that names no URI of the document.
+// Where a walk stands. `depth` counts the elements that are open there: for a
+// start or end tag the element's own depth (1 for the root), for text the
+// depth of the element that holds it (0 outside the root).
+struct Position {
+  pugi::xml_node_struct *node = nullptr;
+  Phase phase = Phase::DocumentStart;
+  uint32_t depth = 0;
+};
+
+// A namespace index that names no URI.
 constexpr uint32_t kNoNamespace = 0xFFFFFFFFu;
 
-struct Event {
-  void *node;     // pugi::xml_node_struct of the element, or the first node of the text
-  uint32_t link;  // Start: its namespace; End: its Start; text: the Start of its element (0 none)
-  uint32_t bits;  // kind in the low 3 bits; Start: where its prefixed attributes' namespaces begin (0 none)
-  EventKind kind() const { return static_cast<EventKind>(bits & 7); }
-  uint32_t attributes() const { return bits >> 3; }
-};
-
-// A registered namespace with its tag map, hashed by local name.
-struct Binding {
-  bool registered = false;
-  uint32_t key = 0;
-  uint32_t group = 0;
-  const XmlTagMapEntry *table = nullptr;
-  uint32_t count = 0;
-  std::vector<uint32_t> slots;  // open addressing: entry index + 1, 0 empty
-
-  Binding() = default;
-  Binding(uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count);
+// A tag map registered for a namespace, looked up by local name.
+class Binding {
+ public:
+  Binding(uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count)
+      : key_(key), group_(group), table_(table), count_(count) {}
+  uint32_t key() const { return key_; }
+  uint32_t group() const { return group_; }
   // The element id of a local name, UTXML_UNKNOWN_ID when the map lacks it.
   uint32_t Find(const char *local) const;
+
+ private:
+  uint32_t key_, group_;
+  const XmlTagMapEntry *table_;
+  uint32_t count_;
+  // Built on the first lookup, so that the maps of namespaces a part never uses cost nothing.
+  mutable std::vector<uint32_t> slots_;  // open addressing: entry index + 1, 0 empty
 };
 
 class Document {
@@ -56,36 +62,71 @@ class Document {
   // Parses `size` bytes that were allocated with malloc; the document takes
   // them over whatever happens. Throws std::bad_alloc.
   void Load(void *bytes, size_t size);
-
-  const std::vector<Event> &events() const { return events_; }
   int16_t finalStatus() const { return finalStatus_; }
 
-  // The namespace of the k-th prefixed attribute (declarations not counted) of a start tag.
-  uint32_t AttributeNamespace(const Event &start, uint32_t k) const {
-    const size_t at = static_cast<size_t>(start.attributes()) + k;
-    return start.attributes() && at < attributeNs_.size() ? attributeNs_[at] : kNoNamespace;
-  }
-  const Binding *binding(uint32_t ns) const { return ns < bindings_.size() ? &bindings_[ns] : nullptr; }
-  // Registers a map for every URI of the document equal to `uri`.
-  void Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count);
-  // Byte offset in the parsed text where event `index` begins (an end tag:
+  // The walk, in document order, with the text that is no event (white space
+  // beside elements, text outside the root) included.
+  Position Next(const Position &at) const;
+  // Text that is delivered as no event.
+  bool IsQuiet(const Position &text) const;
+  // Byte offset in the parsed text where the position begins (an end tag:
   // where what follows it begins).
-  uint64_t Position(uint32_t index) const;
+  uint64_t Offset(Position at) const;
+
+  // Whether the element (of that name) may carry namespace declarations:
+  // false only when the scan before the parse found none among its attributes.
+  bool MayDeclare(const pugi::xml_node &element, const char *name) const;
+
+  // The index of a URI, the same for every spelling of it in the document and in registrations.
+  uint32_t Intern(const char *uri);
+  // The map registered for a namespace index, or null.
+  const Binding *BindingOf(uint32_t ns);
+  // Registers a map for a URI, replacing what was registered for it.
+  void Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count);
+  // Counts the registrations, so that what was looked up under older ones is looked up again.
+  uint64_t generation() const { return generation_; }
 
  private:
-  uint32_t Intern(const char *uri);
+  Position Enter(pugi::xml_node node, uint32_t depth) const;
+  Position Leave(pugi::xml_node element, uint32_t depth) const;
+  bool OpenAtFault(const pugi::xml_node &element, uint32_t depth) const;
 
   pugi::xml_document tree_;
-  std::vector<Event> events_;
-  std::vector<uint32_t> attributeNs_;                    // [0] unused
-  std::unordered_map<std::string_view, uint32_t> uris_;  // strings inside the tree
-  std::vector<Binding> bindings_;                        // one per URI
   uint64_t size_ = 0;
   int16_t finalStatus_ = UTXML_E_SYNTAX;
+  // After a fault: the elements on the last path of the tree, by depth; they get no end tag.
+  std::vector<pugi::xml_node_struct *> openAtFault_;
+  // Offsets of "xmlns" in the bytes as parsed in place; all elements may declare when the parse
+  // had to convert the text to another buffer.
+  const char *text_ = nullptr;
+  std::vector<uint32_t> declarations_;
+  bool declarationsKnown_ = false;
+  mutable size_t nextDeclaration_ = 0;  // where MayDeclare's last search ended
+
+  // The URIs the document declares, as the tree spells them, each with the
+  // registration found for it under the registrations of `generation`.
+  struct Namespace {
+    std::string_view uri;
+    uint64_t generation = ~0ull;
+    uint32_t registration = 0;  // index + 1 into registrations_, 0 none
+  };
+  std::unordered_map<std::string_view, uint32_t> uris_;
+  std::vector<Namespace> namespaces_;
+  // The maps registered, a URI once, in the order first registered; their
+  // URIs are kept in one text, since the caller's need not outlive the call.
+  struct Registration {
+    size_t uri, length;  // where the URI lies in registeredUris_
+    Binding binding;
+  };
+  std::vector<Registration> registrations_;
+  std::string registeredUris_;
+  uint64_t generation_ = 0;
+  // Whether an element has element children, for white space that no element stands beside.
+  mutable std::unordered_map<const pugi::xml_node_struct *, bool> elementChildren_;
 };
 
-inline pugi::xml_node Node(const Event &e) {
-  return pugi::xml_node(static_cast<pugi::xml_node_struct *>(e.node));
+inline pugi::xml_node Node(const Position &p) {
+  return pugi::xml_node(p.node);
 }
 
 // Character data or a CDATA section: adjacent ones make one text.

@@ -1,6 +1,7 @@
-// The pull reader: a cursor over the events of a parsed part, with the tag
-// maps that give each element its id, and the UTF-16 forms of the names and
-// values handed out for the current event.
+// The pull reader: a cursor over the tree of a parsed part, the declarations
+// in scope at it, the tag maps that give each element its id, and the UTF-16
+// forms of the names and values handed out for the current event.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,14 +20,19 @@ namespace {
 class Arena {
  public:
   uint16_t *Take(size_t units) {
-    if (block_ < blocks_.size() && blocks_[block_].size() - used_ < units) {
+    if (block_ < blocks_.size() && blocks_[block_].size - used_ < units) {
       ++block_;
       used_ = 0;
     }
     if (block_ == blocks_.size()) blocks_.emplace_back();
-    std::vector<uint16_t> &b = blocks_[block_];
-    if (b.size() - used_ < units) b.assign(units > 4096 ? units : 4096, 0);  // unused in this round
-    uint16_t *p = b.data() + used_;
+    Block &b = blocks_[block_];
+    if (b.size - used_ < units) {  // unused in this round
+      // A small first block: most events hand out a few short names and values.
+      const size_t least = blocks_.size() == 1 ? 512 : 4096;
+      b.size = units > least ? units : least;
+      b.units.reset(new uint16_t[b.size]);
+    }
+    uint16_t *p = b.units.get() + used_;
     used_ += units;
     return p;
   }
@@ -38,8 +44,8 @@ class Arena {
       *units = 0;
       return nullptr;
     }
-    *units = blocks_[block_].size() - used_;
-    return blocks_[block_].data() + used_;
+    *units = blocks_[block_].size - used_;
+    return blocks_[block_].units.get() + used_;
   }
   void Reset() {
     block_ = 0;
@@ -47,24 +53,90 @@ class Arena {
   }
 
  private:
-  std::vector<std::vector<uint16_t>> blocks_;
+  struct Block {
+    std::unique_ptr<uint16_t[]> units;
+    size_t size = 0;
+  };
+  std::vector<Block> blocks_;
   size_t block_ = 0;
   size_t used_ = 0;
 };
 
+// The declarations in force at the cursor: a stack of namespaces per prefix,
+// so that a lookup costs the same however many are declared.
+class Scope {
+ public:
+  void Declare(const char *prefix, uint32_t ns) {
+    std::vector<uint32_t> &stack = stacks_[std::string_view(prefix)];
+    stack.push_back(ns);
+    pushed_.push_back(&stack);
+    ++generation_;
+  }
+  size_t Mark() const { return pushed_.size(); }
+  void Release(size_t mark) {
+    if (pushed_.size() == mark) return;
+    for (; pushed_.size() > mark; pushed_.pop_back()) pushed_.back()->pop_back();
+    ++generation_;
+  }
+  // The namespace of a prefix (length 0: the default namespace).
+  uint32_t Resolve(Document &doc, const char *prefix, size_t length) {
+    // Documents declare their prefixes once and use them everywhere: remember recent answers.
+    uint64_t bytes = 0;
+    if (length <= 8) std::memcpy(&bytes, prefix, length);
+    Cached &c = cache_[(((bytes ^ length) * 0x9E3779B97F4A7C15ull) >> 61) & 7];
+    if (length <= 8 && c.generation == generation_ && c.bytes == bytes && c.length == length) return c.ns;
+    uint32_t ns = kNoNamespace;
+    const auto it = stacks_.find(std::string_view(prefix, length));
+    if (it != stacks_.end() && !it->second.empty()) {
+      ns = it->second.back();
+    } else if (length == 3 && std::memcmp(prefix, "xml", 3) == 0) {
+      ns = doc.Intern("http://www.w3.org/XML/1998/namespace");
+    }
+    if (length <= 8) c = Cached{generation_, bytes, static_cast<uint32_t>(length), ns};
+    return ns;
+  }
+
+ private:
+  struct Cached {
+    uint64_t generation = 0;
+    uint64_t bytes = 0;
+    uint32_t length = 0;
+    uint32_t ns = 0;
+  };
+  std::unordered_map<std::string_view, std::vector<uint32_t>> stacks_;
+  std::vector<std::vector<uint32_t> *> pushed_;
+  uint64_t generation_ = 1;
+  Cached cache_[8];
+};
+
+// An element open at the cursor, with what its tags report.
+struct Frame {
+  pugi::xml_node_struct *element;
+  const char *local;  // its local name
+  uint32_t ns;
+  size_t scope;                 // Scope::Mark() before its declarations
+  uint64_t generation = ~0ull;  // the registrations the tag below was looked up under
+  XmlTagRecord tag{};
+};
+
+// What a saved state says of the text being read as content.
+enum TextRunCode : uint32_t { kNoTextRun = 0, kTextRunHere = 1, kTextRunNext = 2 };
+
 struct Reader {
   Document doc;
   uint64_t id = 0;
-  // The cursor.
-  uint32_t current = 0;
-  bool deliverAgain = false;  // RestoreStateInfoEx: the next read repeats `current`
-  uint32_t textRun = 0;       // the text UTXMLReadContent is reading (0 none)
+  uint64_t secret = 0;
+  Position at;
+  Scope scope;
+  std::vector<Frame> open;
+  bool deliverAgain = false;                 // RestoreStateInfoEx: the next read repeats the current event
+  pugi::xml_node_struct *textRun = nullptr;  // the first node of the text UTXMLReadContent is reading
   uint32_t textNode = 0;
   uint32_t textOffset = 0;  // bytes into the node; kHalfDone: the low half of a pair is still due
-  // The attribute walk of the current start tag.
+  // The attribute walk of the current start tag, begun by its first step.
+  bool walkBegun = false;
   pugi::xml_attribute_struct *nextAttribute = nullptr;
   pugi::xml_attribute_struct *lastAttribute = nullptr;
-  uint32_t prefixedSeen = 0;  // prefixed attributes the walk has passed
   Arena arena;
 };
 
@@ -74,6 +146,13 @@ constexpr uint64_t kCheck = 0x51D5C0FFEE5EED00ull;
 
 uint64_t CheckOf(const void *impl) {
   return reinterpret_cast<uintptr_t>(impl) ^ kCheck;
+}
+
+uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
 }
 
 // The reader of a record; none for a record that UTXMLInit did not set up,
@@ -108,87 +187,127 @@ const uint16_t *Wide(Reader *rd, const char *text, uint32_t *length) {
   return Wide(rd, text, std::strlen(text), length);
 }
 
-const Binding *BindingOf(const Document &d, uint32_t ns) {
-  const Binding *b = d.binding(ns);
-  return b && b->registered ? b : nullptr;
+uint32_t GroupOf(Reader *rd, uint32_t ns) {
+  const Binding *b = rd->doc.BindingOf(ns);
+  return b ? b->group() : 0;
 }
 
-uint32_t GroupOf(const Binding *b) {
-  return b ? b->group : 0;
-}
-
-// The start tag of the element of an event: its own for tags, the holder's for text.
-const Event *ElementOf(const Reader *rd, const Event &e) {
-  const std::vector<Event> &ev = rd->doc.events();
-  switch (e.kind()) {
-    case EventKind::Start:
-      return &e;
-    case EventKind::End:
-      return &ev[e.link];
-    case EventKind::Text:
-    case EventKind::QuietText:
-      return e.link ? &ev[e.link] : nullptr;
-    default:
-      return nullptr;
+// The tag record of an open element, looked up again after a registration.
+const XmlTagRecord &TagOf(Reader *rd, Frame &f) {
+  if (f.generation == rd->doc.generation()) return f.tag;
+  f.generation = rd->doc.generation();
+  f.tag = XmlTagRecord{};
+  f.tag.elementId = UTXML_UNKNOWN_ID;
+  if (const Binding *b = rd->doc.BindingOf(f.ns)) {
+    f.tag.registrationKey = b->key();
+    f.tag.namespaceGroup = b->group();
+    f.tag.elementId = b->Find(f.local);
   }
+  return f.tag;
 }
 
-void FillTag(Reader *rd, const Event &start, XmlTagRecord *tag) {
-  tag->registrationKey = 0;
-  tag->elementId = UTXML_UNKNOWN_ID;
-  tag->namespaceGroup = 0;
-  tag->reserved = 0;
-  const Binding *b = BindingOf(rd->doc, start.link);
-  if (!b) return;
-  tag->registrationKey = b->key;
-  tag->namespaceGroup = b->group;
+// Opens an element at the cursor: its declarations come into scope, then its name is resolved.
+void Push(Reader *rd, const pugi::xml_node &element) {
+  const size_t mark = rd->scope.Mark();
+  const char *qname = element.name();
+  if (rd->doc.MayDeclare(element, qname)) {
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+      const char *name = a.name();
+      if (!IsDeclaration(name)) continue;
+      rd->scope.Declare(name[5] ? name + 6 : name + 5, *a.value() ? rd->doc.Intern(a.value()) : kNoNamespace);
+    }
+  }
   size_t prefix;
-  tag->elementId = b->Find(LocalName(Node(start).name(), &prefix));
+  const char *local = LocalName(qname, &prefix);
+  rd->open.push_back(Frame{element.internal_object(), local, rd->scope.Resolve(rd->doc, qname, prefix), mark});
 }
 
-// The group of an attribute of a start tag; `prefixed` counts the prefixed
-// attributes before it and is advanced past this one.
-uint32_t AttributeGroup(const Document &d, const Event &start, const char *qname, uint32_t *prefixed,
-                        const char **local) {
-  size_t prefix;
-  *local = LocalName(qname, &prefix);
-  if (prefix == 0) return GroupOf(BindingOf(d, start.link));
-  return GroupOf(BindingOf(d, d.AttributeNamespace(start, (*prefixed)++)));
+void Pop(Reader *rd) {
+  rd->scope.Release(rd->open.back().scope);
+  rd->open.pop_back();
 }
 
-bool IsTextEvent(EventKind k) {
-  return k == EventKind::Text || k == EventKind::QuietText;
+// The elements open at a position: its own for a tag, with those around it.
+uint32_t OpenAt(const Position &p) {
+  return p.phase == Phase::Start || p.phase == Phase::End ? p.depth : p.phase == Phase::Text ? p.depth : 0;
 }
 
-// The nodes of the text that begins at `n`.
-uint32_t TextNodes(pugi::xml_node n) {
-  uint32_t count = 0;
-  for (; n && IsTextNode(n); n = n.next_sibling()) ++count;
-  return count;
+// Moves the cursor to the next position of the walk, closing and opening elements on the way.
+void Advance(Reader *rd) {
+  const Position next = rd->doc.Next(rd->at);
+  const uint32_t keep = next.phase == Phase::Start ? next.depth - 1 : OpenAt(next);
+  while (rd->open.size() > keep) Pop(rd);
+  if (next.phase == Phase::Start) Push(rd, Node(next));
+  rd->at = next;
 }
 
-void StartEvent(Reader *rd, uint32_t index) {
-  rd->current = index;
+// Puts the cursor at a position taken earlier: the elements open there are
+// opened again from the root down. False when the position cannot be one of
+// this document's (its depth does not match its node's).
+bool MoveTo(Reader *rd, const Position &p) {
+  std::vector<pugi::xml_node_struct *> chain;
+  if (p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text) {
+    pugi::xml_node n = Node(p);
+    if (p.phase == Phase::Text) n = n.parent();
+    for (; n && n.type() == pugi::node_element; n = n.parent()) {
+      if (chain.size() > p.depth) return false;
+      chain.push_back(n.internal_object());
+    }
+    if (chain.size() != OpenAt(p)) return false;
+  }
+  while (!rd->open.empty()) Pop(rd);
+  for (size_t i = chain.size(); i > 0; --i) Push(rd, pugi::xml_node(chain[i - 1]));
+  rd->at = p;
+  return true;
+}
+
+void StartEvent(Reader *rd) {
   rd->deliverAgain = false;
   rd->arena.Reset();
+  rd->walkBegun = false;
   rd->lastAttribute = nullptr;
-  rd->prefixedSeen = 0;
-  const Event &e = rd->doc.events()[index];
-  rd->nextAttribute = e.kind() == EventKind::Start ? Node(e).first_attribute().internal_object() : nullptr;
 }
 
-const Event *StartTag(Reader *rd) {
-  if (!rd) return nullptr;
-  const Event &e = rd->doc.events()[rd->current];
-  return e.kind() == EventKind::Start ? &e : nullptr;
+// The open element of the current start tag, or null.
+Frame *StartTag(Reader *rd) {
+  if (!rd || rd->at.phase != Phase::Start) return nullptr;
+  return &rd->open.back();
 }
 
-// The text UTXMLReadContent reads at the present position, or 0.
-uint32_t TextAtCursor(const Reader *rd) {
-  const std::vector<Event> &ev = rd->doc.events();
-  if (IsTextEvent(ev[rd->current].kind())) return rd->current;
-  if (rd->current + 1 < ev.size() && IsTextEvent(ev[rd->current + 1].kind())) return rd->current + 1;
-  return 0;
+// The element of the current event: its own for tags, the holder's for text.
+Frame *ElementOf(Reader *rd) {
+  return rd->at.phase == Phase::DocumentStart || rd->at.phase == Phase::Final || rd->open.empty() ? nullptr
+                                                                                                  : &rd->open.back();
+}
+
+// The group of an attribute of the current start tag, of a name with a prefix of that length.
+uint32_t AttributeGroup(Reader *rd, Frame &element, const char *qname, size_t prefix) {
+  if (prefix == 0) return TagOf(rd, element).namespaceGroup;
+  return GroupOf(rd, rd->scope.Resolve(rd->doc, qname, prefix));
+}
+
+// The text UTXMLReadContent reads at the cursor: the current text, or the
+// text that comes next; null when there is none.
+pugi::xml_node_struct *TextAtCursor(const Reader *rd, TextRunCode *code) {
+  *code = kNoTextRun;
+  if (rd->at.phase == Phase::Text) {
+    *code = kTextRunHere;
+    return rd->at.node;
+  }
+  const Position next = rd->doc.Next(rd->at);
+  if (next.phase != Phase::Text) return nullptr;
+  *code = kTextRunNext;
+  return next.node;
+}
+
+// What a saved state is checked against: a state this reader did not hand out is refused.
+uint32_t StateCheck(const Reader *rd, const XmlReaderState &s) {
+  uint64_t h = Mix(rd->secret ^ s.document);
+  h = Mix(h ^ (static_cast<uint64_t>(s.reserved[1]) << 32 | s.reserved[0]));
+  h = Mix(h ^ (static_cast<uint64_t>(s.event) << 32 | s.reserved[2]));
+  h = Mix(h ^ (static_cast<uint64_t>(s.textRun) << 32 | s.textNode));
+  h = Mix(h ^ s.textOffset);
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 template <typename F>
@@ -241,6 +360,8 @@ int16_t ReadStream(HIOFILE stream, void **bytes, size_t *size) {
   return UTXML_OK;
 }
 
+std::atomic<uint64_t> readersMade{0};
+
 }  // namespace
 }  // namespace qvxml
 
@@ -277,7 +398,9 @@ int16_t UTXMLInitEx(UTXMLReader *reader, HIOFILE stream, uint32_t flags) {
     delete rd;
     return built;
   }
-  rd->id = reinterpret_cast<uintptr_t>(rd) ^ (static_cast<uint64_t>(rd->doc.events().size()) << 40);
+  const uint64_t serial = readersMade.fetch_add(1, std::memory_order_relaxed);
+  rd->id = Mix(reinterpret_cast<uintptr_t>(rd) ^ (serial << 40));
+  rd->secret = Mix(rd->id ^ kCheck);
   reader->impl = rd;
   reader->check = CheckOf(rd);
   return UTXML_OK;
@@ -308,34 +431,20 @@ int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t 
   Reader *rd = Get(reader);
   if (!rd || !tag) return UTXML_E_ARGUMENT;
   return Guard([&]() -> int16_t {
-    const std::vector<Event> &ev = rd->doc.events();
-    uint32_t i = rd->current;
-    if (!rd->deliverAgain || ev[i].kind() == EventKind::DocumentStart) {
+    if (!rd->deliverAgain || rd->at.phase == Phase::DocumentStart) {
       // Quiet text and text already read as content are no events.
-      while (ev[i].kind() != EventKind::Final) {
-        ++i;
-        const EventKind k = ev[i].kind();
-        if (k != EventKind::QuietText && !(k == EventKind::Text && i == rd->textRun)) break;
-      }
+      do {
+        Advance(rd);
+      } while (rd->at.phase == Phase::Text && (rd->at.node == rd->textRun || rd->doc.IsQuiet(rd->at)));
     }
-    StartEvent(rd, i);
-    const Event &e = ev[i];
-    const EventKind kind = e.kind();
-    if (kind == EventKind::Final) return rd->doc.finalStatus();
-    const Event *start = ElementOf(rd, e);
-    if (start) {
-      FillTag(rd, *start, tag);
-    } else {
-      std::memset(tag, 0, sizeof *tag);
-      tag->elementId = UTXML_UNKNOWN_ID;
-    }
-    tag->flags = kind == EventKind::End ? UTXML_FLAG_END : kind == EventKind::Start ? 0 : UTXML_FLAG_TEXT;
-    if (localName) {
-      static const uint16_t kEmpty[1] = {0};
-      size_t prefix;
-      *localName = start ? Wide(rd, LocalName(Node(*start).name(), &prefix), nullptr) : kEmpty;
-    }
-    return kind == EventKind::Text ? UTXML_TEXT : UTXML_TAG;
+    StartEvent(rd);
+    const Phase phase = rd->at.phase;
+    if (phase == Phase::Final) return rd->doc.finalStatus();
+    Frame &element = rd->open.back();
+    *tag = TagOf(rd, element);
+    tag->flags = phase == Phase::End ? UTXML_FLAG_END : phase == Phase::Start ? 0 : UTXML_FLAG_TEXT;
+    if (localName) *localName = Wide(rd, element.local, nullptr);
+    return phase == Phase::Text ? UTXML_TEXT : UTXML_TAG;
   });
 }
 
@@ -343,16 +452,17 @@ int16_t UTXMLGetAttribute(UTXMLReader *reader, uint32_t namespaceGroup, const ch
                           uint32_t *valueLength) {
   Reader *rd = Get(reader);
   if (!rd || !name || !value) return UTXML_E_ARGUMENT;
-  const Event *e = StartTag(rd);
+  Frame *e = StartTag(rd);
   if (!e) return UTXML_NOT_FOUND;
   return Guard([&]() -> int16_t {
-    uint32_t prefixed = 0;
-    for (pugi::xml_attribute a = Node(*e).first_attribute(); a; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = pugi::xml_node(e->element).first_attribute(); a; a = a.next_attribute()) {
       const char *qname = a.name();
-      if (IsDeclaration(qname)) continue;
-      const char *local;
-      if (AttributeGroup(rd->doc, *e, qname, &prefixed, &local) != namespaceGroup) continue;
-      if (std::strcmp(local, name) != 0) continue;
+      size_t prefix;
+      const char *local = LocalName(qname, &prefix);
+      // The name first: it tells most attributes apart without a look at their namespace.
+      if (local[0] != name[0] || std::strcmp(local, name) != 0 || IsDeclaration(qname) ||
+          AttributeGroup(rd, *e, qname, prefix) != namespaceGroup)
+        continue;
       *value = Wide(rd, a.value(), valueLength);
       return UTXML_OK;
     }
@@ -364,10 +474,14 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
                               const uint16_t **value, uint32_t *nameLength, uint32_t *valueLength) {
   Reader *rd = Get(reader);
   if (!rd) return UTXML_E_ARGUMENT;
-  const Event *e = StartTag(rd);
+  Frame *e = StartTag(rd);
   if (!e) return UTXML_NO_MORE_ATTRIBUTES;
   return Guard([&]() -> int16_t {
     const bool declarations = (reader->options & UTXML_OPT_NAMESPACE_ATTRIBUTES) != 0;
+    if (!rd->walkBegun) {
+      rd->walkBegun = true;
+      rd->nextAttribute = pugi::xml_node(e->element).first_attribute().internal_object();
+    }
     while (rd->nextAttribute) {
       const pugi::xml_attribute a(rd->nextAttribute);
       rd->nextAttribute = a.next_attribute().internal_object();
@@ -382,7 +496,9 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
         local = LocalName(qname, &prefix);
         if (prefix == 0) local = "";  // xmlns="..." declares the default namespace
       } else {
-        group = AttributeGroup(rd->doc, *e, qname, &rd->prefixedSeen, &local);
+        size_t prefix;
+        local = LocalName(qname, &prefix);
+        group = AttributeGroup(rd, *e, qname, prefix);
       }
       if (namespaceGroup) *namespaceGroup = group;
       if (name || nameLength) {
@@ -413,9 +529,9 @@ static int16_t HandOutPrefix(Reader *rd, const char *qname, const uint16_t **pre
 int16_t UTXMLGetTagPrefix(UTXMLReader *reader, const uint16_t **prefix, uint32_t *prefixLength) {
   Reader *rd = Get(reader);
   if (!rd) return UTXML_E_ARGUMENT;
-  const Event *start = ElementOf(rd, rd->doc.events()[rd->current]);
-  if (!start) return UTXML_NOT_FOUND;
-  return HandOutPrefix(rd, Node(*start).name(), prefix, prefixLength);
+  const Frame *element = ElementOf(rd);
+  if (!element) return UTXML_NOT_FOUND;
+  return HandOutPrefix(rd, pugi::xml_node(element->element).name(), prefix, prefixLength);
 }
 
 int16_t UTXMLGetAttributePrefix(UTXMLReader *reader, const uint16_t **prefix, uint32_t *prefixLength) {
@@ -430,14 +546,15 @@ int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, u
   Reader *rd = Get(reader);
   if (!rd || !unitsRead || (capacity && !buffer)) return UTXML_E_ARGUMENT;
   *unitsRead = 0;
-  const uint32_t run = TextAtCursor(rd);
+  TextRunCode code;
+  pugi::xml_node_struct *run = TextAtCursor(rd, &code);
   if (!run) return UTXML_OK;
   if (rd->textRun != run) {
     rd->textRun = run;
     rd->textNode = 0;
     rd->textOffset = 0;
   }
-  pugi::xml_node n = Node(rd->doc.events()[run]);
+  pugi::xml_node n(run);
   for (uint32_t i = 0; i < rd->textNode && n; ++i) n = n.next_sibling();
   uint32_t written = 0;
   bool full = false;
@@ -486,29 +603,52 @@ int16_t UTXMLGetStateInfo(UTXMLReader *reader, XmlReaderState *state) {
   Reader *rd = Get(reader);
   if (!rd || !state) return UTXML_E_ARGUMENT;
   std::memset(state, 0, sizeof *state);
-  state->inputPosition = rd->doc.Position(rd->current);
+  state->inputPosition = rd->doc.Offset(rd->at);
   state->document = rd->id;
-  state->event = rd->current;
-  state->textRun = rd->textRun;
-  state->textNode = rd->textNode;
-  state->textOffset = rd->textOffset;
+  state->event = static_cast<uint32_t>(rd->at.phase);
+  const auto node = reinterpret_cast<uintptr_t>(rd->at.node);
+  state->reserved[0] = static_cast<uint32_t>(node);
+  state->reserved[1] = static_cast<uint32_t>(static_cast<uint64_t>(node) >> 32);
+  state->reserved[2] = rd->at.depth;
+  // Only the text at the cursor can still be read on from where it stopped;
+  // any other text was left behind, and is read afresh when met again.
+  TextRunCode code;
+  if (rd->textRun != nullptr && rd->textRun == TextAtCursor(rd, &code)) {
+    state->textRun = code;
+    state->textNode = rd->textNode;
+    state->textOffset = rd->textOffset;
+  }
+  state->reserved[3] = StateCheck(rd, *state);
   return UTXML_OK;
 }
 
 static int16_t Restore(UTXMLReader *reader, const XmlReaderState *state, bool again) {
   Reader *rd = Get(reader);
-  if (!rd || !state || state->document != rd->id) return UTXML_E_ARGUMENT;
-  const std::vector<Event> &ev = rd->doc.events();
-  if (state->event >= ev.size() || state->textRun >= ev.size()) return UTXML_E_ARGUMENT;
-  if (state->textRun &&
-      (!IsTextEvent(ev[state->textRun].kind()) || state->textNode > TextNodes(Node(ev[state->textRun]))))
+  if (!rd || !state || state->document != rd->id || state->reserved[3] != StateCheck(rd, *state) ||
+      state->event > static_cast<uint32_t>(Phase::Final) || state->textRun > kTextRunNext)
     return UTXML_E_ARGUMENT;
-  StartEvent(rd, state->event);
-  rd->deliverAgain = again;
-  rd->textRun = state->textRun;
-  rd->textNode = state->textNode;
-  rd->textOffset = state->textOffset;
-  return UTXML_OK;
+  Position p;
+  p.phase = static_cast<Phase>(state->event);
+  p.node =
+      reinterpret_cast<pugi::xml_node_struct *>(static_cast<uintptr_t>(state->reserved[1]) << 32 | state->reserved[0]);
+  p.depth = state->reserved[2];
+  const bool onNode = p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text;
+  if (onNode != (p.node != nullptr)) return UTXML_E_ARGUMENT;
+  return Guard([&]() -> int16_t {
+    const Position before = rd->at;
+    if (!MoveTo(rd, p)) {
+      MoveTo(rd, before);
+      return UTXML_E_ARGUMENT;
+    }
+    StartEvent(rd);
+    rd->deliverAgain = again;
+    TextRunCode code;
+    pugi::xml_node_struct *run = TextAtCursor(rd, &code);
+    rd->textRun = state->textRun != kNoTextRun && state->textRun == code ? run : nullptr;
+    rd->textNode = rd->textRun ? state->textNode : 0;
+    rd->textOffset = rd->textRun ? state->textOffset : 0;
+    return UTXML_OK;
+  });
 }
 
 int16_t UTXMLRestoreStateInfo(UTXMLReader *reader, const XmlReaderState *state) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installed tree on its own: installs the build into a temporary prefix,
-# checks the shared objects' versions, compiles every installed header alone,
-# builds two small hosts there through pkg-config with the build's compilers and
-# flags, and runs them and the installed qvdump on the bundled sample.
+# checks the shared objects' versions and the runtime's modules, compiles every
+# installed header alone, builds two small hosts there through pkg-config with
+# the build's compilers and flags, and runs them and the installed qvdump on the
+# bundled sample and an encrypted package.
 #   install_test.sh CMAKE BUILD SOURCE LIBDIR VERSION QVDUMP CC CXX [--compile FLAG...] [--link FLAG...]
 set -euo pipefail
 cmake=$1 build=$2 source=$3 libdir=$4 version=$5 build_qvdump=$6 cc=$7 cxx=$8
@@ -40,6 +41,10 @@ for name in qv_ut qv_fut; do
   [ -f "$lib/lib$name.so.$version" ] || fail "lib$name.so.$version is not installed"
   soname=$(readelf -d "$lib/lib$name.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
   [ "$soname" = "lib$name.so.$major" ] || fail "lib$name.so has the SONAME '$soname', not lib$name.so.$major"
+done
+# libqv_ut loads its modules from its own folder.
+for module in qv_ut_cfb qv_ut_crypto; do
+  [ -f "$lib/lib$module.so" ] || fail "lib$module.so is not installed next to libqv_ut.so"
 done
 [ -f "$lib/libqv_host.a" ] || fail "libqv_host.a is not installed"
 for name in qv_ut qv_fut qv_host; do
@@ -94,4 +99,8 @@ grep -q '^HostPutChars(1, 5, [0-9]*) "Hello"$' "$work/recorder.out" || fail "the
 "$build_qvdump" --json "$sample" >"$work/built.json"
 grep -q '"type":"shape"' "$work/installed.json" || fail "the installed qvdump reported no shape"
 cmp -s "$work/installed.json" "$work/built.json" || fail "the installed qvdump reports other than the built one"
+# An encrypted package needs both modules.
+encrypted=$source/tests/data/encrypted/agile_sha1.pptx
+"$prefix/bin/qvdump" --json --password secret "$encrypted" >"$work/decrypted.json" 2>&1 ||
+  fail "the installed qvdump cannot open an encrypted package: $(head -n 1 "$work/decrypted.json")"
 echo "install test: $prefix holds a working tree"

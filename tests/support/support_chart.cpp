@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "oa12_frame.h"
+#include "oa12_parse_ids.h"
 #include "oa12_shape.h"
 #include "oa12_tagmaps.h"
 
@@ -41,6 +43,55 @@ uint16_t RangeScript::callback(uint32_t opcode, void *buffer, void *request) {
 Oa12ChartCellRange SheetRange(uint32_t sheet, uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow,
                               uint32_t lastColumn) {
   return {sheet, firstRow, firstColumn, sheet, lastRow, lastColumn};
+}
+
+std::string ChartPartXml(const std::string &body) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace ") + kChartNamespaces + ">" + body +
+         "</c:chartSpace>";
+}
+
+ChartFrame::ChartFrame(const std::string &body) : ChartFrame(WholePart{ChartPartXml(body)}) {}
+
+ChartFrame::ChartFrame(const WholePart &part) {
+  package_ = std::make_unique<SlidePackage>(
+      std::vector<qvtest::Rel>{{"rIdC", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
+                                "../charts/chart1.xml"}},
+      [&](qvtest::ZipBuilder &zip) { zip.add("ppt/charts/chart1.xml", part.xml); });
+  EXPECT_EQ(package_->slideStatus, 0);
+  doc_ = std::make_unique<DrawingMLDoc>(
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdC\"/>"
+      "</a:graphicData></a:graphic>");
+  Oa12SetPkgFile(package_->slide, doc_->context());
+}
+
+ChartFrame::~ChartFrame() {
+  Oa12DestroyShape(&shape_);
+  doc_.reset();
+  package_.reset();
+}
+
+int16_t ChartFrame::parse() {
+  if (!doc_->enter(kOa12TagGraphic)) return -1;
+  outerDepth_ = doc_->depth() - 1;
+  return Oa12ParseGRAPHIC(doc_->reader(), &shape_, doc_->context());
+}
+
+Oa12ChartRecord *ChartFrame::lock() {
+  return static_cast<Oa12ChartRecord *>(SYSNativeLock(shape_.kindBlock));
+}
+void ChartFrame::unlock() {
+  SYSNativeUnlock(shape_.kindBlock);
+}
+
+int ChartFrame::outputAll(int limit) {
+  uint16_t done = 0;
+  int calls = 0;
+  while (done == 0 && calls < limit) {
+    Oa12OutputShape(&done, &shape_, doc_->context());
+    ++calls;
+  }
+  return calls;
 }
 
 ChartDoc::ChartDoc(const std::string &body) {

@@ -14,6 +14,7 @@
 
 #include "host_recorder.h"
 #include "oa12_chart_internal.h"
+#include "support_drawingml.h"
 #include "support_xml.h"
 
 // Namespace declarations for chart fragments: c: the chart namespace, c3: its
@@ -79,6 +80,44 @@ class ChartDoc {
   XmlTagRecord tag_{};
   std::unique_ptr<XmlText> xml_;
 };
+
+// A chart graphic frame of a one-slide package whose chart part holds
+// `chartSpaceBody` inside its c:chartSpace (kChartNamespaces declared):
+// parse() reads the frame into shape() as a host does, with the slide as the
+// context's package part, which pre-reads the chart part.
+class ChartFrame {
+ public:
+  explicit ChartFrame(const std::string &chartSpaceBody);
+  // A chart part given whole, as a package holds it.
+  struct WholePart {
+    std::string xml;
+  };
+  explicit ChartFrame(const WholePart &part);
+  ~ChartFrame();
+  ChartFrame(const ChartFrame &) = delete;
+  ChartFrame &operator=(const ChartFrame &) = delete;
+
+  int16_t parse();
+  // The tag stack's depth outside the frame's a:graphic, as parse() found it.
+  int32_t outerDepth() const { return outerDepth_; }
+  Oa12Shape *shape() { return &shape_; }
+  Oa12Context *context() { return doc_->context(); }
+  HostRecorder &host() { return doc_->host(); }
+  Oa12ChartRecord *lock();
+  void unlock();
+  // Oa12OutputShape with a done word until done, at most `limit` calls; the
+  // number of calls.
+  int outputAll(int limit = 100000);
+
+ private:
+  std::unique_ptr<SlidePackage> package_;
+  std::unique_ptr<DrawingMLDoc> doc_;
+  Oa12Shape shape_{};
+  int32_t outerDepth_ = -1;
+};
+
+// The chart part around a chartSpace body, as ChartFrame writes it.
+std::string ChartPartXml(const std::string &chartSpaceBody);
 
 // The chart calls the host received from index `from` on, one item each,
 // separated by spaces: "[" and "]" a cell (records 1024, 1025), "D<n>" other

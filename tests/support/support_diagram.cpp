@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "oa12_shape.h"
 #include "oa12_theme.h"
 #include "ut_mem.h"
@@ -95,6 +97,7 @@ void AddDiagramParts(qvtest::ZipBuilder &zip, const std::string &folder, const D
   for (const auto &part : named)
     if (!part.second->empty()) zip.add(folder + part.first, *part.second);
   if (!parts.dataRels.empty()) zip.rels(folder + "_rels/data1.xml.rels", parts.dataRels);
+  if (!parts.layoutRels.empty()) zip.rels(folder + "_rels/layout1.xml.rels", parts.layoutRels);
   if (!parts.drawingRels.empty()) zip.rels(folder + "_rels/drawing1.xml.rels", parts.drawingRels);
   for (const auto &part : parts.more) zip.stored(part.first, part.second);
 }
@@ -132,7 +135,7 @@ DiagramDoc::~DiagramDoc() {
   package_.reset();
 }
 
-int16_t DiagramDoc::parse(uint32_t failAt) {
+int16_t DiagramDoc::parse(uint32_t failAt, bool forGood) {
   XmlTagRecord tag{};
   while (doc_->enterAny({44}, &tag) && tag.namespaceGroup != 0x140000) {
   }
@@ -140,7 +143,11 @@ int16_t DiagramDoc::parse(uint32_t failAt) {
   const int32_t depth = doc_->depth();
   Oa12Shape caller{};
   Oa12SetCurrentShape(&caller, context());
-  SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, failAt);
+  if (forGood) {
+    SYSNativeTestFailFrom(SYS_NATIVE_FAIL_ANY, failAt);
+  } else {
+    SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, failAt);
+  }
   const int16_t status = Oa12ParseDiagram(doc_->reader(), &record, context());
   SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, 0);
   EXPECT_EQ(doc_->depth(), depth) << "the tag stack is left as it was found";
@@ -148,4 +155,17 @@ int16_t DiagramDoc::parse(uint32_t failAt) {
   EXPECT_EQ(Oa12GetCurrentShape(context()), &caller);
   Oa12SetCurrentShape(nullptr, context());
   return status;
+}
+
+void OutputDiagramStep(DiagramDoc &doc, Oa12Shape &frameShape) {
+  Oa12Context *c = doc.context();
+  frameShape.shapeKind = OA12_KIND_DIAGRAM;
+  c->currentShape = &frameShape;
+  c->outputState = OA12_OUTPUT_RUNNING;
+  c->shapeFrame = Oa12ShapeFrame{OA12_KIND_DIAGRAM, 0, 0, 0, 100, 200, 1000, 500, 0, 0, 0, 0};
+  const Oa12ShapeFrame frame = c->shapeFrame;
+  Oa12OutputDiagram(&doc.record, c, &c->hostTable);
+  EXPECT_EQ(c->currentShape, &frameShape);
+  EXPECT_EQ(c->outputState, OA12_OUTPUT_RUNNING);
+  EXPECT_EQ(std::memcmp(&c->shapeFrame, &frame, sizeof frame), 0);
 }

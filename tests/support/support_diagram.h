@@ -19,7 +19,7 @@ extern const char kDiagramNamespaces[];
 struct DiagramParts {
   DiagramParts();
   std::string colors, quickStyle, data, layout, drawing;
-  std::vector<qvtest::Rel> dataRels, drawingRels;
+  std::vector<qvtest::Rel> dataRels, layoutRels, drawingRels;
   // Further parts of the package, by name, stored as they are.
   std::vector<std::pair<std::string, std::string>> more;
   // The r: attributes of dgm:relIds.
@@ -60,8 +60,9 @@ class DiagramDoc {
 
   // Oa12ParseDiagram on the relIds start tag; checks that the tag stack is
   // left at its depth and the context's part and current shape put back.
-  // With `failAt`, the failAt-th native memory operation of the read fails.
-  int16_t parse(uint32_t failAt = 0);
+  // With `failAt`, the failAt-th native memory operation of the read fails,
+  // and with `forGood` every one after it too.
+  int16_t parse(uint32_t failAt = 0, bool forGood = false);
 
   Oa12DiagramRecord record{};
   Oa12Context *context() { return doc_->context(); }
@@ -76,5 +77,10 @@ class DiagramDoc {
   std::unique_ptr<SlidePackage> package_;
   std::unique_ptr<DrawingMLDoc> doc_;
 };
+
+// Oa12OutputDiagram as Oa12OutputShape calls it for the diagram's frame
+// shape: the frame (100, 200, 1000 x 500 twips) in the context and the output
+// running. Checks that the context is left as it was found.
+void OutputDiagramStep(DiagramDoc &doc, Oa12Shape &frameShape);
 
 #endif

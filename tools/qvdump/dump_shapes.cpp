@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dump_charts.h"
 #include "dump_diagram.h"
 #include "dump_text.h"
 #include "dump_vml.h"
@@ -89,8 +90,8 @@ std::string penStyle(uint32_t style) {
 
 class Dumper : public HostDriverObserver {
  public:
-  Dumper(HostRecorder &host, Oa12Context *context, std::map<int64_t, std::string> parts, bool json, FILE *out)
-      : host_(host), context_(context), parts_(std::move(parts)), json_(json), out_(out) {}
+  Dumper(HostRecorder &host, Oa12Context *context, PKGPart *root, bool json, bool keepCalls, FILE *out)
+      : host_(host), context_(context), root_(root), json_(json), keepCalls_(keepCalls), out_(out) {}
 
   void part(const std::string &name) override {
     part_ = name;
@@ -103,6 +104,13 @@ class Dumper : public HostDriverObserver {
 
   void shapeRead(const HostShapeInfo &info, const Oa12Shape &shape) override {
     printFonts();
+    // What the host received before this shape has been listed: unless the
+    // calls are kept for a trace, they go, and a package's calls are never
+    // all held at once.
+    if (!keepCalls_) {
+      host_.clear();
+      fontsAt_ = 0;
+    }
     mark_ = host_.calls().size();
     if (info.element == "grpSp") print(info, shape);
   }
@@ -218,8 +226,9 @@ class Dumper : public HostDriverObserver {
       media = false;
       std::string picture;
       if (start >= 0 && target.empty()) {
-        const auto part = parts_.find(start);
-        if (part != parts_.end()) picture = part->second;
+        const std::map<int64_t, std::string> &parts = partsByDataStart();
+        const auto part = parts.find(start);
+        if (part != parts.end()) picture = part->second;
       }
       if (start >= 0 || !target.empty() || !fragment.empty())
         printImage(info, shape, start, length, target.empty() ? picture : target, fragment, picture);
@@ -271,19 +280,21 @@ class Dumper : public HostDriverObserver {
   void received(const HostCall **pen, const HostCall **brush) {
     *pen = *brush = nullptr;
     const unsigned slot = HOST_SLOT(HostPutProperty);
+    objectsFrom_ = brushAt_ = mark_;
     for (size_t i = mark_; i < end(); ++i) {
       const HostCall &call = host_.calls()[i];
       if (!call.is(slot)) continue;
-      if (call.arg(0) == kPenProperty) *pen = &call, penAt_ = i;
+      if (call.arg(0) == kPenProperty) *pen = &call, objectsFrom_ = i + 1;
       if (call.arg(0) == kBrushProperty) *brush = &call, brushAt_ = i;
     }
   }
 
-  // What the host received for the brush before its property: gradient
-  // stops, the pattern's colours and the picture's location.
+  // What the shape's host received for the brush before its property (and
+  // after the pen's, which comes first): gradient stops, the pattern's colours
+  // and the picture's location.
   void printBrushObjects(const std::string &indent, const Oa12Shape &shape) {
     std::string stops, pattern, picture;
-    for (size_t i = penAt_ + 1; i < brushAt_; ++i) {
+    for (size_t i = objectsFrom_; i < brushAt_; ++i) {
       const HostCall &call = host_.calls()[i];
       if (call.is(HOST_SLOT(HostSlot106))) {
         const auto h = call.as<Oa12GradientHeader>();
@@ -350,6 +361,7 @@ class Dumper : public HostDriverObserver {
       std::fprintf(out_, "}\n");
       if (info.element != "grpSp") printParagraphs(info, shape, "");
       if (info.element != "grpSp") printTable(info, shape, "");
+      if (info.element != "grpSp") dumpChart(info, shape, context_, host_.calls(), mark_, true, "", out_);
       return;
     }
     const std::string indent(2 * (info.depth + 1), ' ');
@@ -376,6 +388,7 @@ class Dumper : public HostDriverObserver {
     }
     printParagraphs(info, shape, indent + "  ");
     printTable(info, shape, indent + "  ");
+    dumpChart(info, shape, context_, host_.calls(), mark_, false, indent + "  ", out_);
   }
 
   // A table's rows of cells with their text, spans and merges, and the fill
@@ -479,25 +492,34 @@ class Dumper : public HostDriverObserver {
 
   HostRecorder &host_;
   Oa12Context *context_;
-  const std::map<int64_t, std::string> parts_;
+  // The package's parts by where their data starts, made when a picture is first named.
+  const std::map<int64_t, std::string> &partsByDataStart() {
+    if (!partsKnown_) parts_ = HostPartsByDataStart(root_), partsKnown_ = true;
+    return parts_;
+  }
+
+  PKGPart *root_;
+  std::map<int64_t, std::string> parts_;
+  bool partsKnown_ = false;
   bool json_;
+  bool keepCalls_;
   FILE *out_;
   std::string part_;
   size_t mark_ = 0;
   size_t end_ = SIZE_MAX;
   size_t fontsAt_ = 0;
   size_t vmlMark_ = 0;
-  size_t penAt_ = 0;
+  size_t objectsFrom_ = 0;
   size_t brushAt_ = 0;
 };
 
 }  // namespace
 
-int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out) {
+int dumpShapes(PKGPart *root, HostRecorder &host, bool json, bool keepCalls, FILE *out) {
   Oa12Context context{};
   int16_t status = Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2());
   if (status != 0) return status;
-  Dumper dumper(host, &context, HostPartsByDataStart(root), json, out);
+  Dumper dumper(host, &context, root, json, keepCalls, out);
   status = HostDrivePackage(root, &context, &dumper);
   Oa12DeInit(&context);
   return status;

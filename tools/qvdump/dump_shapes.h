@@ -10,7 +10,9 @@
 
 // Drives the package's presentation through the library on `host` and prints
 // its parts and shapes to `out`, pictures named by the parts their ranges
-// cover. Returns the driver's status.
-int dumpShapes(PKGPart *root, HostRecorder &host, bool json, FILE *out);
+// cover. The calls the host received stay recorded with `keepCalls` (for a
+// trace); else those of each shape go once it is listed. Returns the driver's
+// status.
+int dumpShapes(PKGPart *root, HostRecorder &host, bool json, bool keepCalls, FILE *out);
 
 #endif

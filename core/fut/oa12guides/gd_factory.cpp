@@ -2,7 +2,6 @@
 // the box-derived built-ins and the debugging dumps.
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 #include "oa12guides/gd_internal.h"
 
@@ -182,16 +181,16 @@ gdShapeGuide *gdShapeGuideFactory::fetchShapeGuide(const std::string &token) {
 }
 
 void gdShapeGuideFactory::dumpShapes() const {
-  writeStars(std::cout);
-  std::cout << "Shapes List\n";
-  for (const std::unique_ptr<gdShapeGuide> &guide : guides) std::cout << *guide << '\n';
-  writeStars(std::cout);
+  writeStars(detail::standardOutput());
+  detail::standardOutput() << "Shapes List\n";
+  for (const std::unique_ptr<gdShapeGuide> &guide : guides) detail::standardOutput() << *guide << '\n';
+  writeStars(detail::standardOutput());
 }
 
 void gdShapeGuideFactory::dumpShapesXML() const {
-  std::cout << "<gdList>\n";
-  for (const std::unique_ptr<gdShapeGuide> &guide : guides) guide->xml(std::cout);
-  std::cout << "</gdList>\n";
+  detail::standardOutput() << "<gdList>\n";
+  for (const std::unique_ptr<gdShapeGuide> &guide : guides) guide->xml(detail::standardOutput());
+  detail::standardOutput() << "</gdList>\n";
 }
 
 }  // namespace gd

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <streambuf>
 
 #include "oa12guides/gd_internal.h"
 
@@ -40,13 +40,47 @@ const std::string &tokenAt(const std::vector<std::string> &tokens, size_t i) {
   return i < tokens.size() ? tokens[i] : kEmpty;
 }
 
+namespace {
+
+class StdioBuffer : public std::streambuf {
+ public:
+  explicit StdioBuffer(FILE *file) : file_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(traits_type::to_char_type(c), file_) == EOF ? traits_type::eof() : c;
+  }
+  std::streamsize xsputn(const char *s, std::streamsize n) override {
+    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<size_t>(n), file_));
+  }
+  int sync() override { return std::fflush(file_) == 0 ? 0 : -1; }
+
+ private:
+  FILE *file_;
+};
+
+}  // namespace
+
+std::ostream &standardOutput() {
+  static StdioBuffer buffer(stdout);
+  static std::ostream stream(&buffer);
+  return stream;
+}
+
+std::ostream &standardError() {
+  static StdioBuffer buffer(stderr);
+  static std::ostream stream(&buffer);
+  return stream;
+}
+
 void writeTabs(std::ostream &os, int count) {
   for (int i = 0; i < count; ++i) os << '\t';
 }
 
 void traceEntry(const gdShapeGuide &guide, int depth) {
-  writeTabs(std::cout, depth);
-  std::cout << "==> " << guide.name << " : " << guide.kind << " : " << guide.formulaText << " : \n";
+  writeTabs(standardOutput(), depth);
+  standardOutput() << "==> " << guide.name << " : " << guide.kind << " : " << guide.formulaText << " : \n";
 }
 
 bool leadingLong(const std::string &token, long &value) {
@@ -146,8 +180,8 @@ void fmlaLiteral::serialize(std::ostream &os, int depth) const {
 
 double fmlaLiteral::evaluate(bool trace, int depth) {
   if (trace) {
-    detail::writeTabs(std::cout, depth);
-    std::cout << " " << value << '\n';
+    detail::writeTabs(detail::standardOutput(), depth);
+    detail::standardOutput() << " " << value << '\n';
   }
   return value;
 }

@@ -19,6 +19,13 @@ const std::string &tokenAt(const std::vector<std::string> &tokens, size_t i);
 
 void writeTabs(std::ostream &os, int count);
 
+// The standard output and error as streams that write straight through C
+// stdio, as the standard stream objects do: those of <iostream> would be
+// built at the start-up of every program that loads the library, for traces
+// and dumps that are rarely asked for.
+std::ostream &standardOutput();
+std::ostream &standardError();
+
 // The trace line with which an evaluation starts.
 void traceEntry(const gdShapeGuide &guide, int depth);
 

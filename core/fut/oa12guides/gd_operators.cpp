@@ -1,6 +1,5 @@
 // The sixteen formula operators and their evaluation.
 #include <cmath>
-#include <iostream>
 
 #include "oa12guides/gd_internal.h"
 
@@ -44,20 +43,20 @@ double evaluateOperator(const gdShapeGuide &guide, bool trace, int depth, gdShap
   if (trace) detail::traceEntry(guide, depth);
   for (gdShapeGuide *arg : args) {
     if (arg) continue;
-    std::cerr << kModulePath << ':' << diagnostic.line << diagnostic.separator << "Unable to evaluate " << guide.name
-              << '\n';
+    detail::standardError() << kModulePath << ':' << diagnostic.line << diagnostic.separator << "Unable to evaluate "
+                            << guide.name << '\n';
     for (size_t i = 0; i < N; ++i)
       if (diagnostic.argumentLines[i])
-        std::cerr << kModulePath << ':' << diagnostic.argumentLines[i] << kLabels[i]
-                  << static_cast<const void *>(args[i]) << '\n';
+        detail::standardError() << kModulePath << ':' << diagnostic.argumentLines[i] << kLabels[i]
+                                << static_cast<const void *>(args[i]) << '\n';
     return 0.0;
   }
   double values[N];
   for (size_t i = 0; i < N; ++i) values[i] = args[i]->evaluate(trace, depth + 1);
   double result = compute(values);
   if (trace) {
-    detail::writeTabs(std::cout, depth + 1);
-    std::cout << " = " << result << '\n';
+    detail::writeTabs(detail::standardOutput(), depth + 1);
+    detail::standardOutput() << " = " << result << '\n';
   }
   return result;
 }
