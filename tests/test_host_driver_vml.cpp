@@ -2,7 +2,6 @@
 // slides, the w:pict and w:object blocks of documents, and the VML shapes
 // that presentation OLE frames name; qvdump lists what they cached.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -269,26 +268,10 @@ TEST_F(HostDriverVml, DocumentTextBoxTextReachesTheHost) {
   EXPECT_TRUE(BalancedHostRecords(host.calls()));
 }
 
-// qvdump's JSON lines of a package.
-std::vector<std::string> jsonLines(const std::string &package) {
-  char path[] = "/tmp/qvdump_vml_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  const bool written = write(fd, package.data(), package.size()) == static_cast<ssize_t>(package.size());
-  close(fd);
-  std::vector<std::string> lines;
-  if (FILE *p = written ? popen((std::string(QVDUMP_PATH) + " --json " + path).c_str(), "r") : nullptr) {
-    char buffer[8192];
-    while (fgets(buffer, sizeof buffer, p)) lines.emplace_back(buffer);
-    pclose(p);
-  }
-  unlink(path);
-  return lines;
-}
 
 TEST(QvdumpVml, EachShapeAsTheHostReceivedItWithItsParagraphs) {
   std::vector<std::string> vml;
-  for (const std::string &line : jsonLines(workbookWithVml(kSheetVml)))
+  for (const std::string &line : qvdumpLines(workbookWithVml(kSheetVml), true))
     if (line.find("vml") != std::string::npos) vml.push_back(line);
   ASSERT_EQ(vml.size(), 4u);
   EXPECT_EQ(vml[0],
