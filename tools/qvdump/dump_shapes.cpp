@@ -159,7 +159,11 @@ class Dumper : public HostDriverObserver {
     part(owner);
   }
 
-  void vmlShape(const HostVmlShape &shape) override { dumpVmlShape(shape, json_, out_); }
+  void vmlShapeStart(const HostVmlShape &) override {
+    printFonts();
+    vmlMark_ = host_.calls().size();
+  }
+  void vmlShape(const HostVmlShape &shape) override { dumpVmlShape(shape, host_.calls(), vmlMark_, json_, out_); }
 
   void problem(const std::string &part, const std::string &what, int16_t status) override {
     if (json_) {
@@ -511,6 +515,7 @@ class Dumper : public HostDriverObserver {
   size_t mark_ = 0;
   size_t end_ = SIZE_MAX;
   size_t fontsAt_ = 0;
+  size_t vmlMark_ = 0;
   size_t objectsFrom_ = 0;
   size_t brushAt_ = 0;
   uint16_t objectFlag_ = 0;
