@@ -1,7 +1,8 @@
 // Any bytes as a chart part: read on a reader slot of the context as a chart
 // graphic frame's part, pre-read, then output through Oa12OutputShape with
 // every HostBreak(10) answered 1, so that the output stops and resumes after
-// every element, then destroyed.
+// every element, then destroyed. Bytes after a first NUL are the chart's
+// user-shapes part, on a second slot.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,21 +17,23 @@ namespace {
 // A shape whose output never reports done must not keep the fuzzer here.
 constexpr int kMaxOutputCalls = 1 << 16;
 
-// The bytes as the context's first reader slot, as the chart part of a frame.
-bool openSlot(const uint8_t *data, size_t size, Oa12Context *c) {
-  const IOMEMORYSPEC spec = {data, size, "chart1.xml"};
+// The bytes as reader slot `index` of the context (the slots before it
+// exist already).
+bool openSlot(const uint8_t *data, size_t size, uint32_t index, Oa12Context *c) {
+  const IOMEMORYSPEC spec = {data, size, index == 0 ? "chart1.xml" : "drawing1.xml"};
   HIOFILE stream = nullptr;
   if (IOOpen(&stream, IO_OPEN_MEMORY, &spec, 0) != 0) return false;
-  void *slots = nullptr;
-  bool ready = FUTAllocImp(&c->readerSlotsHandle, &slots, sizeof(Oa12ReaderSlot)) == 0;
+  void *slots = c->readerSlots;
+  bool ready = FUTAllocImp(&c->readerSlotsHandle, &slots, (index + 1) * sizeof(Oa12ReaderSlot)) == 0;
   c->readerSlots = static_cast<Oa12ReaderSlot *>(slots);
   if (ready) {
-    std::memset(c->readerSlots, 0, sizeof(Oa12ReaderSlot));
-    c->readerSlotCount = 1;
-    c->readerSlotCursor = 1;
-    Oa12ReaderSlot &slot = c->readerSlots[0];
+    std::memset(&c->readerSlots[index], 0, sizeof(Oa12ReaderSlot));
+    c->readerSlotCount = static_cast<int32_t>(index + 1);
+    c->readerSlotCursor = static_cast<int32_t>(index + 1);
+    Oa12ReaderSlot &slot = c->readerSlots[index];
     ready = UTXMLInit(&slot.reader, stream) == 0;
     if (ready) ready = Oa12AddTagMaps(&slot.reader) == 0 && UTXMLGetStateInfo(&slot.reader, &slot.startState) == 0;
+    if (!ready) slot.openStatus = 1;
   }
   stream->close(stream);
   return ready;
@@ -43,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   host.setBreakAnswer(HOST_BREAK_MAY_STOP, 1);
   Oa12Context context{};
   if (Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2()) != 0) return 0;
-  if (openSlot(data, size, &context)) {
+  const uint8_t *nul = size ? static_cast<const uint8_t *>(std::memchr(data, 0, size)) : nullptr;
+  const size_t chartSize = nul ? static_cast<size_t>(nul - data) : size;
+  const bool drawing = nul && openSlot(data, chartSize, 0, &context) &&
+                       openSlot(nul + 1, size - chartSize - 1, 1, &context);
+  if (drawing || (!nul && openSlot(data, size, 0, &context))) {
     Oa12Shape shape{};
     shape.shapeKind = OA12_KIND_CHART;
     shape.xfrm.extCx = 635 * 8000;
@@ -55,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Oa12ChartOutputContext output;
         Oa12ChartInitOutputContext(&output, &shape, record, &context, &context.hostTable);
         const int16_t status = oa12ChartPreRead(&output);
+        if (drawing) record->userShapesSlot = 1;
         Oa12ChartReleaseOutputContext(&output);
         SYSNativeUnlock(shape.kindBlock);
         if (status == 0) {
@@ -65,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     Oa12DestroyShape(&shape);
   }
-  // The slot holds no package part: its reader is ended here.
-  if (context.readerSlots != nullptr && context.readerSlotCount > 0) UTXMLDeInit(&context.readerSlots[0].reader);
+  // The slots hold no package part: their readers are ended here.
+  for (int32_t i = 0; context.readerSlots != nullptr && i < context.readerSlotCount; ++i)
+    UTXMLDeInit(&context.readerSlots[i].reader);
   Oa12DeInit(&context);
   return 0;
 }

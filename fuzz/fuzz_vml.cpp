@@ -1,9 +1,11 @@
 // Any bytes as a whole VML part: cached in a package of its own, in the
-// spreadsheet and the document mode, then every cached shape armed and read
-// to its end, and the queries over the drawing asked.
+// spreadsheet and the document mode, then every cached shape armed, read to
+// its end with the host pausing the read after every other element, and
+// finished, every control processed, and the queries over the drawing asked.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "host_recorder.h"
@@ -30,12 +32,20 @@ void cacheAndPrepare(PKGPart *root, HIOFILE package, uint16_t mode) {
       VMLFileCache(&handle, &drawing, package, part) == 0) {
     uint32_t shapes = 0, controls = 0;
     VMLGetShapeCnt(&handle, drawing, &shapes);
+    // HostBreak(11) answers 0 and 1 by turns, then 0: reads pause and resume.
+    std::vector<HostResult> answers(kMaxReads);
+    for (size_t a = 0; a < answers.size(); ++a) answers[a] = a % 2;
     for (uint32_t i = 0; i < shapes; ++i) {
-      if (VMLFilePrepDrawing(&handle, i, 0) != 0) continue;
+      // Every other shape as a DrawingML frame reads it.
+      const uint16_t readMode = i % 2 ? VML_PREP_EMBEDDED : 0;
+      if (VMLFilePrepDrawing(&handle, i, readMode) != 0) continue;
+      host.scriptBreakAnswers(11, answers);
       uint16_t done = 0;
       for (int read = 0; read < kMaxReads && done == 0; ++read)
         if (VMLFileReadDrawing(&handle, i, drawing, nullptr, 0, &done) != 0) break;
+      if (done) VMLFinishDrawing(&handle, drawing, i);
     }
+    host.scriptBreakAnswers(11, {});
     uint32_t index = 0;
     for (uint16_t ordinal = 0; VMLFileGetCommentInfo(&handle, &index, nullptr, drawing, ordinal) == 0; ++ordinal) {
     }
@@ -43,6 +53,7 @@ void cacheAndPrepare(PKGPart *root, HIOFILE package, uint16_t mode) {
     for (uint32_t c = 0; c < controls; ++c) {
       VMLCellAnchor *from = nullptr, *to = nullptr;
       VMLGetControlLocation(&handle, drawing, c, &from, &to);
+      VMLProcessControl(&handle, drawing, c, 0, 400);
     }
     const qor::WString **ids = nullptr;
     uint32_t count = 0;

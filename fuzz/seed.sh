@@ -141,6 +141,52 @@ def vml_blocks(story):
 for seed in vml_seeds():
     put('fuzz_vml', seed)
 
+def chart_seeds():
+    """Chart parts whose legends, titles, data labels and user shapes reach
+    their readers; the user-shapes part follows the chart part after a NUL."""
+    chart_ns = ('xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" '
+                'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+                'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"')
+    rich = lambda text: ('<c:tx><c:rich><a:bodyPr rot="-5400000"/><a:p><a:r><a:t>%s</a:t></a:r></a:p></c:rich></c:tx>'
+                         % text)
+    labels = ('<c:dLbls><c:dLbl><c:idx val="0"/>' + rich('A') + '<c:dLblPos val="t"/><c:showVal val="1"/></c:dLbl>'
+              '<c:dLbl><c:idx val="1"/><c:tx><c:strRef><c:f>S!A1</c:f><c:strCache><c:pt idx="0"><c:v>B</c:v></c:pt>'
+              '</c:strCache></c:strRef></c:tx><c:layout><c:manualLayout><c:x val="0.1"/></c:manualLayout></c:layout>'
+              '</c:dLbl><c:numFmt formatCode="0.0%" sourceLinked="0"/><c:showVal/><c:dLblPos val="outEnd"/>'
+              '<c:txPr><a:bodyPr vert="vert270"/><a:p><a:pPr><a:defRPr sz="900"/></a:pPr></a:p></c:txPr></c:dLbls>')
+    values = '<c:val><c:numLit><c:pt idx="0"><c:v>1</c:v></c:pt><c:pt idx="1"><c:v>2</c:v></c:pt></c:numLit></c:val>'
+    series = ('<c:ser><c:idx val="0"/><c:tx><c:v>S</c:v></c:tx><c:dPt><c:idx val="1"/><c:explosion val="9"/><c:spPr>'
+              '<a:solidFill><a:srgbClr val="FF0000"/></a:solidFill></c:spPr></c:dPt>' + labels + values + '</c:ser>'
+              '<c:ser><c:idx val="1"/>' + values + '</c:ser>')
+    legend = ('<c:legend><c:legendPos val="b"/><c:legendEntry><c:idx val="1"/><c:txPr><a:bodyPr/><a:p><a:pPr>'
+              '<a:defRPr b="1"/></a:pPr></a:p></c:txPr></c:legendEntry><c:layout/></c:legend>')
+    axes = ('<c:catAx><c:axId val="1"/><c:title>' + rich('X') + '</c:title></c:catAx><c:valAx><c:axId val="2"/>'
+            '<c:title/></c:valAx>')
+    def chart(groups):
+        return ('<c:chartSpace %s><c:chart><c:title/><c:plotArea>%s%s</c:plotArea>%s</c:chart>'
+                '<c:userShapes r:id="rId1"/></c:chartSpace>' % (chart_ns, groups, axes, legend)).encode()
+    drawing_ns = ('xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" '
+                  'xmlns:cdr="http://schemas.openxmlformats.org/drawingml/2006/chartDrawing" '
+                  'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"')
+    sp = ('<cdr:sp><cdr:spPr><a:xfrm rot="60000" flipH="1"><a:off x="10" y="10"/><a:ext cx="100" cy="100"/></a:xfrm>'
+          '<a:prstGeom prst="rect"/></cdr:spPr><cdr:txBody><a:bodyPr/><a:p><a:r><a:t>T</a:t></a:r></a:p></cdr:txBody>'
+          '</cdr:sp>')
+    group = ('<cdr:grpSp><cdr:grpSpPr><a:xfrm rot="5400000" flipV="1"><a:off x="0" y="0"/><a:ext cx="2540000" '
+             'cy="2540000"/><a:chOff x="0" y="0"/><a:chExt cx="1270000" cy="0"/></a:xfrm></cdr:grpSpPr>'
+             '<cdr:grpSp><cdr:grpSpPr/>' + sp + '</cdr:grpSp></cdr:grpSp>')
+    drawing = ('<c:userShapes %s><cdr:relSizeAnchor><cdr:from><cdr:x>0.25</cdr:x><cdr:y>0.1</cdr:y></cdr:from>'
+               '<cdr:to><cdr:x>0.75</cdr:x><cdr:y>0.5</cdr:y></cdr:to>%s</cdr:relSizeAnchor><cdr:absSizeAnchor>'
+               '<cdr:from><cdr:x>0</cdr:x><cdr:y>0</cdr:y></cdr:from><cdr:ext cx="1270000" cy="635000"/>%s'
+               '</cdr:absSizeAnchor></c:userShapes>' % (drawing_ns, sp, group)).encode()
+    groups = ['<c:barChart>' + series + '<c:axId val="1"/><c:axId val="2"/></c:barChart>',
+              '<c:pieChart><c:varyColors val="1"/>' + series + '</c:pieChart>',
+              '<c:ofPieChart><c:ofPieType val="bar"/>' + series + '</c:ofPieChart>',
+              '<c:stockChart>' + series + series + '</c:stockChart><c:lineChart>' + series + '</c:lineChart>']
+    return [chart(g) + b'\0' + drawing for g in groups] + [chart(groups[0])]
+
+for seed in chart_seeds():
+    put('fuzz_chart', seed)
+
 for source in sources:
     for top, _, files in os.walk(source):
         for name in sorted(files):

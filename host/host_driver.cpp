@@ -892,7 +892,7 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
             ? MasterTextStyles(&slide, &parts, &derived, layoutDerived, mapped ? &map : nullptr, context)
             : &none;
     // The slide's legacy drawing holds the VML shapes its OLE frames name.
-    vml.cacheRelated(slide.part());
+    vml.cacheRelated(slide.part(), false);
     Oa12SetPkgFile(slide.part(), context);
     // Slide-number fields show the slide's place in the presentation.
     Oa12SetSlideNumber(static_cast<uint32_t>(i + 1), context);

@@ -30,7 +30,11 @@ class HostDriverObserver {
   virtual void shapeRead(const HostShapeInfo & /*info*/, const Oa12Shape & /*shape*/) {}
   // The shape's output is over (a group is not output; it ends after its children).
   virtual void shapeDone(const HostShapeInfo & /*info*/, const Oa12Shape & /*shape*/) {}
-  // A VML shape cached, in document order within its drawing.
+  // A VML shape cached that the driver reads next: what the host receives up
+  // to the following vmlShape is its.
+  virtual void vmlShapeStart(const HostVmlShape & /*shape*/) {}
+  // A VML shape cached, in document order within its drawing (after its
+  // read, when the driver read it).
   virtual void vmlShape(const HostVmlShape & /*shape*/) {}
   // Something the driver could not read; the walk goes on where it can.
   virtual void problem(const std::string & /*part*/, const std::string & /*what*/, int16_t /*status*/) {}

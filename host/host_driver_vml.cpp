@@ -13,6 +13,8 @@ constexpr char kVmlDrawingRel[] = "http://schemas.openxmlformats.org/officeDocum
 constexpr char kWordMainNs[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr uint32_t kWordMainKey = kOa12GroupHost + 3;
 constexpr int32_t kPixelTwips = 15;
+// A read that the host keeps pausing still comes to an end.
+constexpr int kMaxReads = 1 << 16;
 
 enum : uint32_t { kObject = 1, kPict = 2 };
 const XmlTagMapEntry kWordBlockTags[] = {{kObject, 0, "object"}, {kPict, 0, "pict"}};
@@ -49,7 +51,7 @@ void HostVmlDrawings::unlink() {
   if (context_->vmlHandle == &handle_) Oa12SetVmlInfo(nullptr, OA12_NO_VML_DRAWING, context_);
 }
 
-void HostVmlDrawings::cacheRelated(PKGPart *owner) {
+void HostVmlDrawings::cacheRelated(PKGPart *owner, bool read) {
   if (status_ != 0) return;
   bool linked = false;
   for (uint32_t index = 0;; ++index) {
@@ -69,7 +71,7 @@ void HostVmlDrawings::cacheRelated(PKGPart *owner) {
     if (listed_.count(drawing)) continue;
     VMLDrawingRec &d = handle_.state->drawings[drawing];
     auto *reader = static_cast<UTXMLReader *>(SYSNativeLock(d.readerMemory));
-    if (reader) listShapes(drawing, 0, reader, name);
+    if (reader) listShapes(drawing, 0, reader, name, read);
     SYSNativeUnlock(d.readerMemory);
   }
 }
@@ -92,26 +94,35 @@ int16_t HostVmlDrawings::cacheBlock(XmlTagRecord *tag, PKGPart *part, UTXMLReade
   uint16_t drawing = VML_NO_DRAWING;
   const int16_t status = VMLBlockPrepDrawing(&handle_, &shape, &drawing, tag, part, reader);
   if (status != 0 || shape == VML_NO_SHAPE) return status;
-  listShapes(drawing, listed_[drawing], reader, partName);
+  listShapes(drawing, listed_[drawing], reader, partName, true);
   return 0;
 }
 
-void HostVmlDrawings::listShapes(uint16_t drawing, uint32_t from, UTXMLReader *reader, const std::string &part) {
+void HostVmlDrawings::listShapes(uint16_t drawing, uint32_t from, UTXMLReader *reader, const std::string &part,
+                                 bool read) {
   const VMLDrawingRec &d = handle_.state->drawings[drawing];
-  XmlReaderState here{};
-  UTXMLGetStateInfo(reader, &here);
   for (uint32_t i = from; i < d.shapeCount; ++i) {
     const VMLShapeRec &r = d.shapes[i];
     HostVmlShape shape;
     shape.part = part;
     shape.index = i;
+    XmlReaderState here{};
+    UTXMLGetStateInfo(reader, &here);
     XmlTagRecord tag{};
     const uint16_t *local = nullptr;
     if (UTXMLRestoreStateInfoEx(reader, &r.savedState) == 0 && UTXMLReadNextTag(reader, &tag, &local) == 0) {
       shape.element = hostUtf8(local, _UTwstrlen(local));
       shape.hasId = attribute(reader, kVmlGroupVml, "id", &shape.id);
       shape.hasSpid = attribute(reader, kVmlGroupOffice, "spid", &shape.spid);
+      const uint16_t *style = nullptr;
+      uint32_t length = 0;
+      if (UTXMLGetAttribute(reader, kVmlGroupVml, "style", &style, &length) == UTXML_OK) {
+        VMLStyle parsed{};
+        VMLParseStyle(&parsed, style, length, handle_.state);
+        shape.height = parsed.height;
+      }
     }
+    UTXMLRestoreStateInfoEx(reader, &here);
     if (r.shapeFlags & VML_SHAPE_ANCHOR_READ) {
       const VMLCellAnchor &a = r.anchoring.cells.from, &b = r.anchoring.cells.to;
       const int32_t values[8] = {a.column, a.xOffset / kPixelTwips, a.row, a.yOffset / kPixelTwips,
@@ -119,10 +130,37 @@ void HostVmlDrawings::listShapes(uint16_t drawing, uint32_t from, UTXMLReader *r
       shape.anchored = true;
       for (int k = 0; k < 8; ++k) shape.anchor[k] = values[k];
     }
+    if (read) {
+      observer_->vmlShapeStart(shape);
+      readShape(drawing, reader, &shape);
+    }
     observer_->vmlShape(shape);
   }
   listed_[drawing] = d.shapeCount;
-  UTXMLRestoreStateInfoEx(reader, &here);
+}
+
+void HostVmlDrawings::readShape(uint16_t drawing, UTXMLReader *reader, HostVmlShape *shape) {
+  const VMLDrawingRec &d = handle_.state->drawings[drawing];
+  shape->read = true;
+  for (uint32_t c = 0; d.readerMemory && c < d.controlCount; ++c) {
+    if (d.controls[c] != shape->index) continue;
+    // The glyph sits in the middle of the control's height.
+    shape->control = true;
+    shape->status = VMLProcessControl(&handle_, drawing, c, 0, static_cast<uint32_t>(shape->height));
+    shape->done = shape->status == 0;
+    return;
+  }
+  uint16_t done = 0;
+  if (VMLFilePrepDrawing(&handle_, shape->index, 0) == 0) {
+    for (int reads = 0; reads < kMaxReads && done == 0 && shape->status == 0; ++reads) {
+      // A whole part is read with its own reader, the blocks of a story with
+      // the story's.
+      shape->status = d.readerMemory ? VMLFileReadDrawing(&handle_, shape->index, drawing, nullptr, 0, &done)
+                                     : VMLBlockReadDrawing(&handle_, shape->index, drawing, reader, nullptr, 0, &done);
+    }
+  }
+  shape->done = done != 0;
+  if (shape->status == 0 && shape->done) shape->finishStatus = VMLFinishDrawing(&handle_, drawing, shape->index);
 }
 
 void HostVmlDrawings::takeOleObjects() {

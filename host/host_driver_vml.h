@@ -1,7 +1,10 @@
-// The legacy VML drawings of a package, cached the way a host caches them:
+// The legacy VML drawings of a package, cached and read the way a host does:
 // the VML parts that sheets and slides relate to, the w:pict and w:object
 // blocks of documents, and the VML shapes that presentation OLE frames name
-// with the spid of their p:oleObj. Each cached shape is told to the observer.
+// with the spid of their p:oleObj. The shapes of sheets and documents are read
+// to their end and finished here (check boxes and radio buttons as controls);
+// those of slides are read by the OLE frames that name them. Each cached
+// shape is told to the observer.
 #ifndef QV_HOST_DRIVER_VML_H
 #define QV_HOST_DRIVER_VML_H
 
@@ -25,6 +28,15 @@ struct HostVmlShape {
   // Left column, left offset, top row, top offset, right column, right
   // offset, bottom row, bottom offset; the offsets in pixels, as x:Anchor.
   int32_t anchor[8] = {};
+  int32_t height = 0;  // of its style, in twips
+  // Whether the driver read it (the host's calls for it came between the
+  // observer's vmlShapeStart and vmlShape), as a control, how the read ended
+  // and the status of the placeholder.
+  bool read = false;
+  bool control = false;
+  bool done = false;
+  int16_t status = 0;
+  int16_t finishStatus = 0;
 };
 
 // One VML reader state for a walk of a package, torn down after the walk.
@@ -37,9 +49,9 @@ class HostVmlDrawings {
 
   // Caches every VML part that `owner` relates to (a sheet's legacyDrawing
   // and legacyDrawingHF, a slide's legacy drawing), tells the observer of
-  // their shapes, and links the first into the context for the DrawingML
-  // frames of the owner that name VML shapes.
-  void cacheRelated(PKGPart *owner);
+  // their shapes (read when `read`), and links the first into the context
+  // for the DrawingML frames of the owner that name VML shapes.
+  void cacheRelated(PKGPart *owner, bool read);
   // Ends the link of cacheRelated.
   void unlink();
 
@@ -47,8 +59,8 @@ class HostVmlDrawings {
   static int16_t addBlockTagMaps(UTXMLReader *reader);
   static bool isBlock(const XmlTagRecord &tag);
   // Caches the block whose start tag `reader` just read in the story part
-  // `part`; the reader then delivers the block's end tag again. 0 or the
-  // status of the caching.
+  // `part` and reads its new shapes; the reader then delivers the block's end
+  // tag again. 0 or the status of the caching.
   int16_t cacheBlock(XmlTagRecord *tag, PKGPart *part, UTXMLReader *reader, const std::string &partName);
 
   // Hands the p:oleObj elements of presentation OLE frames to this state
@@ -58,9 +70,13 @@ class HostVmlDrawings {
 
  private:
   static uint16_t graphicData(uint32_t opcode, void *buffer, void *request);
-  // Tells the observer of the drawing's shapes from `from` on, read at their
-  // saved positions with `reader` (which is left where it was).
-  void listShapes(uint16_t drawing, uint32_t from, UTXMLReader *reader, const std::string &part);
+  // Tells the observer of the drawing's shapes from `from` on, looked at in
+  // their saved positions with `reader` (which is left where it was), and
+  // reads each when `read`.
+  void listShapes(uint16_t drawing, uint32_t from, UTXMLReader *reader, const std::string &part, bool read);
+  // Reads one cached shape to its end (a pause the host asks for is taken
+  // up again at once) and finishes it, or processes it as a control.
+  void readShape(uint16_t drawing, UTXMLReader *reader, HostVmlShape *shape);
 
   Oa12Context *context_;
   HostDriverObserver *observer_;

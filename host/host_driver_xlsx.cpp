@@ -59,7 +59,7 @@ int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserve
       continue;
     }
     // Comments and form controls: the sheet's VML drawings, cached first.
-    vml.cacheRelated(sheet);
+    vml.cacheRelated(sheet, true);
     PKGPart *drawing = nullptr;
     if (PKGOpenFileByType(&drawing, nullptr, kDrawingRel, sheet) == 0) {
       const HostSheetGrid grid = HostReadSheetGrid(sheet);

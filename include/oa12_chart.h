@@ -375,6 +375,23 @@ void Oa12ChartDestroy(Oa12Shape *shape);
  * *colour written, 0 (nothing written) when the fill gives none. */
 uint64_t Oa12ChartGetBkColor(uint32_t *colour, Oa12Fill *fill, Oa12Context *context);
 
+/* What a caller of nested shape output keeps of the context: the package
+ * part, the output state, the shape frame and the current shape. */
+typedef struct Oa12NestedShapeState {
+  PKGPart *pkgFile;
+  uint16_t outputState;
+  Oa12ShapeFrame shapeFrame;
+  Oa12Shape *currentShape;
+} Oa12NestedShapeState;
+
+/* Around shapes output inside another shape's output (a chart's user
+ * shapes): the start keeps the context's package part, output state, shape
+ * frame and current shape in `save` and makes the next Oa12OutputShape start
+ * a new shape; the end puts all four back. Between them shapes go out with
+ * Oa12OutputShape without a done word. */
+void Oa12StartNestedShape(Oa12NestedShapeState *save, Oa12Context *context);
+void Oa12EndNestedShape(Oa12NestedShapeState *save, Oa12Context *context);
+
 #ifdef __cplusplus
 }
 

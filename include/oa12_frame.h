@@ -65,9 +65,21 @@ typedef struct Oa12PlacementRecord {
  * the end is inclusive, so a part of one byte has length 1. False for a range
  * that is empty or that the 32-bit fields cannot hold. */
 bool oa12TakeRange(const IOBYTERANGE &range, uint32_t *start, uint32_t *length);
+/* The package a range lies in: the host's locator id for it (0xFFFFFFFF none)
+ * and whether it is encrypted. */
+struct Oa12PackageLocation {
+  uint32_t locatorId;
+  bool encrypted;
+};
 /* Sends the image location of a part's byte range between HostSetReference
- * (which may set *referenceWord) and the location's end; the range word, when
- * there is one, after the range. */
+ * (which may set *referenceWord) and the location's end: the locator when one
+ * is set, the range (start and length; flag 256 in an encrypted package), the
+ * range word, when there is one, after the range. Every location inside the
+ * package goes to the host thus, from the DrawingML side (the context's
+ * package) and from the VML reader (which has a package of its own). */
+void oa12PutPackageRange(HostFunctionTable *table, HostWord hostWord1, HostWord hostWord2,
+                         const Oa12PackageLocation &where, uint32_t *referenceWord, uint32_t start, uint32_t length,
+                         bool hasWord, uint32_t word);
 void oa12PutPackageRange(Oa12Context *context, HostFunctionTable *table, uint32_t *referenceWord, uint32_t start,
                          uint32_t length, bool hasWord, uint32_t word);
 

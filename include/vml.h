@@ -264,7 +264,8 @@ int16_t VMLGetControlLocation(VMLHandle *handle, uint16_t drawing, uint32_t cont
  * and *shapeOut null until found; 15 without shapeIndexOut or shapeId. */
 int16_t VMLFileGetDrawingInfo(VMLHandle *handle, uint32_t *shapeIndexOut, VMLShapeRec **shapeOut, uint16_t drawing,
                               const uint16_t *shapeId);
-/* Arms the next read of a cached shape; 15 without state or for VML_NO_SHAPE. */
+/* Arms the next read of a cached shape: it starts at the shape's beginning,
+ * with nothing left of an earlier read. 15 without state or for VML_NO_SHAPE. */
 int16_t VMLFilePrepDrawing(VMLHandle *handle, uint32_t shapeIndex, uint16_t readMode);
 /* Marks a cached shape as an OLE object with the relationship relId of part;
  * relIdLength counts relId's characters and its terminating NUL. The first
@@ -276,11 +277,39 @@ int16_t VMLFileSetDrawingOLE(VMLHandle *handle, uint32_t shapeIndex, uint16_t dr
 
 /* ---- Reading ---- */
 
-/* Reads the next block of a cached shape with the drawing's own reader. *done
- * is 1 when the shape has been read to its end, 0 when more remains; 15 for a
- * bad argument (*done is then 1). */
+/* Reads the next block of an armed cached shape: from its start (after a
+ * prep call), or on from where the last block paused. The shape's records go
+ * to the host; elements outside the VML family go to the callback when one
+ * is given (its non-zero answer ends the read with that status). After each
+ * shape element the host is asked HostBreak(11, 0): a non-zero answer pauses
+ * the read there. *done is 1 when the shape has been read to its end (the
+ * handle's result words are then set), 0 when more remains. 15 for a bad
+ * argument (*done is then 1), -1 for a reader error, or the status of an
+ * element reader or of the callback; after a status the shape can be armed
+ * again. In read mode VML_PREP_EMBEDDED the caller holds the host object open
+ * itself; a read that stops with a status closes the transform groups it
+ * opened. VMLBlockReadDrawing reads with `reader`, which must read the part
+ * in which the shape was cached, and gives it back at the position it had;
+ * VMLFileReadDrawing with the drawing's own reader (a whole VML part: a
+ * drawing of blocks has none and answers 15). */
+int16_t VMLBlockReadDrawing(VMLHandle *handle, uint32_t shapeIndex, uint16_t drawing, UTXMLReader *reader,
+                            VMLForeignCallback callback, uint64_t callbackData, uint16_t *done);
 int16_t VMLFileReadDrawing(VMLHandle *handle, uint32_t shapeIndex, uint16_t drawing, VMLForeignCallback callback,
                            uint64_t callbackData, uint16_t *done);
+/* The placeholder of a shape that a read finished with its own visible
+ * object: a picture record referring to that object (an OLE shape's to its
+ * object's part), placed as an anchored frame (documents), a placed frame
+ * (spreadsheets) or inline, inside a hyperlink object when the shape has a
+ * link. Nothing for a shape that did not finish so. Clears the handle's
+ * result words. 0; 15 for a bad argument; the status of the OLE object's
+ * location. */
+int16_t VMLFinishDrawing(VMLHandle *handle, uint16_t drawing, uint32_t shapeIndex);
+/* Reads the control-th check box or radio button of a spreadsheet drawing
+ * (row order) to its end, with its glyph, and places it; valueB is the
+ * height the glyph is centred in (twips), valueA is kept. The status of the
+ * read; 15 for a bad argument or a drawing without a reader of its own, 25
+ * when the control's shape is missing or its x:Anchor was not read. */
+int16_t VMLProcessControl(VMLHandle *handle, uint16_t drawing, uint32_t control, uint32_t valueA, uint32_t valueB);
 
 #ifdef __cplusplus
 /* The ids of the drawing's shapes as the id map holds them, in the map's

@@ -32,7 +32,9 @@ class VmlRecording : public HostDriverObserver {
                        (s.hasSpid ? s.spid : "-");
     for (int i = 0; s.anchored && i < 8; ++i) line += (i ? "," : " ") + std::to_string(s.anchor[i]);
     vml.push_back(line);
+    read.push_back(s);
   }
+  std::vector<HostVmlShape> read;
   void shapeRead(const HostShapeInfo &info, const Oa12Shape &shape) override {
     SeenShape seen{info.part, info.element, shape.shapeKind, shape.kindBlock != 0, 0};
     if (shape.shapeKind == OA12_KIND_OLE && shape.kindBlock != 0) {
@@ -196,6 +198,94 @@ TEST_F(HostDriverVml, EveryCorpusPackageCachesItsVml) {
   if (read == 0) GTEST_SKIP() << "no corpus at " << QV_CORPUS;
 }
 
+// A sheet's comments and a check box as a spreadsheet writer makes them.
+std::string workbookWithVml(const std::string &vml) {
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "xl/workbook.xml"}});
+  zip.add("xl/workbook.xml",
+          "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+          "<sheet name=\"a\" r:id=\"rId1\"/></sheets></workbook>");
+  zip.rels("xl/_rels/workbook.xml.rels", {{"rId1", "worksheet", "worksheets/sheet1.xml"}});
+  zip.add("xl/worksheets/sheet1.xml", "<worksheet/>");
+  zip.rels("xl/worksheets/_rels/sheet1.xml.rels", {{"rId1", "vmlDrawing", "../drawings/vmlDrawing1.vml"}});
+  zip.add("xl/drawings/vmlDrawing1.vml", vmlPart(vml));
+  return zip.finish();
+}
+
+const char kSheetVml[] =
+    "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
+    "<v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>"
+    "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" style='position:absolute;margin-left:59.25pt;"
+    "margin-top:1.5pt;width:108pt;height:59.25pt;z-index:1;visibility:visible' fillcolor=\"#ffffe1\">"
+    "<v:fill color2=\"#ffffe1\"/><v:textbox style='mso-direction-alt:auto'><div style='text-align:left'>"
+    "<font face=\"Tahoma\" size=\"160\" color=\"auto\"><b>Author:</b></font><font face=\"Tahoma\" size=\"160\" "
+    "color=\"auto\"><br>\n A   note</font></div></v:textbox><x:ClientData ObjectType=\"Note\"><x:MoveWithCells/>"
+    "<x:Anchor>1, 15, 0, 2, 3, 15, 4, 16</x:Anchor><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData></v:shape>"
+    "<v:shape id=\"_x0000_s1026\" type=\"#_x0000_t201\" style='position:absolute;margin-left:48pt;"
+    "margin-top:30pt;width:72pt;height:20pt;z-index:2' filled=\"f\" stroked=\"f\"><v:textbox "
+    "style='mso-direction-alt:auto' o:singleclick=\"f\"><div style='text-align:left'><font face=\"Segoe UI\" "
+    "size=\"160\" color=\"auto\">Check Box 1</font></div></v:textbox><x:ClientData ObjectType=\"Checkbox\">"
+    "<x:Anchor>1, 0, 2, 0, 2, 32, 3, 7</x:Anchor><x:Checked>1</x:Checked><x:AutoFill>False</x:AutoFill>"
+    "</x:ClientData></v:shape>";
+
+TEST_F(HostDriverVml, SheetShapesAreReadAndControlsProcessed) {
+  ASSERT_EQ(drive(workbookWithVml(kSheetVml)), 0);
+  ASSERT_EQ(seen.read.size(), 2u);
+  for (const HostVmlShape &s : seen.read) {
+    EXPECT_TRUE(s.read && s.done) << s.index;
+    EXPECT_EQ(s.status, 0) << s.index;
+  }
+  EXPECT_FALSE(seen.read[0].control);
+  EXPECT_TRUE(seen.read[1].control);
+  // The note's text box text, its white space folded, and the control's.
+  EXPECT_EQ(vmlBriefs(host, 0, {"T\"A", "T\" A", "T\"C"}),
+            (std::vector<std::string>{"T\"Author:\"", "T\" A note\"", "T\"Check Box 1\""}));
+  // The note is placed by its cells; the control by its own; the box is ticked.
+  EXPECT_EQ(vmlBriefs(host, 0, {"place"}), (std::vector<std::string>{"place 200001", "place 200002"}));
+  EXPECT_EQ(vmlBriefs(host, 0, {"D773"}).size(), 2u);
+  EXPECT_TRUE(BalancedHostRecords(host.calls()));
+}
+
+TEST_F(HostDriverVml, DocumentTextBoxTextReachesTheHost) {
+  const std::string ns =
+      " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"" + std::string(kVmlNamespaces);
+  qvtest::ZipBuilder zip;
+  zip.rels("_rels/.rels", {{"rId1", "officeDocument", "word/document.xml"}});
+  zip.add("word/document.xml",
+          "<w:document" + ns +
+              "><w:body><w:p><w:r><w:pict><v:shapetype id=\"_x0000_t202\" "
+              "coordsize=\"21600,21600\" path=\"m,l,21600r21600,l21600,xe\"/><v:shape id=\"Text Box 2\" "
+              "type=\"#_x0000_t202\" style=\"position:absolute;margin-left:10pt;margin-top:10pt;width:100pt;"
+              "height:50pt;z-index:1\"><v:textbox><w:txbxContent><w:p><w:r><w:t>Hello</w:t></w:r></w:p><w:p><w:r>"
+              "<w:t xml:space=\"preserve\"> world</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict>"
+              "</w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p></w:body></w:document>");
+  ASSERT_EQ(drive(zip.finish()), 0);
+  ASSERT_EQ(seen.read.size(), 1u);
+  EXPECT_TRUE(seen.read[0].done);
+  EXPECT_EQ(vmlBriefs(host, 0, {"T\"H", "T\" w", "P1024", "P1025"}),
+            (std::vector<std::string>{"P1024", "T\"Hello\"", "T\" world\"", "P1025"}));
+  EXPECT_EQ(vmlBriefs(host, 0, {"frame"}).size(), 1u);
+  EXPECT_TRUE(BalancedHostRecords(host.calls()));
+}
+
+
+TEST(QvdumpVml, EachShapeAsTheHostReceivedItWithItsParagraphs) {
+  std::vector<std::string> vml;
+  for (const std::string &line : qvdumpLines(workbookWithVml(kSheetVml), true))
+    if (line.find("vml") != std::string::npos) vml.push_back(line);
+  ASSERT_EQ(vml.size(), 4u);
+  EXPECT_EQ(vml[0],
+            "{\"type\":\"vml-shape\",\"part\":\"/xl/drawings/vmlDrawing1.vml\",\"index\":0,\"id\":\"_x0000_s1025\","
+            "\"spid\":null,\"element\":\"shape\",\"anchor\":[1,15,0,2,3,15,4,16],\"read\":true,\"status\":0,"
+            "\"done\":true,\"kind\":\"path text\",\"frame\":[1185,30,3345,1215],\"placed\":\"cells\","
+            "\"text\":\"Author: A note\"}\n");
+  EXPECT_EQ(
+      vml[1],
+      "{\"type\":\"paragraph\",\"part\":\"/xl/drawings/vmlDrawing1.vml\",\"shape\":0,\"text\":\"Author: A note\"}\n");
+  EXPECT_NE(vml[2].find("\"placed\":\"control\",\"text\":\"Check Box 1\""), std::string::npos) << vml[2];
+  EXPECT_NE(vml[3].find("\"shape\":1,\"text\":\"Check Box 1\""), std::string::npos) << vml[3];
+}
+
 TEST(QvdumpVml, JsonLinesOfTheCachedShapes) {
   std::string bytes;
   if (!hostReadFile(corpusPath("comments.xlsx"), bytes)) GTEST_SKIP() << "no corpus at " << QV_CORPUS;
@@ -206,7 +296,9 @@ TEST(QvdumpVml, JsonLinesOfTheCachedShapes) {
   for (size_t got; (got = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, got);
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_NE(out.find("{\"type\":\"vml-shape\",\"part\":\"/xl/drawings/vmlDrawing1.vml\",\"index\":1,"
-                     "\"id\":\"_x0000_s1026\",\"spid\":null,\"element\":\"shape\",\"anchor\":[1,15,1,7,4,6,2,15]}\n"),
+                     "\"id\":\"_x0000_s1026\",\"spid\":null,\"element\":\"shape\",\"anchor\":[1,15,1,7,4,6,2,15],"
+                     "\"read\":true,\"status\":0,\"done\":true,\"kind\":\"path\",\"frame\":[1185,360,3930,735],"
+                     "\"placed\":null,\"text\":null}\n"),
             std::string::npos)
       << out;
 }

@@ -5,6 +5,7 @@
 // their anchors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +143,36 @@ std::vector<Series> seriesOfXml(const std::string &xml) {
   return out;
 }
 
+// The chart title a host shows: the rich text's paragraphs, a referenced
+// cell's text, the only series' name, or the default title; "null" without
+// a title element.
+std::string titleOfXml(const std::string &xml) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(xml.c_str()));
+  const pugi::xml_node chart = child(doc.first_child(), "chart");
+  const pugi::xml_node title = child(chart, "title");
+  if (!title) return "null";
+  const pugi::xml_node tx = child(title, "tx");
+  if (const pugi::xml_node rich = child(tx, "rich")) {
+    std::string text;
+    bool first = true;
+    for (pugi::xml_node p : rich.children()) {
+      if (local(p) != "p") continue;
+      if (!first) text += "\n";
+      first = false;
+      for (pugi::xpath_node t : p.select_nodes(".//*[local-name()='t']")) text += t.node().text().get();
+    }
+    return text;
+  }
+  if (const pugi::xml_node ref = child(tx, "strRef")) {
+    uint32_t n = 0;
+    const auto texts = points(child(ref, "strCache"), &n);
+    return texts.empty() ? "" : texts.begin()->second;
+  }
+  const std::vector<Series> series = seriesOfXml(xml);
+  return series.size() == 1 && series[0].name ? *series[0].name : "Chart Title";
+}
+
 // ---- qvdump --json ----
 
 // Reads a JSON text or scalar at `at`; false on anything else.
@@ -225,20 +256,27 @@ std::vector<std::string> qvdumpJson(const std::string &path) {
 
 struct Dumped {
   std::map<std::string, std::vector<Series>> series;  // by chart part
+  std::map<std::string, std::string> titles;          // by chart part: the chart line's title, "null" for none
   std::map<std::string, size_t> shapes;               // by drawing part
+  std::vector<std::string> userShapes;                // the user-shape lines
+  std::vector<std::string> paragraphs;                // the paragraph lines
   std::vector<std::string> chartBoxes;                // of the chart shapes
 };
 
 Dumped dump(const std::string &path) {
   Dumped d;
   for (const std::string &line : qvdumpJson(path)) {
-    if (line.rfind("{\"type\":\"shape\"", 0) == 0) {
+    if (line.rfind("{\"type\":\"paragraph\"", 0) == 0) d.paragraphs.push_back(line);
+    if (line.rfind("{\"type\":\"shape\"", 0) == 0 && line.find("\"chartShape\":") != std::string::npos) {
+      d.userShapes.push_back(line);
+    } else if (line.rfind("{\"type\":\"shape\"", 0) == 0) {
       ++d.shapes[field(line, "part")];
       if (line.find("\"kind\":\"chart\"") != std::string::npos) {
         const size_t at = line.find("\"box\":[");
         d.chartBoxes.push_back(line.substr(at + 7, line.find(']', at) - at - 7));
       }
     }
+    if (line.rfind("{\"type\":\"chart\"", 0) == 0) d.titles[field(line, "chartPart")] = field(line, "title");
     if (line.rfind("{\"type\":\"series\"", 0) != 0) continue;
     Series s;
     const std::string name = field(line, "name");
@@ -275,6 +313,7 @@ void checkPackage(const std::string &path, size_t *charts) {
     const auto found = d.series.find(part.name);
     ASSERT_NE(found, d.series.end()) << path << " " << part.name;
     const std::vector<Series> &got = found->second;
+    EXPECT_EQ(d.titles.at(part.name), titleOfXml(part.text)) << path << " " << part.name;
     ASSERT_EQ(got.size(), expected.size()) << path << " " << part.name;
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].name, expected[i].name) << path << " " << part.name << " series " << i;
@@ -376,7 +415,26 @@ TEST(ChartCorpus, PresentationsAndDocumentsLikeThem) {
       "ppt/slides/_rels/slide1.xml.rels",
       {{"rIdC1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart", "../charts/chart1.xml"},
        {"rIdC2", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart", "../charts/chart2.xml"}});
-  slides.add("ppt/charts/chart1.xml", chartPart(kBars));
+  // The first chart has user shapes: a text box placed by fractions, and a
+  // group with a transform around a rectangle.
+  const std::string bars = chartPart(kBars);
+  slides.add("ppt/charts/chart1.xml", bars.substr(0, bars.size() - 15) + "<c:userShapes r:id=\"rIdU\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/></c:chartSpace>");
+  slides.rels("ppt/charts/_rels/chart1.xml.rels",
+              {{"rIdU", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartUserShapes",
+                "../drawings/drawing1.xml"}});
+  slides.add("ppt/drawings/drawing1.xml",
+             "<c:userShapes xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+             "xmlns:cdr=\"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing\" "
+             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><cdr:relSizeAnchor><cdr:from><cdr:x>0.5"
+             "</cdr:x><cdr:y>0.25</cdr:y></cdr:from><cdr:to><cdr:x>1</cdr:x><cdr:y>0.5</cdr:y></cdr:to><cdr:sp>"
+             "<cdr:spPr><a:prstGeom prst=\"rect\"/></cdr:spPr><cdr:txBody><a:bodyPr/><a:p><a:r><a:t>Peak</a:t></a:r>"
+             "</a:p></cdr:txBody></cdr:sp></cdr:relSizeAnchor><cdr:relSizeAnchor><cdr:from><cdr:x>0</cdr:x><cdr:y>0"
+             "</cdr:y></cdr:from><cdr:to><cdr:x>1</cdr:x><cdr:y>1</cdr:y></cdr:to><cdr:grpSp><cdr:grpSpPr><a:xfrm>"
+             "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"2540000\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt "
+             "cx=\"1270000\" cy=\"1270000\"/></a:xfrm></cdr:grpSpPr><cdr:sp><cdr:spPr><a:xfrm><a:off x=\"635\" "
+             "y=\"0\"/><a:ext cx=\"6350\" cy=\"635\"/></a:xfrm><a:prstGeom prst=\"ellipse\"/></cdr:spPr></cdr:sp>"
+             "</cdr:grpSp></cdr:relSizeAnchor></c:userShapes>");
   slides.add("ppt/charts/chart2.xml",
              chartPart("<c:pieChart><c:ser><c:idx val=\"0\"/><c:cat><c:numLit><c:ptCount val=\"2\"/><c:pt idx=\"0\">"
                        "<c:v>10</c:v></c:pt><c:pt idx=\"1\"><c:v>20</c:v></c:pt></c:numLit></c:cat><c:val>"
@@ -405,7 +463,23 @@ TEST(ChartCorpus, PresentationsAndDocumentsLikeThem) {
   checkPackage(pptx, &charts);
   checkPackage(docx, &charts);
   EXPECT_EQ(charts, 3u);
-  EXPECT_EQ(dump(pptx).chartBoxes, (std::vector<std::string>{"0,0,1000,1000", "0,0,1000,1000"}));
+  const Dumped slideDump = dump(pptx);
+  EXPECT_EQ(slideDump.chartBoxes, (std::vector<std::string>{"0,0,1000,1000", "0,0,1000,1000"}));
+  // The user shapes follow their chart, named by their chart-drawing part;
+  // the text box's paragraph follows it.
+  ASSERT_EQ(slideDump.userShapes.size(), 2u);
+  EXPECT_EQ(field(slideDump.userShapes[0], "part"), "/ppt/drawings/drawing1.xml");
+  EXPECT_EQ(field(slideDump.userShapes[0], "chartShape"), "3.000000");
+  EXPECT_NE(slideDump.userShapes[0].find("\"kind\":\"preset\",\"preset\":\"rect\",\"box\":[500,250,500,250]"),
+            std::string::npos)
+      << slideDump.userShapes[0];
+  EXPECT_NE(slideDump.userShapes[1].find("\"depth\":1,\"kind\":\"preset\",\"preset\":\"ellipse\",\"box\":[635,0,6350,635]"),
+            std::string::npos)
+      << slideDump.userShapes[1];
+  bool peak = false;
+  for (const std::string &line : slideDump.paragraphs)
+    peak = peak || (field(line, "part") == "/ppt/drawings/drawing1.xml" && field(line, "text") == "Peak");
+  EXPECT_TRUE(peak);
   EXPECT_EQ(dump(docx).chartBoxes, (std::vector<std::string>{"0,0,8640,5040"}));
   if (!HasFailure()) fs::remove(pptx);
   if (!HasFailure()) fs::remove(docx);
@@ -425,7 +499,7 @@ TEST(ChartCorpus, SuspendedOutputsGiveTheSameRecords) {
   for (const auto &entry : fs::directory_iterator(QV_CORPUS)) {
     for (const qvtest::ZipPart &part : qvtest::zipParts(entry.path().string(), "charts/chart", ".xml")) {
       ++charts;
-      ChartFrame whole(ChartFrame::WholePart{part.text}), stepped(ChartFrame::WholePart{part.text});
+      ChartFrame whole(ChartFrame::WholePart{part.text, {}, {}}), stepped(ChartFrame::WholePart{part.text, {}, {}});
       ASSERT_EQ(whole.parse(), 0) << part.name;
       ASSERT_EQ(stepped.parse(), 0) << part.name;
       stepped.host().setBreakAnswer(HOST_BREAK_MAY_STOP, 1);
@@ -439,4 +513,147 @@ TEST(ChartCorpus, SuspendedOutputsGiveTheSameRecords) {
     }
   }
   EXPECT_GE(charts, 5u);
+}
+
+namespace {
+
+// What the host received of one chart part's axes and legend.
+struct AxisBlock {
+  uint32_t typeCode = 0xFFFFFFFF;
+  bool numberFormat = false, rotation = false;
+};
+
+struct Received {
+  std::vector<AxisBlock> axes;
+  bool legend = false;
+  uint32_t legendPosition = 0;
+  std::vector<std::string> entries;
+};
+
+Received receivedOf(const std::string &chartXml) {
+  ChartFrame f(ChartFrame::WholePart{chartXml, {}, {}});
+  EXPECT_EQ(f.parse(), 0);
+  f.outputAll();
+  Received got;
+  bool inAxis = false, inLegend = false, inCell = false;
+  std::u16string text;
+  for (const HostCall &c : f.host().calls()) {
+    if (c.is(HOST_SLOT(HostPutDrawingRecord))) {
+      switch (c.arg(0)) {
+        case 1072:
+          got.axes.emplace_back();
+          inAxis = true;
+          break;
+        case 1073:
+          inAxis = false;
+          break;
+        case 1088:
+          if (inAxis) got.axes.back().typeCode = c.word(0);
+          break;
+        case 1056:
+          got.legend = inLegend = true;
+          break;
+        case 1057:
+          inLegend = false;
+          break;
+        case 1024:
+          inCell = true;
+          text.clear();
+          break;
+        case 1025:
+          if (inLegend) got.entries.emplace_back(text.begin(), text.end());
+          inCell = false;
+          break;
+        default:
+          break;
+      }
+    } else if (c.is(HOST_SLOT(HostPutProperty))) {
+      if (inAxis && c.arg(0) == 1092) got.axes.back().numberFormat = true;
+      if (inAxis && c.arg(0) == 1093) got.axes.back().rotation = true;
+      if (inLegend && c.arg(0) == 1062) got.legendPosition = c.word(0);
+    } else if (inCell && (c.is(HOST_SLOT(HostPutChars)) || c.is(HOST_SLOT(HostPutCharBuffer)))) {
+      text += c.text();
+    }
+  }
+  return got;
+}
+
+// The axes as the chart part gives them, in the order of their ids in the
+// groups: the type code the host gets, whether a numFmt is there, whether
+// their text is turned.
+std::vector<AxisBlock> axesOfXml(const pugi::xml_node &plotArea) {
+  std::vector<std::string> ids;
+  bool scatter = false;
+  for (pugi::xml_node group : plotArea.children()) {
+    const std::string g = local(group);
+    if (g.size() < 5 || g.compare(g.size() - 5, 5, "Chart") != 0) continue;
+    scatter = scatter || g == "scatterChart" || g == "bubbleChart";
+    for (pugi::xml_node id : group.children())
+      if (local(id) == "axId" && std::find(ids.begin(), ids.end(), id.attribute("val").value()) == ids.end())
+        ids.push_back(id.attribute("val").value());
+  }
+  std::vector<AxisBlock> out;
+  for (const std::string &id : ids) {
+    for (pugi::xml_node axis : plotArea.children()) {
+      const std::string kind = local(axis);
+      if (kind.size() < 2 || kind.compare(kind.size() - 2, 2, "Ax") != 0) continue;
+      if (std::string(child(axis, "axId").attribute("val").value()) != id) continue;
+      AxisBlock a;
+      const std::string position = child(axis, "axPos").attribute("val").value();
+      a.typeCode = kind == "valAx" ? (scatter && (position == "b" || position == "t") ? 4 : 0)
+                   : kind == "catAx" ? (scatter ? 4 : 1)
+                   : kind == "dateAx" ? 8
+                                      : 2;
+      a.numberFormat = child(axis, "numFmt");
+      const pugi::xml_node body = child(child(axis, "txPr"), "bodyPr");
+      const long rot = body.attribute("rot").as_llong(0);
+      const std::string vert = body.attribute("vert").value();
+      a.rotation = (rot != 0 && rot != -60000000) || (!vert.empty() && vert != "horz");
+      out.push_back(a);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every corpus chart: one axis block per axis with its type code, a
+// number-format record exactly where the axis has a numFmt, a rotation
+// record only for text that is turned; its legend with its position and its
+// entries' names.
+TEST(ChartCorpus, AxesAndLegendsAreThoseOfTheirParts) {
+  if (!fs::is_directory(QV_CORPUS)) GTEST_SKIP() << "no corpus at " << QV_CORPUS;
+  size_t charts = 0, legends = 0, formats = 0;
+  for (const auto &entry : fs::directory_iterator(QV_CORPUS)) {
+    for (const qvtest::ZipPart &part : qvtest::zipParts(entry.path().string(), "charts/chart", ".xml")) {
+      ++charts;
+      pugi::xml_document doc;
+      ASSERT_TRUE(doc.load_string(part.text.c_str()));
+      const pugi::xml_node chart = child(doc.first_child(), "chart");
+      const Received got = receivedOf(part.text);
+      const std::vector<AxisBlock> axes = axesOfXml(child(chart, "plotArea"));
+      ASSERT_EQ(got.axes.size(), axes.size()) << entry.path() << part.name;
+      for (size_t i = 0; i < axes.size(); ++i) {
+        EXPECT_EQ(got.axes[i].typeCode, axes[i].typeCode) << entry.path() << part.name << " axis " << i;
+        EXPECT_EQ(got.axes[i].numberFormat, axes[i].numberFormat) << entry.path() << part.name << " axis " << i;
+        EXPECT_EQ(got.axes[i].rotation, axes[i].rotation) << entry.path() << part.name << " axis " << i;
+        formats += axes[i].numberFormat;
+      }
+      const pugi::xml_node legend = child(chart, "legend");
+      EXPECT_EQ(got.legend, bool(legend)) << entry.path() << part.name;
+      if (!legend) continue;
+      ++legends;
+      const std::string position = child(legend, "legendPos").attribute("val").value();
+      const std::map<std::string, uint32_t> codes = {{"l", 2}, {"r", 4}, {"t", 8}, {"b", 16}};
+      EXPECT_EQ(got.legendPosition, codes.count(position) ? codes.at(position) : 4u) << entry.path() << part.name;
+      std::vector<std::string> names;
+      const std::vector<Series> series = seriesOfXml(part.text);
+      for (size_t i = 0; i < series.size(); ++i)
+        names.push_back(series[i].name ? *series[i].name : "Series" + std::to_string(i + 1));
+      EXPECT_EQ(got.entries, names) << entry.path() << part.name;
+    }
+  }
+  EXPECT_GE(charts, 5u);
+  EXPECT_GE(legends, 4u);
+  EXPECT_GE(formats, 5u);
 }

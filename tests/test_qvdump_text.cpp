@@ -1,7 +1,6 @@
 // qvdump's paragraphs and runs are what the host received for each shape's
 // text: a package with one slide goes through the qvdump process.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,22 +35,6 @@ std::string slidePackage(const std::string &shapes) {
   return zip.finish();
 }
 
-// qvdump's output lines for the package, with or without --json.
-std::vector<std::string> dump(const std::string &package, bool json) {
-  char path[] = "/tmp/qvdump_text_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  const bool written = write(fd, package.data(), package.size()) == static_cast<ssize_t>(package.size());
-  close(fd);
-  std::vector<std::string> lines;
-  if (FILE *p = written ? popen((std::string(QVDUMP_PATH) + (json ? " --json " : " ") + path).c_str(), "r") : nullptr) {
-    char buffer[4096];
-    while (fgets(buffer, sizeof buffer, p)) lines.emplace_back(buffer);
-    pclose(p);
-  }
-  unlink(path);
-  return lines;
-}
 
 std::vector<std::string> matching(const std::vector<std::string> &lines, const std::string &part) {
   std::vector<std::string> out;
@@ -71,7 +54,7 @@ const std::string kShapes =
     textShape(3, "<a:p><a:endParaRPr/></a:p><a:p/>") + tableFrame(4);
 
 TEST(QvdumpText, JsonParagraphsAreTheTextTheHostReceived) {
-  const std::vector<std::string> lines = dump(slidePackage(kShapes), true);
+  const std::vector<std::string> lines = qvdumpLines(slidePackage(kShapes), true);
   // The bullet's character is its own object's; the body without text sends
   // none; the table's cell is in its table line only. The slide number is the
   // slide's, not the cached one; the date, which the host fills in, reads as
@@ -89,7 +72,7 @@ TEST(QvdumpText, JsonParagraphsAreTheTextTheHostReceived) {
 // Each run with the size, toggles, font, colour and link the host received
 // before its characters; a line break is a run of its own.
 TEST(QvdumpText, RunsShowWhatTheHostWasToldBeforeTheirCharacters) {
-  const std::vector<std::string> lines = dump(slidePackage(kShapes), false);
+  const std::vector<std::string> lines = qvdumpLines(slidePackage(kShapes), false);
   EXPECT_EQ(
       matching(lines, " run "),
       (std::vector<std::string>{

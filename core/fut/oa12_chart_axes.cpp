@@ -34,7 +34,6 @@ constexpr uint32_t kBaseTimeUnit = 1096;
 constexpr uint32_t kMajorTimeUnit = 1097;
 constexpr uint32_t kMinorTimeUnit = 1098;
 constexpr uint32_t kGridlines = 1104;
-constexpr uint32_t kDefaultSeriesName = 86038;
 
 // Axis flags.
 constexpr uint16_t kTitle = 0x1;
@@ -295,21 +294,8 @@ void labels(const Oa12ChartAxisRecord &a, uint32_t typeCode, uint32_t textStyle,
   if (a.kind != 4) return;
   // One cell per series: its name block, or the default name with its
   // number for a series without one.
-  const Oa12ChartStringPoints &names = r.seriesNamePoints;
   uint32_t at = 0;
-  for (uint32_t s = 1; s <= r.seriesTotal; ++s) {
-    uint32_t end = at;
-    if (names.points && at < names.count)
-      for (end = at + 1; end < names.count && !(names.points[end].flags & OA12_CHART_POINT_FIRST);) ++end;
-    if (end > at && (names.points[at].flags & (OA12_CHART_POINT_TEXT | OA12_CHART_POINT_CELL))) {
-      oa12ChartCellBegin(o);
-      for (uint32_t i = at; i < end; ++i) Oa12ChartOutputStrPoint(&r.textBuffer, &names, i, textStyle, o);
-      oa12ChartCellEnd(o);
-    } else {
-      Oa12ChartOutputLabelCell(kDefaultSeriesName, s, textStyle, o);
-    }
-    at = end;
-  }
+  for (uint32_t s = 1; s <= r.seriesTotal; ++s) oa12ChartOutputSeriesNameCell(&at, s, textStyle, o);
 }
 
 }  // namespace

@@ -441,6 +441,12 @@ bool oa12ChartValBoolean(UTXMLReader *reader, bool absent) {
   return oa12ChartVal(reader, &val) ? oa12ChartBooleanWord(val) : absent;
 }
 
+bool oa12ChartValTrue(UTXMLReader *reader) {
+  Oa12Text val;
+  const Oa12Keyword *k = oa12ChartVal(reader, &val) ? Oa12FindKeyword(kBooleans, val) : nullptr;
+  return k != nullptr && k->value != 0;
+}
+
 int32_t oa12ChartSkipChild(XmlTagRecord &tag, UTXMLReader *reader) {
   if (tag.elementId == UTXML_UNKNOWN_ID) return 0;
   const int16_t status = Oa12ChartSkipElement(&tag, reader);
@@ -591,8 +597,11 @@ int16_t Oa12ChartParseElement(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartO
       return wall(*tag, reader, o);
     case kChartTagView3D:
       return view3D(reader, o);
+    case kChartTagLegend:
+      return Oa12ChartParseLegend(tag, reader, o);
+    case kChartTagTitle:
+      return Oa12ChartOutputTitle(0, tag, reader, o);
     default:
-      // Legend and titles among them, until they are written.
       Oa12ChartSkipElement(tag, reader);
       return 0;
   }

@@ -57,7 +57,8 @@ constexpr uint32_t kOa12LabelEntryTextProps = 0x1;
 constexpr uint32_t kOa12LabelEntryTx = 0x2;
 constexpr uint32_t kOa12LabelEntryRich = 0x4;
 
-// One dLbl of a series.
+// One dLbl of a series. The points of its tx/strRef are the output
+// context's string points from firstStringPoint on, stringPointCount of them.
 struct Oa12ChartLabelEntry {
   uint32_t entryFlags;
   uint32_t entryWord;
@@ -65,6 +66,8 @@ struct Oa12ChartLabelEntry {
   int32_t rotation;
   Oa12TextData richBody;
   Oa12TextData textPropertiesBody;
+  uint32_t firstStringPoint;
+  uint32_t stringPointCount;
 };
 
 // The dLbls of one series.
@@ -72,6 +75,7 @@ struct Oa12ChartLabelRecord {
   uint32_t flagWord;
   SYSHANDLE entriesHandle;
   Oa12ChartLabelEntry *entries;
+  uint32_t entryCapacity;
   uint32_t entryCount;
   uint32_t numberFormatId;  // OA12_CHART_NONE when none
   Oa12TextData textBody;
@@ -223,6 +227,13 @@ bool oa12ChartValDouble(UTXMLReader *reader, double *value);
 bool oa12ChartBooleanWord(const Oa12Text &word);
 // `val` through the boolean table; `absent` when there is none.
 bool oa12ChartValBoolean(UTXMLReader *reader, bool absent);
+// Whether `val` is a word of the boolean table that means true: no `val`, or
+// a word outside the table, is false here.
+bool oa12ChartValTrue(UTXMLReader *reader);
+// The series label position bit of a dLblPos word ("b" 0x1000, "bestFit"
+// 0x100, "ctr" 0x80, "inBase" 0x20, "inEnd" 0x10, "l" 0x200, "outEnd" 0x40,
+// "r" 0x400, "t" 0x800); 0 for a word outside the table.
+uint32_t oa12ChartLabelPosition(const Oa12Text &word);
 
 // The group at the chart's current group index, or null when that index
 // names no group (an element outside any open group).
@@ -297,6 +308,12 @@ int32_t Oa12ChartParseChart(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOut
 // Reads the chart part on the record's chart part slot, from the reader's
 // position, for what the output needs, and rewinds it there.
 int16_t oa12ChartPreRead(Oa12ChartOutputContext *output);
+// A legend element (start tag read) through its end tag, and its block.
+int16_t Oa12ChartParseLegend(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOutputContext *output);
+// A title element (start tag read) through its end tag, and its block. Title
+// kinds: 0 the chart title; 2 to 7 an axis title, its axis' binding word + 2.
+int16_t Oa12ChartOutputTitle(uint32_t titleKind, XmlTagRecord *tag, UTXMLReader *reader,
+                             Oa12ChartOutputContext *output);
 // The chart space's start and end records; 0.
 int16_t Oa12ChartParseChartSpace(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOutputContext *output);
 void Oa12ChartDefaultWallFill(Oa12Shape *wall, Oa12ChartOutputContext *output);
@@ -323,7 +340,7 @@ static_assert(sizeof(Oa12ChartLineRecord) == 80, "line record");
 // The chart area's record.
 constexpr uint32_t kOa12ChartAreaRecord = 1049;
 
-// The 116-byte area record of records 1042, 1049 and 1144.
+// The 116-byte area record of records 1042, 1049, 1058 and 1144.
 struct Oa12ChartAreaRecord {
   int32_t rect[4];
   Oa12ChartLineRecord line;
@@ -332,6 +349,16 @@ struct Oa12ChartAreaRecord {
   uint32_t last;
 };
 static_assert(sizeof(Oa12ChartAreaRecord) == 116, "area record");
+
+// The payload of drawing record 1120: the title kind, then the layout
+// rectangle, line, brush and background colour as in an area record, a zero
+// word and the layout flags.
+struct Oa12ChartTitleRecord {
+  uint32_t titleKind;
+  Oa12ChartAreaRecord area;  // last: 0
+  uint32_t layoutFlags;
+};
+static_assert(sizeof(Oa12ChartTitleRecord) == 124, "title record");
 
 void Oa12ChartGetStyleFill(uint16_t index, Oa12Fill *fill, Oa12ChartOutputContext *output);
 void Oa12ChartGetStyleLine(uint16_t index, Oa12Line *line, Oa12ChartOutputContext *output);
@@ -387,6 +414,12 @@ struct Oa12ChartDataPoints {
 int16_t Oa12ChartParseSeries(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOutputContext *output);
 void Oa12ChartDefaultSeriesFormat(Oa12Shape *series, Oa12ChartMarker *marker, Oa12ChartOutputContext *output);
 void Oa12ChartDefaultMarkerFormat(Oa12ChartMarker *marker, Oa12ChartOutputContext *output);
+// A series' dLbls (start tag read) through its end tag: the settings into the
+// label flags and series flags of the output context and into `labels`, its
+// spPr into `labelShape`. 0, -102 when the entries cannot grow, or the status
+// that stopped the read.
+int16_t Oa12ChartParseDataLabels(Oa12ChartLabelRecord *labels, Oa12Shape *labelShape, XmlTagRecord *tag,
+                                 UTXMLReader *reader, Oa12ChartOutputContext *output);
 // One label cell of an entry's rich text.
 void Oa12ChartOutputRichTextCells(Oa12ChartLabelEntry *entry, uint32_t textStyleId, Oa12ChartLabelRecord *labels,
                                   Oa12ChartOutputContext *output);
@@ -405,6 +438,9 @@ uint32_t Oa12ChartCountRangeCells(const Oa12ChartCellRanges *ranges);
 // Cell n of the ranges (as counted above); false beyond them.
 bool Oa12ChartRangeCell(const Oa12ChartCellRanges *ranges, uint32_t n, Oa12ChartCellRef *cell);
 
+// The content of the element just read, at most 511 units, as a double:
+// *given stays false for empty content. 0 or the reader's status.
+int16_t Oa12ChartReadContentDouble(UTXMLReader *reader, double *value, bool *given);
 // Appends the content of the element just read, terminated, and returns its
 // offset; OA12_CHART_NONE when the buffer cannot grow (nothing is kept then).
 uint32_t Oa12ChartReadText(Oa12ChartTextBuffer *text, UTXMLReader *reader, uint32_t *length);
@@ -507,5 +543,48 @@ uint32_t Oa12ChartDefineTextStyle(int32_t kind, Oa12TextData *text, Oa12ChartOut
 // One cell with a host resource string and a number: OA12_CHART_NONE for no
 // string, 0 for no number, OA12_CHART_NONE for no text style.
 void Oa12ChartOutputLabelCell(uint32_t stringId, uint32_t number, uint32_t textStyleId, Oa12ChartOutputContext *output);
+// The name cell of series number `series` (from 1) of the chart: the name
+// block that starts at series-name point *at (its points in one cell), or,
+// for an empty block or when the names are used up, the default series name
+// with the number. *at moves to the next block.
+void oa12ChartOutputSeriesNameCell(uint32_t *at, uint32_t series, uint32_t textStyleId, Oa12ChartOutputContext *output);
+// Whether series-name block `n` (from 0) of the chart holds a name.
+bool oa12ChartSeriesNamed(const Oa12ChartRecord *record, uint32_t n);
+// The paragraphs of a rich body, each under the text style and ended by a
+// paragraph break: paragraph defaults taken from `shared` (when given), or
+// with `titleDefaults` centred and bold; each run completed from its
+// paragraph's default properties, with the chart's default text colour, and
+// with `defaultSize` its default text size.
+void oa12ChartOutputRichText(Oa12TextData *body, uint32_t textStyleId, const Oa12Para *shared, bool titleDefaults,
+                             bool defaultSize, Oa12ChartOutputContext *output);
+
+// ---- user shapes ----------------------------------------------------------------
+
+// Group stack entry flag: a transform group record was opened for the group.
+constexpr uint16_t kOa12UserGroupOpened = 0x1;
+
+// The user shape being read, zeroed at each anchor. The group stack holds one
+// entry per open grpSp; `openRecords` counts the transform group records not
+// yet closed, `unstacked` the groups nested too deep to be stacked.
+struct Oa12ChartUserShape {
+  int32_t anchor[4];  // left, top, width, height; twips
+  SYSHANDLE groupsHandle;
+  uint16_t *groups;
+  uint16_t groupDepth;
+  uint16_t groupCapacity;
+  uint32_t openRecords;
+  uint32_t unstacked;
+  Oa12Shape shape;
+};
+
+// Outputs the record's shape as a nested shape: at the anchor (EMU) when no
+// transform group is open around it, else in its group's child units. 0.
+int16_t Oa12ChartOutputUserShape(Oa12ChartUserShape *user, Oa12ChartOutputContext *output);
+// A ratio as the transform group entries hold it: numerator and denominator
+// halved together until both fit 15 bits, each signed 16 bits.
+uint32_t Oa12ChartPackScale(int32_t numerator, int32_t denominator);
+// The chart's user shapes from its user-shapes slot, after the chart space's
+// closing record; nothing without a usable slot.
+void oa12ChartOutputUserShapes(Oa12ChartOutputContext *output);
 
 #endif

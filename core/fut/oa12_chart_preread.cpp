@@ -17,6 +17,8 @@ constexpr uint32_t kChartVariant = 1051;
 constexpr uint32_t kStyleLimit = 49;
 constexpr uint32_t kGroupStep = 4;
 constexpr uint32_t kMaxGroups = 0xFFFF;
+// The axis flag of an axis with a title (Oa12ChartAxisRecord.axisFlags).
+constexpr uint16_t kAxisTitle = 0x1;
 
 const Oa12Keyword kLabelPositions[] = {{"b", 0x1000},    {"bestFit", 0x100}, {"ctr", 0x80},
                                        {"inBase", 0x20}, {"inEnd", 0x10},    {"l", 0x200},
@@ -352,11 +354,9 @@ class PreRead {
             case kChartTagShowLeaderLines:
               bit = 0x10000000;
               break;
-            case kChartTagDLblPos: {
-              const Oa12Keyword *k = oa12ChartVal(x, &val) ? Oa12FindKeyword(kLabelPositions, val) : nullptr;
-              g.secondLabelWord = k ? k->value : 0;
+            case kChartTagDLblPos:
+              g.secondLabelWord = oa12ChartVal(x, &val) ? oa12ChartLabelPosition(val) : 0;
               return 0;
-            }
             case kChartTagSpPr:
               if (UTXMLGetStateInfo(x, &g.labelShapeState) == 0) g.groupFlags |= OA12_GROUP_LABEL_SHAPE;
               return oa12ChartSkipChild(tag, x);
@@ -505,6 +505,20 @@ void chartKindWords(Oa12ChartOutputContext *o) {
   oa12ChartProperty32(o, kChartVariant, kind[2]);
 }
 
+// An axis title, read again from after its start tag.
+int16_t axisTitle(const Oa12ChartAxisRecord &axis, UTXMLReader *reader, Oa12ChartOutputContext *o) {
+  XmlReaderState resume{};
+  int16_t status = UTXMLGetStateInfo(reader, &resume);
+  if (status != 0) return status;
+  status = UTXMLRestoreStateInfo(reader, &axis.titleState);
+  XmlTagRecord tag{};
+  tag.elementId = kChartTagTitle;
+  tag.namespaceGroup = kOa12GroupChart;
+  if (status == 0) status = Oa12ChartOutputTitle(axis.bindingWord + 2, &tag, reader, o);
+  const int16_t back = UTXMLRestoreStateInfo(reader, &resume);
+  return status != 0 ? status : back;
+}
+
 // The output step at the chart part's chart end tag.
 int16_t outputAxes(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   Oa12ChartRecord &r = *o->chartRecord;
@@ -512,15 +526,20 @@ int16_t outputAxes(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   for (uint32_t i = 0; i < r.axisCount && i < OA12_CHART_MAX_AXES; ++i) {
     const Oa12ChartAxisRecord &axis = r.axes[i];
     if ((axis.axisFlags & 0x10) && (axis.bindingWord & 0x1) && axis.kind == 3) continue;
-    const int16_t status = Oa12ChartOutputAxis(i, reader, o);
+    int16_t status = Oa12ChartOutputAxis(i, reader, o);
+    if (status == 0 && (axis.axisFlags & kAxisTitle) && axis.bindingWord <= 5) status = axisTitle(axis, reader, o);
     if (status != 0) return status;
-    // Axis titles are written with the chart's other titles.
   }
   chartKindWords(o);
   return 0;
 }
 
 }  // namespace
+
+uint32_t oa12ChartLabelPosition(const Oa12Text &word) {
+  const Oa12Keyword *k = Oa12FindKeyword(kLabelPositions, word);
+  return k ? k->value : 0;
+}
 
 int32_t Oa12ChartParseChart(XmlTagRecord *tag, UTXMLReader *reader, Oa12ChartOutputContext *o) {
   Oa12ChartRecord &r = *o->chartRecord;

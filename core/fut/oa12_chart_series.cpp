@@ -161,8 +161,12 @@ class SeriesWriter {
           r_.pieExplosion = static_cast<uint32_t>(explosion);
         return oa12ChartSkipChild(tag, x_);
       }
+      case kChartTagDLbls: {
+        ownLabels_ = true;
+        const int16_t status = Oa12ChartParseDataLabels(&labels_, &labelShape_, &tag, x_, o_);
+        return status != 0 ? status : kOa12ChartConsumed;
+      }
       default:
-        // The series' own data labels among them, until they are written.
         return oa12ChartSkipChild(tag, x_);
     }
   }
@@ -408,15 +412,11 @@ void SeriesWriter::labelsAndArea(UTXMLReader *reader) {
   oa12ChartProperty32(o_, kLabelFlags, flags | (own ? 0x8u : 0u));
   if (labels_.flagWord & (kOa12LabelsOwnText | kOa12LabelsOwnTextProps | kOa12LabelsOwnSettings)) {
     HostFunctionTable *t = o_->hostTable;
-    oa12ChartRecord(o_, kLabelCellsBegin, 0, nullptr);
+    oa12ChartProperty(o_, kLabelCellsBegin, 0, nullptr);
     for (uint32_t p = 0; p < o_->pointCount; ++p) {
       Oa12ChartLabelEntry *e = nullptr;
-      uint32_t position = 0;
       for (uint32_t i = 0; labels_.entries && i < labels_.entryCount && !e; ++i)
-        if (labels_.entries[i].idx >= 0 && static_cast<uint32_t>(labels_.entries[i].idx) == p) {
-          e = &labels_.entries[i];
-          position = i;
-        }
+        if (labels_.entries[i].idx >= 0 && static_cast<uint32_t>(labels_.entries[i].idx) == p) e = &labels_.entries[i];
       if (e && (e->entryFlags & kOa12LabelEntryRich)) {
         Oa12ChartOutputRichTextCells(e, o_->textStyleId, &labels_, o_);
         continue;
@@ -435,7 +435,15 @@ void SeriesWriter::labelsAndArea(UTXMLReader *reader) {
                            ? static_cast<Oa12Para *>(e->textPropertiesBody.paragraphs.items)
                            : nullptr;
       if (e->entryFlags & kOa12LabelEntryTx) {
-        Oa12ChartOutputStrPoint(&o_->textBuffer, &o_->stringPoints, position, o_->textStyleId, o_);
+        // The entry's own points, wherever the other entries' texts put them.
+        const Oa12ChartStringPoints &texts = o_->stringPoints;
+        const uint64_t end = uint64_t(e->firstStringPoint) + e->stringPointCount;
+        if (e->stringPointCount == 0 || end > texts.count) {
+          Oa12ChartOutputStrPoint(&o_->textBuffer, &texts, OA12_CHART_NONE, o_->textStyleId, o_);
+        } else {
+          for (uint32_t i = e->firstStringPoint; i < end; ++i)
+            Oa12ChartOutputStrPoint(&o_->textBuffer, &texts, i, o_->textStyleId, o_);
+        }
       } else if ((e->entryFlags & kOa12LabelEntryTextProps) && para) {
         Oa12BeginParaProps(&para->paraLevel.paraProps, c_, t);
         Oa12BeginCharProps(&para->paraLevel.defCharProps, c_, t);
@@ -444,7 +452,7 @@ void SeriesWriter::labelsAndArea(UTXMLReader *reader) {
       }
       oa12ChartRecord(o_, kCellEnd, 0, nullptr);
     }
-    oa12ChartRecord(o_, kLabelCellsEnd, 0, nullptr);
+    oa12ChartProperty(o_, kLabelCellsEnd, 0, nullptr);
   }
   oa12ChartProperty(o_, kLabelArea, sizeof area, &area);
   oa12ChartProperty32(o_, kLabelAreaEnd, 0);
@@ -608,20 +616,21 @@ void Oa12ChartOutputDataPoints(Oa12ChartDataPoints *points, Oa12Shape *series, O
     const Oa12ChartDataPoint *own = nullptr;
     for (uint32_t i = 0; points && points->points && i < points->count && !own; ++i)
       if (points->points[i].idx >= 0 && static_cast<uint32_t>(points->points[i].idx) == p) own = &points->points[i];
-    Oa12Shape *used = &shape;
+    // The point's own shape properties in place of the series', copied: the
+    // defaults below complete the copy, and only the copy is destroyed here.
     if (own && (own->flags & kOa12DataPointShape)) {
-      used = &points->points[own - points->points].shape;
+      Oa12InheritShapeProps(&shape, &own->shape);
     } else if (series) {
       Oa12InheritShapeProps(&shape, series);
     }
     if (option & 0x1) {
-      Oa12ChartDefaultSeriesFillAlt(p, n, used, o);
+      Oa12ChartDefaultSeriesFillAlt(p, n, &shape, o);
     } else {
-      Oa12ChartDefaultSeriesFill(p, n, used, o);
+      Oa12ChartDefaultSeriesFill(p, n, &shape, o);
     }
-    const Oa12ChartBrushWords brush = oa12ChartBrushWords(Oa12SetupFillBrush(&used->fill, o->context, o->hostTable));
+    const Oa12ChartBrushWords brush = oa12ChartBrushWords(Oa12SetupFillBrush(&shape.fill, o->context, o->hostTable));
     if (p < o->pointCount) {
-      const Oa12Pen pen = Oa12GetLinePen(&used->line, o->context);
+      const Oa12Pen pen = Oa12GetLinePen(&shape.line, o->context);
       oa12ChartRecord(o, kCellBegin, 0, nullptr);
       oa12ChartProperty(o, kPointBrush, sizeof brush, &brush);
       oa12ChartProperty(o, kPointPen, sizeof pen, &pen);
@@ -637,13 +646,9 @@ void Oa12ChartOutputDataPoints(Oa12ChartDataPoints *points, Oa12Shape *series, O
 
 void Oa12ChartOutputRichTextCells(Oa12ChartLabelEntry *entry, uint32_t textStyleId, Oa12ChartLabelRecord *labels,
                                   Oa12ChartOutputContext *o) {
-  Oa12Context *c = o->context;
-  HostFunctionTable *t = o->hostTable;
-  const Oa12ChartRecord &r = *o->chartRecord;
   oa12ChartRecord(o, kCellBegin, 0, nullptr);
-  const Oa12TextData &rich = entry->richBody;
-  auto *paras = static_cast<Oa12Para *>(rich.paragraphs.items);
-  if (paras && rich.paragraphs.count && (rich.textFlags & OA12_TEXT_HAS_TEXT)) {
+  Oa12TextData &rich = entry->richBody;
+  if (rich.paragraphs.items && rich.paragraphs.count && (rich.textFlags & OA12_TEXT_HAS_TEXT)) {
     if (entry->entryWord != 0) {
       oa12ChartProperty32(o, kLabelWord, entry->entryWord);
       if (entry->entryWord & 0x10000000u)
@@ -652,31 +657,7 @@ void Oa12ChartOutputRichTextCells(Oa12ChartLabelEntry *entry, uint32_t textStyle
     const auto *shared = labels && labels->textBody.paragraphs.count
                              ? static_cast<const Oa12Para *>(labels->textBody.paragraphs.items)
                              : nullptr;
-    for (uint32_t i = 0; i < rich.paragraphs.count; ++i) {
-      Oa12Para &para = paras[i];
-      t->HostSetTextStyle(textStyleId, c->hostWord1, c->hostWord2);
-      if (shared) {
-        Oa12InheritParaProps(&para.paraLevel.paraProps, &shared->paraLevel.paraProps);
-        Oa12InheritCharProps(&para.paraLevel.defCharProps, &shared->paraLevel.defCharProps);
-      }
-      auto *runs = static_cast<Oa12Run *>(para.runs.items);
-      for (uint32_t k = 0; runs && k < para.runs.count; ++k) {
-        Oa12CharProps &props = runs[k].charProps;
-        Oa12InheritCharProps(&props, &para.paraLevel.defCharProps);
-        if (!(props.charFlags & OA12_CHAR_SIZE)) {
-          props.fontSize = static_cast<int32_t>(r.defaultTextSize);
-          props.charFlags |= OA12_CHAR_SIZE;
-        }
-        if (props.textFill.fillKind == OA12_FILL_UNSET) {
-          props.textFill.fillKind = OA12_FILL_SOLID;
-          props.textFill.fillFlags |= OA12_FILLF_COLOR;
-          props.textFill.fillColor.colorValue = r.defaultTextColor;
-          props.charFlags |= OA12_CHAR_FILL;
-        }
-      }
-      Oa12OutputParagraph(&para, c, t);
-      t->HostBreak(HOST_BREAK_PARAGRAPH, 0, c->hostWord1, c->hostWord2);
-    }
+    oa12ChartOutputRichText(&rich, textStyleId, shared, false, true, o);
   }
   oa12ChartRecord(o, kCellEnd, 0, nullptr);
 }

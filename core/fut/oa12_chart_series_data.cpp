@@ -216,8 +216,22 @@ int16_t StrCacheReader::read(UTXMLReader *reader) {
   return status;
 }
 
-// The value of a numeric v: at most 511 units of its content, as a double.
+// The value of a numeric v.
 int16_t readValue(UTXMLReader *reader, Oa12ChartNumericPoint &point) {
+  double value = 0;
+  bool given = false;
+  const int16_t status = Oa12ChartReadContentDouble(reader, &value, &given);
+  if (status == 0 && given) {
+    point.kind = OA12_CHART_NUMBER_DOUBLE;
+    point.value.number = value;
+  }
+  return status;
+}
+
+}  // namespace
+
+int16_t Oa12ChartReadContentDouble(UTXMLReader *reader, double *value, bool *given) {
+  *given = false;
   uint16_t units[kMaxValueUnits + 1];
   uint32_t n = 0;
   while (n < kMaxValueUnits) {
@@ -229,14 +243,12 @@ int16_t readValue(UTXMLReader *reader, Oa12ChartNumericPoint &point) {
   }
   units[n] = 0;
   if (n == 0) return 0;
-  double value = 0;
-  UTXMLGetDouble(units, &value, nullptr);
-  point.kind = OA12_CHART_NUMBER_DOUBLE;
-  point.value.number = value;
+  double number = 0;
+  UTXMLGetDouble(units, &number, nullptr);
+  *value = number;
+  *given = true;
   return 0;
 }
-
-}  // namespace
 
 void Oa12ChartInitOutputContext(Oa12ChartOutputContext *output, Oa12Shape *shape, Oa12ChartRecord *record,
                                 Oa12Context *context, HostFunctionTable *host) {

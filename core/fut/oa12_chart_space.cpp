@@ -1,7 +1,7 @@
 // The chart space of the output pass: its start sets the defaults that the
 // chart groups may change and opens the chart space for the host; its end
 // writes the walls and floor of a 3-D chart, the chart area when the chart
-// space gave no shape properties, and the closing record.
+// space gave no shape properties, the closing record and the user shapes.
 #include <cstring>
 
 #include "oa12_chart_internal.h"
@@ -99,8 +99,8 @@ void endChartSpace(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   }
   r.scopeFlags &= ~OA12_CHART_SCOPE_SPACE;
   oa12ChartRecord(o, kChartSpaceEnd, 0, nullptr);
-  // The chart's user shapes, once they are written, come after the closing
-  // record, inside the chart object.
+  // After the closing record, inside the chart object.
+  oa12ChartOutputUserShapes(o);
 }
 
 }  // namespace

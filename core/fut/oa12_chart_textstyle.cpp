@@ -1,15 +1,29 @@
 // Chart text styles (host objects 0xA008001C whose parent is the chart's
-// default style) and the cells that hold a host resource string and a number.
+// default style), the cells that hold a host resource string and a number or
+// a series' name, and the paragraphs of rich chart text.
 #include <cstring>
 
 #include "oa12_chart_internal.h"
 #include "oa12_text.h"
+#include "ut_user.h"
 
 namespace {
 
 constexpr uint32_t kAlignLeft = 1;
 constexpr uint32_t kAlignCentre = 3;
 constexpr uint32_t kResourceUnits = 256;
+
+bool named(const Oa12ChartStringPoint &p) {
+  return (p.flags & (OA12_CHART_POINT_TEXT | OA12_CHART_POINT_CELL)) != 0;
+}
+
+// The end of the name block that starts at point `at`.
+uint32_t blockEnd(const Oa12ChartStringPoints &names, uint32_t at) {
+  if (!names.points || at >= names.count) return at;
+  uint32_t end = at + 1;
+  while (end < names.count && !(names.points[end].flags & OA12_CHART_POINT_FIRST)) ++end;
+  return end;
+}
 
 }  // namespace
 
@@ -91,4 +105,71 @@ void Oa12ChartOutputLabelCell(uint32_t stringId, uint32_t number, uint32_t textS
   }
   oa12ChartSpecialChar(o, kOa12ChartCellEnd);
   oa12ChartCellEnd(o);
+}
+
+void oa12ChartOutputSeriesNameCell(uint32_t *at, uint32_t series, uint32_t textStyleId, Oa12ChartOutputContext *o) {
+  const Oa12ChartRecord &r = *o->chartRecord;
+  const Oa12ChartStringPoints &names = r.seriesNamePoints;
+  const uint32_t begin = *at, end = blockEnd(names, begin);
+  *at = end;
+  // A series without a name has an empty block of its own.
+  if (end > begin && named(names.points[begin])) {
+    oa12ChartCellBegin(o);
+    for (uint32_t i = begin; i < end; ++i) Oa12ChartOutputStrPoint(&r.textBuffer, &names, i, textStyleId, o);
+    oa12ChartCellEnd(o);
+    return;
+  }
+  Oa12ChartOutputLabelCell(UT_STR_SERIES, series, textStyleId, o);
+}
+
+bool oa12ChartSeriesNamed(const Oa12ChartRecord *r, uint32_t n) {
+  const Oa12ChartStringPoints &names = r->seriesNamePoints;
+  uint32_t at = 0;
+  for (uint32_t block = 0; block < n && at < names.count; ++block) at = blockEnd(names, at);
+  return names.points && at < names.count && named(names.points[at]);
+}
+
+void oa12ChartOutputRichText(Oa12TextData *body, uint32_t textStyleId, const Oa12Para *shared, bool titleDefaults,
+                             bool defaultSize, Oa12ChartOutputContext *o) {
+  Oa12Context *c = o->context;
+  HostFunctionTable *t = o->hostTable;
+  const Oa12ChartRecord &r = *o->chartRecord;
+  auto *paras = static_cast<Oa12Para *>(body->paragraphs.items);
+  for (uint32_t i = 0; paras && i < body->paragraphs.count; ++i) {
+    Oa12Para &para = paras[i];
+    Oa12ParaProps &paraProps = para.paraLevel.paraProps;
+    Oa12CharProps &defaults = para.paraLevel.defCharProps;
+    t->HostSetTextStyle(textStyleId, c->hostWord1, c->hostWord2);
+    if (shared) {
+      Oa12InheritParaProps(&paraProps, &shared->paraLevel.paraProps);
+      Oa12InheritCharProps(&defaults, &shared->paraLevel.defCharProps);
+    }
+    if (titleDefaults) {
+      if (!(paraProps.paraFlags & OA12_PARA_ALIGN)) {
+        paraProps.alignment = kAlignCentre;
+        paraProps.paraFlags |= OA12_PARA_ALIGN;
+      }
+      if (!(defaults.charFlags & OA12_CHAR_BOLD)) {
+        defaults.charStyle |= OA12_STYLE_BOLD;
+        defaults.charFlags |= OA12_CHAR_BOLD;
+      }
+    }
+    auto *runs = static_cast<Oa12Run *>(para.runs.items);
+    for (uint32_t k = 0; runs && k < para.runs.count; ++k) {
+      Oa12CharProps &props = runs[k].charProps;
+      Oa12InheritCharProps(&props, &defaults);
+      if (defaultSize && !(props.charFlags & OA12_CHAR_SIZE)) {
+        props.fontSize = static_cast<int32_t>(r.defaultTextSize);
+        props.charFlags |= OA12_CHAR_SIZE;
+      }
+      if (props.textFill.fillKind == OA12_FILL_UNSET) {
+        props.textFill.fillKind = OA12_FILL_SOLID;
+        props.textFill.fillFlags |= OA12_FILLF_COLOR;
+        props.textFill.fillColor.colorValue = r.defaultTextColor;
+        props.charFlags |= OA12_CHAR_FILL;
+      }
+    }
+    Oa12OutputParagraph(&para, c, t);
+    t->HostBreak(HOST_BREAK_PARAGRAPH, 0, c->hostWord1, c->hostWord2);
+  }
 }

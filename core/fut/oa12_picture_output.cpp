@@ -14,15 +14,21 @@
 
 // The locator id goes first when the host set one, for media as for
 // pictures, so that the host can tell which package the range lies in.
+void oa12PutPackageRange(HostFunctionTable *t, HostWord w1, HostWord w2, const Oa12PackageLocation &where,
+                         uint32_t *referenceWord, uint32_t start, uint32_t length, bool hasWord, uint32_t word) {
+  t->HostSetReference(referenceWord, w1, w2);
+  if (where.locatorId != OA12_NO_PACKAGE_LOCATOR)
+    t->HostPutReference(OA12_REF_ITEM, OA12_REF_LOCATOR, where.locatorId, 0, w1, w2);
+  t->HostPutReference(OA12_REF_ITEM, where.encrypted ? OA12_REF_RANGE_ENCRYPTED : OA12_REF_RANGE, start, length, w1,
+                      w2);
+  if (hasWord) t->HostPutReference(OA12_REF_ITEM, OA12_REF_RANGE_WORD, word, 0, w1, w2);
+  t->HostPutReference(OA12_REF_END, 0, 0, 0, w1, w2);
+}
+
 void oa12PutPackageRange(Oa12Context *c, HostFunctionTable *t, uint32_t *referenceWord, uint32_t start, uint32_t length,
                          bool hasWord, uint32_t word) {
-  t->HostSetReference(referenceWord, c->hostWord1, c->hostWord2);
-  if (c->packageLocatorId != OA12_NO_PACKAGE_LOCATOR)
-    t->HostPutReference(OA12_REF_ITEM, OA12_REF_LOCATOR, c->packageLocatorId, 0, c->hostWord1, c->hostWord2);
-  t->HostPutReference(OA12_REF_ITEM, c->encrypted != 0 ? OA12_REF_RANGE_ENCRYPTED : OA12_REF_RANGE, start, length,
-                      c->hostWord1, c->hostWord2);
-  if (hasWord) t->HostPutReference(OA12_REF_ITEM, OA12_REF_RANGE_WORD, word, 0, c->hostWord1, c->hostWord2);
-  t->HostPutReference(OA12_REF_END, 0, 0, 0, c->hostWord1, c->hostWord2);
+  const Oa12PackageLocation where{c->packageLocatorId, c->encrypted != 0};
+  oa12PutPackageRange(t, c->hostWord1, c->hostWord2, where, referenceWord, start, length, hasWord, word);
 }
 
 namespace {

@@ -189,11 +189,6 @@ constexpr uint32_t kReferenceEnd = 194;
 constexpr uint32_t kReferenceTarget = 128;
 constexpr uint32_t kReferenceBookmark = 512;
 
-// The characters of a value whose length counts its NUL.
-uint32_t valueUnits(const uint16_t *value, uint32_t length) {
-  return value && length ? UTwstrnlen(value, length - 1) : 0;
-}
-
 uint32_t addString(VMLState *s, const uint16_t *chars, uint32_t count) {
   uint32_t id = 0;
   s->hostTable.HostAddString(chars, HOST_CHARSET_UTF16, count, &id, s->hostWord1, s->hostWord2);
@@ -299,7 +294,7 @@ int16_t VMLReadWrap(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
 
 int16_t VMLApplyShapeAttr(uint32_t code, const uint16_t *value, uint32_t length, VMLState *s) {
   VMLShapeState &st = s->shapeState;
-  const uint32_t units = valueUnits(value, length);
+  const uint32_t units = VMLValueUnits(value, length);
   switch (code) {
     case kVmlAttrHref:
       applyHyperlink(value, units, s);

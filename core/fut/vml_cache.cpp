@@ -186,7 +186,8 @@ extern "C" int16_t VMLBlockPrepDrawing(VMLHandle *handle, uint32_t *shapeIndexOu
   VMLSelectDrawing(s, index);
   status = VMLPrepParse(s, startTag, part, reader);
   VMLProcessInfo *p = s->processInfo;
-  p->processFlags = VML_PROCESS_RESTART;
+  // Blocks are the host's own reads.
+  VMLArmRead(s, 0);
   // The caller's next read delivers again the tag at which the pass stopped.
   XmlReaderState here{};
   UTXMLGetStateInfo(reader, &here);

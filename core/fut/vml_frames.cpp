@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kShapeObject = 0xA0150000;
 constexpr uint32_t kShapeObjectMark = 0x100000;
-constexpr uint32_t kTextCharset = 0x14B00000;
 constexpr uint32_t kVerticalGridAttribute = 253;
 constexpr uint32_t kHorizontalGridAttribute = 254;
 constexpr uint32_t kFrameKind = 1;
@@ -125,7 +124,7 @@ void openShapeObject(VMLStyle *style, VMLState *s) {
                             0xFFFFFF,
                             0};
   t.HostSetDrawingBounds(&bounds, w1, w2);
-  t.HostSetCharSet(kTextCharset, w1, w2);
+  t.HostSetCharSet(HOST_CHARSET_UTF16, w1, w2);
   fillFrameRecords(*style, s);
 }
 
@@ -216,6 +215,10 @@ int16_t VMLPushFrame(const XmlTagRecord *tag, UTXMLReader *, VMLState *s) {
     s->shapeState.typeIndex = VML_NO_SHAPE_TYPE;
   } else {
     resetShapeState(s->shapeState);
+    // Formulas and adjust values are the element's own: an element without
+    // formulas reads none of an earlier shape's.
+    s->formulaCount = 0;
+    std::memset(s->adjustValues, 0, sizeof s->adjustValues);
   }
   ++p->groupCount;
   return 0;

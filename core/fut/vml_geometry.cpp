@@ -61,7 +61,7 @@ int32_t VMLMulDiv(int32_t a, int32_t b, int32_t c) {
   return futClampToInt32(static_cast<int64_t>(a) * b / c);
 }
 
-int16_t VMLMapPoints(const VMLFrameSpace *from, const VMLFrameSpace *to, VMLPoint *points, uint16_t count) {
+int16_t VMLMapPoints(const VMLFrameSpace *from, const VMLFrameSpace *to, VMLPoint *points, uint32_t count) {
   if (!from || !to || !points || from->width == 0 || from->height == 0) return 0;
   // Each term divided on its own, as the writers' own mapping rounds.
   const auto map = [](int32_t v, int32_t fromOrigin, int32_t fromExtent, int32_t toOrigin, int32_t toExtent) {
@@ -69,17 +69,17 @@ int16_t VMLMapPoints(const VMLFrameSpace *from, const VMLFrameSpace *to, VMLPoin
     const int64_t scaled = static_cast<int64_t>(v) * toExtent / fromExtent;
     return futClampToInt32(toOrigin - origin + scaled);
   };
-  for (uint16_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     points[i].x = map(points[i].x, from->x, from->width, to->x, to->width);
     points[i].y = map(points[i].y, from->y, from->height, to->y, to->height);
   }
   return 0;
 }
 
-int16_t VMLGetPointsBounds(VMLRect *out, const VMLPoint *points, uint16_t count) {
+int16_t VMLGetPointsBounds(VMLRect *out, const VMLPoint *points, uint32_t count) {
   if (!out || !points || count == 0) return kVmlBadArgument;
   VMLRect r{points[0].x, points[0].y, points[0].x, points[0].y};
-  for (uint16_t i = 1; i < count; ++i) {
+  for (uint32_t i = 1; i < count; ++i) {
     r.left = std::min(r.left, points[i].x);
     r.right = std::max(r.right, points[i].x);
     r.top = std::min(r.top, points[i].y);

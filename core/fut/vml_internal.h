@@ -28,6 +28,22 @@ constexpr uint32_t kVmlGroupOffice = 0xC0000;
 constexpr uint32_t kVmlGroupExcel = 0xE0000;
 constexpr uint32_t kVmlGroupPowerPoint = 0xF0000;
 
+// Whether the tag record is an end tag.
+inline bool VMLIsEndTag(const XmlTagRecord *tag) {
+  return (tag->flags & UTXML_FLAG_END) != 0;
+}
+
+// The characters of an attribute value whose reported length counts its NUL.
+inline uint32_t VMLValueUnits(const uint16_t *value, uint32_t length) {
+  return value && length ? UTwstrnlen(value, length - 1) : 0;
+}
+
+// Whether a namespace group is one of the five; every other group is foreign.
+inline bool VMLIsFamilyGroup(uint32_t group) {
+  return group == kVmlGroupVml || group == kVmlGroupOffice || group == kVmlGroupWord || group == kVmlGroupExcel ||
+         group == kVmlGroupPowerPoint;
+}
+
 enum VMLElementId : uint32_t {
   kVmlAction = 1,
   kVmlArc = 2,
@@ -219,6 +235,9 @@ struct VMLGroupFrame {
   VMLFrameSpace space;
   VMLFrameBox box;
   uint16_t groupFlags;  // 1 a transform group was sent, 2 hidden
+  // The points the element's start tag added to the point list: its end
+  // takes off exactly these, whatever nested elements or a failed growth did.
+  uint32_t pointsAdded;
 };
 
 // Bits of VMLGroupFrame::groupFlags and ::box.flips.
@@ -290,6 +309,14 @@ static_assert(offsetof(VMLPictureRecord, pictureKind) == 140 && offsetof(VMLPict
                   offsetof(VMLPictureRecord, titleId) == 192,
               "picture record");
 
+// The placement record of HostPlaceObject: the frame part (kind, anchoring
+// kind, sixteen anchoring words), 24, width, height, the two wrap
+// distances, twenty further placement words and the placement tail.
+struct VMLPlacementRecord {
+  uint32_t words[47];
+};
+static_assert(sizeof(VMLPlacementRecord) == 188, "placement record");
+
 // The reading state of the shape element being read; cleared at every read.
 struct VMLShapeState {
   uint32_t shapeStateFlags;
@@ -321,7 +348,7 @@ struct VMLShapeState {
   VMLPictureRecord picture;
   int32_t pictureGain;
   int32_t pictureBlackLevel;
-  uint16_t polylineCount;
+  uint32_t polylineCount;
   uint16_t adjCount;
   uint16_t typeIndex;
   uint32_t pendingAltId;
@@ -333,12 +360,23 @@ struct VMLShapeState {
 static_assert(offsetof(VMLShapeState, fillGiven) - offsetof(VMLShapeState, strokeGiven) == 19 * 4, "line state");
 static_assert(offsetof(VMLShapeState, picture) - offsetof(VMLShapeState, fillGiven) == 12 * 4, "fill state");
 
-// Bits of VMLShapeState::shapeStateFlags that the geometry reads.
+// Bits of VMLShapeState::shapeStateFlags.
+constexpr uint32_t kVmlStateTextBox = 0x1;     // a v:textbox was deferred to the element's end
+constexpr uint32_t kVmlStatePicture = 0x2;     // a v:imagedata picture is pending
+constexpr uint32_t kVmlStateTextPath = 0x4;    // a v:textpath with a string was met
 constexpr uint32_t kVmlStateTextAnchor = 0x8;  // the style gave a text anchor
+constexpr uint32_t kVmlStateTextData = 0x10;   // a p:textdata (comment text) was met
 constexpr uint32_t kVmlStateControl = 0x20;    // a check box or radio button
+constexpr uint32_t kVmlStateChecked = 0x40;    // x:Checked reads 1
+constexpr uint32_t kVmlStateCheckBox = 0x80;   // its glyph is still to be drawn
+constexpr uint32_t kVmlStateRadio = 0x100;     // likewise
 
-// Bit of VMLState::readerFlags that the caching pass keeps: a control joined
-// the list since the last x:ClientData end.
+// Bits of VMLState::readerFlags.
+constexpr uint32_t kVmlReaderInShape = 0x1;    // a v:shape is open: its elements ask no HostBreak 11
+constexpr uint32_t kVmlReaderInTextBox = 0x2;  // deferred text-box content is being read
+constexpr uint32_t kVmlReaderInherit = 0x4;    // a shapetype is read for inheritance
+constexpr uint32_t kVmlReaderBits = kVmlReaderInShape | kVmlReaderInTextBox | kVmlReaderInherit;
+// The caching pass's: a control joined the list since the last x:ClientData end.
 constexpr uint32_t kVmlReaderControlListed = 0x8;
 
 // "Given" bits of the shape state: the element itself set the value, so a
@@ -413,6 +451,9 @@ struct VMLState {
   LegacyDocTextInfo *legacyTextInfo;
   int32_t currentShape;
   uint32_t readerFlags;
+  // Element readings from a restored position (shapetypes, deferred text
+  // boxes) that are under way; nested ones are refused past a few levels.
+  uint16_t nestedReads;
   uint32_t shapeSequence;
   VMLShapeState shapeState;
   VMLFrameSpace *groupSpace;
@@ -437,8 +478,8 @@ struct VMLState {
   uint32_t pathBufferLength;
   SYSHANDLE pointListMemory;
   VMLPoint *pointList;
-  uint16_t pointCapacity;
-  uint16_t pointCount;
+  uint32_t pointCapacity;
+  uint32_t pointCount;
   SYSHANDLE drawingsMemory;
   VMLDrawingRec *drawings;
   uint16_t drawingCapacity;
@@ -540,9 +581,9 @@ int16_t VMLParseStyle(VMLStyle *style, const uint16_t *text, uint32_t length, VM
 int32_t VMLMulDiv(int32_t a, int32_t b, int32_t c);
 // Maps points from one rectangle {x, y, width, height} into another;
 // nothing changes when `from` has no width or no height. 0.
-int16_t VMLMapPoints(const VMLFrameSpace *from, const VMLFrameSpace *to, VMLPoint *points, uint16_t count);
+int16_t VMLMapPoints(const VMLFrameSpace *from, const VMLFrameSpace *to, VMLPoint *points, uint32_t count);
 // The bounds of the points; 15 for a missing argument or no points.
-int16_t VMLGetPointsBounds(VMLRect *out, const VMLPoint *points, uint16_t count);
+int16_t VMLGetPointsBounds(VMLRect *out, const VMLPoint *points, uint32_t count);
 // A top-level box: its rotation (given and nonzero) flipped and brought
 // into 1 to 3600; within 45 degrees of upright sideways the box turns
 // about its centre. 0.
@@ -658,5 +699,95 @@ int16_t VMLReadWrap(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
 // The attributes every shape element shares: href, title, alt, filled,
 // stroked, fillcolor, strokecolor and strokeweight; other codes are ignored. 0.
 int16_t VMLApplyShapeAttr(uint32_t code, const uint16_t *value, uint32_t length, VMLState *s);
+
+// ---- Reading (vml_read.cpp, vml_elements.cpp, vml_shapes.cpp) ----
+
+// The deepest nesting of element readings from restored positions.
+constexpr uint16_t kVmlMaxNestedReads = 8;
+
+// Arms the next read of a cached shape: the read restarts at the shape's
+// saved state, with no frames and no reader bits left over from an earlier
+// read. The read mode as given.
+void VMLArmRead(VMLState *s, uint16_t readMode);
+// The block loop: from the restored position up to the end of the shape's
+// top element, a pause the host asked for, or a status. -1 for a reader error.
+int16_t VMLReadBlock(UTXMLReader *reader, VMLState *s);
+// Reads one element with its content from a restored position (its start
+// tag delivered again). 15 when it starts with an end tag, 13 past
+// kVmlMaxNestedReads nested readings, -1 for a reader error.
+int16_t VMLReadChildren(UTXMLReader *reader, VMLState *s);
+// Dispatches one tag (start or end) of the VML family to its reader.
+int16_t VMLReadElement(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+// The handle's result words of a read that finished its shape.
+void VMLSetResults(VMLState *s);
+
+// The shape element readers: both tags of each element.
+int16_t VMLReadGroup(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+int16_t VMLReadShape(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+int16_t VMLReadShapeType(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+int16_t VMLReadRect(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+int16_t VMLReadRoundRect(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+int16_t VMLReadOval(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+int16_t VMLReadPolyline(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+int16_t VMLReadLine(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+int16_t VMLReadArc(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+
+// ---- Element end, finishing and comment text (vml_pending.cpp, vml_finish.cpp) ----
+
+// The end step of every shape element: what it left pending (picture, text
+// path, text box, comment text), the closing of its frame, and the host's
+// HostBreak 11 answer. 0.
+int16_t VMLOutputPendingContent(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+// The text of the p:textdata met in the current shape, through the legacy
+// binary text reader. 0 (also when the part cannot be opened), 18 when the
+// saved position is no p:textdata, 25 when its relationship is unknown.
+int16_t VMLOutputCommentText(UTXMLReader *reader, VMLState *s);
+// The glyph a check box or radio button still names, drawn at the first
+// text of its text box; clears the glyph and check bits.
+void VMLDrawControlGlyph(VMLState *s);
+
+// ---- Fill, line and image (vml_fill.cpp, vml_image.cpp) ----
+
+// The v:fill, v:stroke and v:imagedata start tags; end tags give 0.
+int16_t VMLReadFill(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+int16_t VMLReadStroke(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);
+// The current element's brush, pen and line ends (and the gradient or image
+// fill the brush names). 0.
+int16_t VMLOutputFillAndLine(VMLState *s);
+// The image location of a relationship (or of a shape's OLE object): its
+// byte range in the package, or its link. *madeOut tells whether the host
+// was given a reference in *referenceOut; a part that cannot be opened or
+// whose range the records cannot hold gives none. 0, 15 without
+// referenceOut, 18 for a target of more than 511 characters.
+int16_t VMLOutputImage(const VMLRelEntry *rel, uint32_t *referenceOut, bool *madeOut, VMLState *s);
+// Opens a target of the current package as a zip entry stream. 0 or the
+// package's status.
+int16_t VMLOpenTarget(VMLState *s, uint32_t targetOffset, HIOFILE *entry);
+
+// ---- Paths (vml_path.cpp) ----
+
+// Room for one more point, then the point appended. 0 or the growth status.
+int16_t VMLAddPoint(int32_t x, int32_t y, VMLState *s);
+// A path operand at `position` of the path buffer: an integer, or "@n" for
+// formula result n (0 outside the results). The characters read.
+uint32_t VMLParsePathOperand(uint32_t position, int32_t *value, VMLState *s);
+// One point "x[,] y" at `position` of the path buffer, appended when any
+// character was read. 0 or the growth status.
+int16_t VMLParsePathPoint(uint32_t position, uint32_t *charsRead, VMLState *s);
+// Sends the path held in the path buffer as path records, then empties the
+// buffer; the point list is left as it was found. 0.
+int16_t VMLParsePath(VMLState *s);
+
+// ---- Adjust values and formulas (vml_formulas.cpp) ----
+
+// An adj list: up to eight values; entries the current shape gave stay. 0.
+int16_t VMLParseAdj(const uint16_t *text, uint32_t length, VMLState *s);
+// One formula operand: "#n" an adjust value, "@n" a formula result, an
+// integer, or a named value of the current frame and shape. 0.
+int16_t VMLEvalOperand(const uint16_t *text, uint32_t length, int32_t *value, uint32_t *charsRead, VMLState *s);
+// The eqn of the v:f start tag just read, as the next formula result. 0;
+// 18 without eqn, 25 for a missing or unknown operator (no result added).
+int16_t VMLEvalFormula(UTXMLReader *reader, VMLState *s);
 
 #endif

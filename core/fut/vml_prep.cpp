@@ -49,11 +49,6 @@ enum VerticalRelative : uint32_t {
   kVTopMargin = 8,
 };
 
-bool inVmlFamily(uint32_t group) {
-  return group == kVmlGroupVml || group == kVmlGroupOffice || group == kVmlGroupWord || group == kVmlGroupExcel ||
-         group == kVmlGroupPowerPoint;
-}
-
 bool isShapeElement(uint32_t id) {
   switch (id) {
     case kVmlArc:
@@ -185,7 +180,7 @@ class PrepPass {
           return 0;
         }
       }
-      if (!inVmlFamily(tag.namespaceGroup)) continue;
+      if (!VMLIsFamilyGroup(tag.namespaceGroup)) continue;
       const int16_t status = end ? endTag(tag) : startTag(tag);
       if (status != 0) return status;
     }
@@ -310,7 +305,7 @@ class PrepPass {
 
   // The box of a line or polyline is that of its points.
   void pointBounds(bool line) {
-    const uint16_t before = s_->pointCount;
+    const uint32_t before = s_->pointCount;
     if (line) {
       for (const char *name : {"from", "to"}) {
         const Attribute a = attribute(reader_, kVmlGroupVml, name);
@@ -327,7 +322,7 @@ class PrepPass {
         if (at < units && a.text[at] == ',') ++at;
       }
     }
-    const uint16_t added = static_cast<uint16_t>(s_->pointCount - before);
+    const uint32_t added = s_->pointCount - before;
     VMLRect r{};
     if ((line ? added == 2 : added >= 2) && VMLGetPointsBounds(&r, s_->pointList + before, added) == 0) {
       VMLShapeStyle &box = p_->shapeStyle;

@@ -109,8 +109,7 @@ extern "C" int16_t VMLFileGetDrawingInfo(VMLHandle *handle, uint32_t *shapeIndex
 extern "C" int16_t VMLFilePrepDrawing(VMLHandle *handle, uint32_t shapeIndex, uint16_t readMode) {
   VMLState *s = VMLStateOf(handle);
   if (!s || shapeIndex == VML_NO_SHAPE) return kVmlBadArgument;
-  s->processInfo->readMode = readMode;
-  s->processInfo->processFlags = VML_PROCESS_RESTART;
+  VMLArmRead(s, readMode);
   return 0;
 }
 

@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kMaxUnitLetters = 15;
 constexpr uint32_t kMantissaDigits = 10;
 constexpr uint32_t kKeywordUnits = 64;
-constexpr uint16_t kPointGrowth = 8;
+constexpr uint32_t kPointGrowth = 8;
 
 // The names are matched after upper-casing; "%" is a unit of its own.
 const XmlTagMapEntry kUnits[18] = {
@@ -263,7 +263,7 @@ int16_t VMLConvertToTwips(const VMLValue *value, int32_t *out) {
 }
 
 int32_t VMLReservePoint(VMLState *s) {
-  return VMLReserve16(&s->pointListMemory, reinterpret_cast<void **>(&s->pointList), &s->pointCapacity, s->pointCount,
+  return VMLReserve32(&s->pointListMemory, reinterpret_cast<void **>(&s->pointList), &s->pointCapacity, s->pointCount,
                       kPointGrowth, sizeof(VMLPoint));
 }
 

@@ -50,13 +50,32 @@ std::string ChartPartXml(const std::string &body) {
          "</c:chartSpace>";
 }
 
-ChartFrame::ChartFrame(const std::string &body) : ChartFrame(WholePart{ChartPartXml(body)}) {}
+ChartFrame::ChartFrame(const std::string &body) : ChartFrame(WholePart{ChartPartXml(body), {}, {}}) {}
+
+ChartFrame::WholePart ChartWithUserShapes(const std::string &body, const std::string &shapes) {
+  ChartFrame::WholePart part;
+  part.xml = ChartPartXml(body + "<c:userShapes r:id=\"rIdU\"/>");
+  part.chartRels = {{"rIdU", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartUserShapes",
+                     "../drawings/drawing1.xml"}};
+  part.parts = {{"ppt/drawings/drawing1.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:userShapes "
+                 "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                 "xmlns:cdr=\"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing\" "
+                 "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                 "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+                     shapes + "</c:userShapes>"}};
+  return part;
+}
 
 ChartFrame::ChartFrame(const WholePart &part) {
   package_ = std::make_unique<SlidePackage>(
       std::vector<qvtest::Rel>{{"rIdC", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
                                 "../charts/chart1.xml"}},
-      [&](qvtest::ZipBuilder &zip) { zip.add("ppt/charts/chart1.xml", part.xml); });
+      [&](qvtest::ZipBuilder &zip) {
+        zip.add("ppt/charts/chart1.xml", part.xml);
+        if (!part.chartRels.empty()) zip.rels("ppt/charts/_rels/chart1.xml.rels", part.chartRels);
+        for (const auto &[name, bytes] : part.parts) zip.add(name, bytes);
+      });
   EXPECT_EQ(package_->slideStatus, 0);
   doc_ = std::make_unique<DrawingMLDoc>(
       "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
@@ -244,4 +263,34 @@ std::string ChartStream(const HostRecorder &host, size_t from) {
     out << item.str();
   }
   return out.str();
+}
+
+std::string ChartBlock(const std::string &stream, const std::string &first, const std::string &last, size_t n) {
+  std::istringstream in(stream);
+  std::vector<std::string> items;
+  for (std::string item; in >> item;) items.push_back(item);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i] != first || n-- != 0) continue;
+    std::string out = items[i];
+    for (size_t k = i + 1; k < items.size(); ++k) {
+      out += " " + items[k];
+      if (items[k] == last) return out;
+    }
+    return "";
+  }
+  return "";
+}
+
+ChartStyleFont ChartStyleOf(const HostRecorder &host, uint32_t id) {
+  ChartStyleFont font;
+  bool inside = false;
+  for (const HostCall &c : host.calls()) {
+    if (c.is(HOST_SLOT(HostBeginRecord)) && c.arg(0) == OA12_TEXT_STYLE_OBJECT) inside = c.arg(1) == id;
+    if (c.is(HOST_SLOT(HostEndRecord)) && c.arg(0) == OA12_TEXT_STYLE_OBJECT) inside = false;
+    if (!inside || !c.is(HOST_SLOT(HostSetAttribute))) continue;
+    // Attribute 9 is the size, 8 a toggle (2 bold).
+    if (c.arg(0) == 9) font.size = static_cast<int32_t>(c.arg(1));
+    if (c.arg(0) == 8 && c.arg(1) == 2) font.bold = c.arg(2) != 0;
+  }
+  return font;
 }

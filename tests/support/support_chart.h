@@ -16,6 +16,7 @@
 #include "oa12_chart_internal.h"
 #include "support_drawingml.h"
 #include "support_xml.h"
+#include "support_zip.h"
 
 // Namespace declarations for chart fragments: c: the chart namespace, c3: its
 // 2006/3 draft, a: DrawingML main, r: relationships.
@@ -88,9 +89,13 @@ class ChartDoc {
 class ChartFrame {
  public:
   explicit ChartFrame(const std::string &chartSpaceBody);
-  // A chart part given whole, as a package holds it.
+  // A chart part given whole, as a package holds it, with the relationships
+  // of the chart part and the other parts of the package they name (names
+  // of the package, e.g. "ppt/drawings/drawing1.xml").
   struct WholePart {
     std::string xml;
+    std::vector<qvtest::Rel> chartRels;
+    std::vector<std::pair<std::string, std::string>> parts;
   };
   explicit ChartFrame(const WholePart &part);
   ~ChartFrame();
@@ -119,6 +124,11 @@ class ChartFrame {
 // The chart part around a chartSpace body, as ChartFrame writes it.
 std::string ChartPartXml(const std::string &chartSpaceBody);
 
+// A chart part whose chartSpace body is followed by a userShapes reference to
+// the chart-drawing part "ppt/drawings/drawing1.xml", which holds `shapes`
+// inside its c:userShapes (namespaces c, cdr, a and r declared).
+ChartFrame::WholePart ChartWithUserShapes(const std::string &chartSpaceBody, const std::string &shapes);
+
 // The chart calls the host received from index `from` on, one item each,
 // separated by spaces: "[" and "]" a cell (records 1024, 1025), "D<n>" other
 // drawing records, "P<n>=<first word>" properties, a number alone a special
@@ -131,5 +141,18 @@ std::string ChartPartXml(const std::string &chartSpaceBody);
 // the id the library uses for it), "slot24:<code>". Ids are shown relative to
 // the context's first object id 0x10000; the character set is not shown.
 std::string ChartStream(const HostRecorder &host, size_t from = 0);
+
+// The items of a ChartStream from the first `first` through the next `last`
+// after it, or "" when the stream has no such block; the `n`-th such block
+// with n from 0.
+std::string ChartBlock(const std::string &stream, const std::string &first, const std::string &last, size_t n = 0);
+
+// The size (twips) and bold toggle that the text style object `id` sent;
+// -1 and false for what it did not send.
+struct ChartStyleFont {
+  int32_t size = -1;
+  bool bold = false;
+};
+ChartStyleFont ChartStyleOf(const HostRecorder &host, uint32_t id);
 
 #endif

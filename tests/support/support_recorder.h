@@ -11,6 +11,11 @@
 // changed a host word or passed a null hand-back address.
 ::testing::AssertionResult NoHostViolations(const HostRecorder &host);
 
+// Fails unless the calls nest: every object (HostBeginRecord) ends with its
+// own code, and every transform group (drawing record 782) ends with a 783,
+// inside the object it began in. The calls from `from` on.
+::testing::AssertionResult BalancedHostRecords(const std::vector<HostCall> &calls, size_t from = 0);
+
 // A fixture whose recorder must end every test without a violation.
 class RecordingHostTest : public ::testing::Test {
  protected:

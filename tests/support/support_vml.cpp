@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "fut.h"
@@ -66,8 +67,10 @@ std::string vmlPart(const std::string &body) {
   return std::string("<xml") + kVmlNamespaces + ">" + body + "</xml>";
 }
 
-VmlPackage::VmlPackage(const std::string &vml, const std::vector<qvtest::Rel> &vmlRels) {
+VmlPackage::VmlPackage(const std::string &vml, const std::vector<qvtest::Rel> &vmlRels,
+                       const std::vector<std::pair<std::string, std::string>> &parts) {
   qvtest::ZipBuilder zip;
+  for (const auto &part : parts) zip.add(part.first, part.second);
   zip.rels("_rels/.rels", {{"rId1", "officeDocument", "xl/workbook.xml"}});
   zip.add("xl/workbook.xml", "<workbook/>");
   zip.rels("xl/_rels/workbook.xml.rels", {{"rId1", "vmlDrawing", "drawings/vmlDrawing1.vml"}});
@@ -86,4 +89,94 @@ VmlPackage::~VmlPackage() {
 
 int16_t VmlPackage::cache(VMLHandle *handle, uint16_t *drawing) {
   return VMLFileCache(handle, drawing, package_->source, part_);
+}
+
+VmlReader::VmlReader(HostRecorder &host, const std::string &body, uint16_t mode, const std::vector<qvtest::Rel> &rels,
+                     const std::vector<std::pair<std::string, std::string>> &parts)
+    : package_(vmlPart(body), rels, parts),
+      session_(host, mode),
+      cacheStatus_(package_.cache(session_.handle(), &drawing_)) {}
+
+int16_t VmlReader::read(uint32_t index, uint16_t readMode, int maxReads) {
+  done_ = 0;
+  reads_ = 0;
+  int16_t status = VMLFilePrepDrawing(session_.handle(), index, readMode);
+  while (status == 0 && done_ == 0 && reads_ < maxReads) {
+    ++reads_;
+    status = VMLFileReadDrawing(session_.handle(), index, drawing_, nullptr, 0, &done_);
+  }
+  return status;
+}
+
+namespace {
+
+std::string words(const HostCall &call) {
+  std::string out;
+  for (size_t i = 0; i + 4 <= call.payload.size(); i += 4)
+    out += " " + std::to_string(static_cast<int32_t>(call.word(i)));
+  return out;
+}
+
+std::string hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", v);
+  return text;
+}
+
+}  // namespace
+
+std::string vmlBrief(const HostCall &call) {
+  const auto args = [&](size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i < to && i < call.args.size(); ++i)
+      out += (i > from ? " " : "") + std::to_string(call.arg(i));
+    return out;
+  };
+  switch (call.slot) {
+    case HOST_SLOT(HostPutDrawingRecord):
+      return "D" + std::to_string(call.arg(0)) + words(call);
+    case HOST_SLOT(HostPutProperty):
+      return "P" + std::to_string(call.arg(0)) + words(call);
+    case HOST_SLOT(HostBreak):
+      return "B" + std::to_string(call.arg(0));
+    case HOST_SLOT(HostBeginRecord):
+      return "<" + hex(call.arg(0)) + " " + hex(call.arg(1)) + words(call);
+    case HOST_SLOT(HostEndRecord):
+      return ">" + hex(call.arg(0)) + " " + hex(call.arg(1));
+    case HOST_SLOT(HostPutChars):
+    case HOST_SLOT(HostPutCharBuffer): {
+      std::string text;
+      for (char16_t c : call.text()) text += c < 0x80 ? static_cast<char>(c) : '?';
+      return "T\"" + text + "\"";
+    }
+    case HOST_SLOT(HostPutSpecialChar):
+      return "S" + args(0, 1);
+    case HOST_SLOT(HostSetAttribute):
+      return "A" + args(0, 4);
+    case HOST_SLOT(HostPutReference):
+      return "F" + args(0, 4);
+    case HOST_SLOT(HostSetReference):
+      return "R";
+    case HOST_SLOT(HostPutObjectRecord):
+      return "O" + std::to_string(call.word(140));
+    case HOST_SLOT(HostPlaceObject):
+      return "place " + hex(call.arg(1));
+    case HOST_SLOT(HostSlot89):
+      return "frame " + hex(call.arg(1));
+    case HOST_SLOT(HostSlot106):
+      return "G" + std::to_string(call.arg(0)) + words(call);
+    default:
+      return hostSlotName(call.slot);
+  }
+}
+
+std::vector<std::string> vmlBriefs(const HostRecorder &host, size_t from, const std::vector<std::string> &keep) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < host.calls().size(); ++i) {
+    const std::string brief = vmlBrief(host.calls()[i]);
+    bool kept = keep.empty();
+    for (const std::string &prefix : keep) kept = kept || brief.compare(0, prefix.size(), prefix) == 0;
+    if (kept) out.push_back(brief);
+  }
+  return out;
 }

@@ -50,7 +50,9 @@ std::string vmlPart(const std::string &body);
 // VML part is opened the way a host opens it, by its relationship.
 class VmlPackage {
  public:
-  explicit VmlPackage(const std::string &vml, const std::vector<qvtest::Rel> &vmlRels = {});
+  // `parts`: further entries of the package (name, content).
+  explicit VmlPackage(const std::string &vml, const std::vector<qvtest::Rel> &vmlRels = {},
+                      const std::vector<std::pair<std::string, std::string>> &parts = {});
   ~VmlPackage();
   VmlPackage(const VmlPackage &) = delete;
   VmlPackage &operator=(const VmlPackage &) = delete;
@@ -65,5 +67,48 @@ class VmlPackage {
   PKGPart *main_ = nullptr;
   PKGPart *part_ = nullptr;
 };
+
+// A VML part of that body cached in a package of its own (with its
+// relationships and further parts) and read shape by shape as a host reads.
+class VmlReader {
+ public:
+  VmlReader(HostRecorder &host, const std::string &body, uint16_t mode = VML_MODE_DOCUMENT,
+            const std::vector<qvtest::Rel> &rels = {},
+            const std::vector<std::pair<std::string, std::string>> &parts = {});
+  int16_t cacheStatus() const { return cacheStatus_; }
+  uint16_t drawing() const { return drawing_; }
+  VmlSession &session() { return session_; }
+  VMLState *state() { return session_.state(); }
+  // Arms shape `index` in that read mode and reads it until it is done, a
+  // read returns a status or `maxReads` reads were made. The last status;
+  // done() and reads() tell how the read ended.
+  int16_t read(uint32_t index = 0, uint16_t readMode = 0, int maxReads = 64);
+  uint16_t done() const { return done_; }
+  int reads() const { return reads_; }
+
+ private:
+  VmlPackage package_;
+  VmlSession session_;
+  uint16_t drawing_ = VML_NO_DRAWING;  // before the status: caching sets it
+  int16_t cacheStatus_;
+  uint16_t done_ = 0;
+  int reads_ = 0;
+};
+
+// A host call in short form, for comparing what the VML reader sent:
+// "D777 0 0 100 50" a drawing record with its payload words, "P275 1 0 0 0" a
+// property, "B11" a HostBreak question, "<A0150000 100001" and
+// ">A0150000 100001" an object's begin and end (code and id in hex),
+// "T\"ab\"" characters (HostPutChars and HostPutCharBuffer), "S1" a special
+// character, "A12 196608 0 0" an attribute, "F193 8 1000 1000" a
+// reference, "R" HostSetReference, "O72" a picture record by its kind,
+// "place 300000" and "frame 300000" a placement (HostPlaceObject, HostSlot89),
+// "G177 0 50 50 90 0" a gradient (HostSlot106);
+// any other call by its slot's name.
+std::string vmlBrief(const HostCall &call);
+// The host's calls from `from` on in short form; with `keep`, only those
+// whose short form begins with one of its prefixes.
+std::vector<std::string> vmlBriefs(const HostRecorder &host, size_t from = 0,
+                                   const std::vector<std::string> &keep = {});
 
 #endif

@@ -11,6 +11,7 @@
 #include "dump_vml.h"
 #include "host_driver.h"
 #include "host_driver_text.h"
+#include "oa12_chart.h"
 #include "oa12_fill_internal.h"
 #include "oa12_table.h"
 #include "oa12guides/oa12_preset_tables.h"
@@ -117,9 +118,13 @@ class Dumper : public HostDriverObserver {
     }
     mark_ = host_.calls().size();
     if (info.element == "grpSp") print(info, shape);
+    // A chart's user shapes are told apart in its calls by their shape objects.
+    objectFlag_ = context_->shapeObjectFlag;
+    if (shape.shapeKind == OA12_KIND_CHART) context_->shapeObjectFlag = 1;
   }
 
   void shapeDone(const HostShapeInfo &info, const Oa12Shape &shape) override {
+    context_->shapeObjectFlag = objectFlag_;
     if (info.element == "grpSp") return;
     const bool diagram = shape.shapeKind == OA12_KIND_DIAGRAM && shape.kindBlock != 0;
     if (!diagram) return printShape(info, shape);
@@ -158,7 +163,11 @@ class Dumper : public HostDriverObserver {
     part(owner);
   }
 
-  void vmlShape(const HostVmlShape &shape) override { dumpVmlShape(shape, json_, out_); }
+  void vmlShapeStart(const HostVmlShape &) override {
+    printFonts();
+    vmlMark_ = host_.calls().size();
+  }
+  void vmlShape(const HostVmlShape &shape) override { dumpVmlShape(shape, host_.calls(), vmlMark_, json_, out_); }
 
   void problem(const std::string &part, const std::string &what, int16_t status) override {
     if (json_) {
@@ -276,13 +285,15 @@ class Dumper : public HostDriverObserver {
     }
   }
 
-  // The last pen and brush properties sent since the shape was read.
+  // The last pen and brush properties sent since the shape was read, before
+  // a chart's object, whose records and user shapes have their own.
   void received(const HostCall **pen, const HostCall **brush) {
     *pen = *brush = nullptr;
     const unsigned slot = HOST_SLOT(HostPutProperty);
     objectsFrom_ = brushAt_ = mark_;
     for (size_t i = mark_; i < end(); ++i) {
       const HostCall &call = host_.calls()[i];
+      if (call.is(HOST_SLOT(HostBeginRecord)) && call.arg(0) == OA12_CHART_OBJECT) break;
       if (!call.is(slot)) continue;
       if (call.arg(0) == kPenProperty) *pen = &call, objectsFrom_ = i + 1;
       if (call.arg(0) == kBrushProperty) *brush = &call, brushAt_ = i;
@@ -508,8 +519,10 @@ class Dumper : public HostDriverObserver {
   size_t mark_ = 0;
   size_t end_ = SIZE_MAX;
   size_t fontsAt_ = 0;
+  size_t vmlMark_ = 0;
   size_t objectsFrom_ = 0;
   size_t brushAt_ = 0;
+  uint16_t objectFlag_ = 0;
 };
 
 }  // namespace
