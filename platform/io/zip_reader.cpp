@@ -75,12 +75,23 @@ void slash(std::string *s) {
     if (c == '\\') c = '/';
 }
 
-std::string foldAscii(const std::string &s) {
-  std::string r = s;
-  slash(&r);
-  for (char &c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
+// A byte of a name as names compare: ASCII letters in lower case, a backslash as a slash.
+unsigned char folded(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  return c == '\\' ? '/' : static_cast<unsigned char>(c);
+}
+
+uint32_t foldedHash(const std::string &s) {
+  uint32_t h = 2166136261u;
+  for (const char c : s) h = (h ^ folded(c)) * 16777619u;
+  return h;
+}
+
+bool foldedEqual(const std::string &a, const std::string &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (folded(a[i]) != folded(b[i])) return false;
+  return true;
 }
 
 constexpr uint32_t kEndSignature = 0x06054b50;
@@ -255,7 +266,6 @@ std::unique_ptr<Archive> Archive::open(ZipSource *source) {
   // (Room for what most directories hold; a count that the directory cannot hold is not believed.)
   const size_t expected = static_cast<size_t>(counted ? std::min<uint64_t>(d.entries, 4096) : 64);
   a->entries_.reserve(expected);
-  a->byName_.reserve(expected);
   for (uint64_t i = 0; !counted || i < d.entries; ++i) {
     EntryInfo e;
     uint64_t length = 0;
@@ -263,16 +273,37 @@ std::unique_ptr<Archive> Archive::open(ZipSource *source) {
     if (!readRecord(r, &e, &length)) return nullptr;
     at += length;
     slash(&e.name);
-    // The first of two names that differ only in case (or slashes) wins, as the lookup must pick one.
-    a->byName_.emplace(foldAscii(e.name), a->entries_.size());
     a->entries_.push_back(std::move(e));
   }
+  for (size_t i = 0; i < a->entries_.size(); ++i) a->index(i);
   return a;
 }
 
+void Archive::index(size_t i) {
+  if (byName_.empty()) {
+    size_t size = 16;
+    while (size < 2 * entries_.size()) size *= 2;
+    byName_.assign(size, {0, 0});
+  }
+  const size_t mask = byName_.size() - 1;
+  const uint32_t hash = foldedHash(entries_[i].name);
+  size_t at = hash & mask;
+  for (; byName_[at].second != 0; at = (at + 1) & mask) {
+    // The first of two names that differ only in case (or slashes) wins, as the lookup must pick one.
+    if (byName_[at].first == hash && foldedEqual(entries_[byName_[at].second - 1].name, entries_[i].name)) return;
+  }
+  byName_[at] = {hash, i + 1};
+}
+
 const EntryInfo *Archive::find(const std::string &name) const {
-  auto it = byName_.find(foldAscii(name));
-  return it == byName_.end() ? nullptr : &entries_[it->second];
+  if (byName_.empty()) return nullptr;
+  const size_t mask = byName_.size() - 1;
+  const uint32_t hash = foldedHash(name);
+  for (size_t at = hash & mask; byName_[at].second != 0; at = (at + 1) & mask) {
+    const EntryInfo &e = entries_[byName_[at].second - 1];
+    if (byName_[at].first == hash && foldedEqual(e.name, name)) return &e;
+  }
+  return nullptr;
 }
 
 bool Archive::dataStart(const EntryInfo *entry, uint64_t *out) {

@@ -128,55 +128,72 @@ bool Document::OpenAtFault(const pugi::xml_node &element, uint32_t depth) const 
   return depth - 1 < openAtFault_.size() && openAtFault_[depth - 1] == element.internal_object();
 }
 
-// The first node from `node` (not null) on among its siblings that is delivered (an
-// element or text at `depth`, the depth of an element there), else the end of their parent.
-Position Document::Enter(pugi::xml_node node, uint32_t depth) const {
+// The first node from `node` on among its siblings that is delivered (an
+// element or text at `depth`, the depth of an element there), else the end of
+// their parent; `before` is the sibling before `node` (or its parent's first
+// child's place holder: any node of the same parent), for that end. A null
+// node's type is node_null: one call tells both.
+Position Document::Enter(pugi::xml_node node, uint32_t depth, const pugi::xml_node &before) const {
+  pugi::xml_node last = before;
   for (;;) {
-    const pugi::xml_node_type type = node.type();
-    if (type == pugi::node_element) return Position{node.internal_object(), Phase::Start, depth};
-    if (type == pugi::node_pcdata || type == pugi::node_cdata)
-      return Position{node.internal_object(), Phase::Text, depth - 1};
-    const pugi::xml_node next = node.next_sibling();
-    if (!next) return Leave(node.parent(), depth - 1);
-    node = next;
+    switch (node.type()) {
+      case pugi::node_element:
+        return Position{node, Phase::Start, depth};
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        return Position{node, Phase::Text, depth - 1};
+      case pugi::node_null:
+        return Leave(last.parent(), depth - 1);
+      default:
+        last = node;
+        node = node.next_sibling();
+    }
   }
 }
 
 // What follows the last child of `element` (at `depth`): its end tag, unless
 // the parse stopped inside it.
-Position Document::Leave(pugi::xml_node element, uint32_t depth) const {
-  while (depth > 0 && OpenAtFault(element, depth)) {
-    element = element.parent();
-    --depth;
+Position Document::Leave(const pugi::xml_node &element, uint32_t depth) const {
+  pugi::xml_node closed = element;
+  if (!openAtFault_.empty()) {
+    while (depth > 0 && OpenAtFault(closed, depth)) {
+      closed = closed.parent();
+      --depth;
+    }
   }
-  if (depth == 0) return Position{nullptr, Phase::Final, 0};
-  return Position{element.internal_object(), Phase::End, depth};
+  if (depth == 0) return Position{pugi::xml_node(), Phase::Final, 0};
+  return Position{closed, Phase::End, depth};
 }
 
 Position Document::Next(const Position &at) const {
-  const pugi::xml_node node = Node(at);
+  const pugi::xml_node &node = at.node;
   switch (at.phase) {
     case Phase::DocumentStart: {
       const pugi::xml_node first = tree_.first_child();
-      return first ? Enter(first, 1) : Position{nullptr, Phase::Final, 0};
+      return first ? Enter(first, 1, first) : Position{pugi::xml_node(), Phase::Final, 0};
     }
     case Phase::Start: {
       const pugi::xml_node child = node.first_child();
-      return child ? Enter(child, at.depth + 1) : Leave(node, at.depth);
+      if (child.type() == pugi::node_element) return Position{child, Phase::Start, at.depth + 1};
+      return child ? Enter(child, at.depth + 1, child) : Leave(node, at.depth);
     }
     case Phase::End: {
       const pugi::xml_node next = node.next_sibling();
-      return next ? Enter(next, at.depth) : Leave(node.parent(), at.depth - 1);
+      if (next.type() == pugi::node_element) return Position{next, Phase::Start, at.depth};
+      return Enter(next, at.depth, node);
     }
     case Phase::Text: {
-      pugi::xml_node after = node;
-      while (after && IsTextNode(after)) after = after.next_sibling();
-      return after ? Enter(after, at.depth + 1) : Leave(node.parent(), at.depth);
+      pugi::xml_node last = node, after = node.next_sibling();
+      while (IsTextNode(after)) {
+        last = after;
+        after = after.next_sibling();
+      }
+      return Enter(after, at.depth + 1, last);
     }
     case Phase::Final:
       break;
   }
-  return Position{nullptr, Phase::Final, 0};
+  return Position{pugi::xml_node(), Phase::Final, 0};
 }
 
 bool Document::IsQuiet(const Position &text) const {

@@ -31,7 +31,7 @@ enum class Phase : uint32_t {
 // start or end tag the element's own depth (1 for the root), for text the
 // depth of the element that holds it (0 outside the root).
 struct Position {
-  pugi::xml_node_struct *node = nullptr;
+  pugi::xml_node node;  // null before the first event and at the end
   Phase phase = Phase::DocumentStart;
   uint32_t depth = 0;
 };
@@ -103,8 +103,8 @@ class Document {
 
  private:
   const Binding *LookUpBinding(uint32_t ns);
-  Position Enter(pugi::xml_node node, uint32_t depth) const;
-  Position Leave(pugi::xml_node element, uint32_t depth) const;
+  Position Enter(pugi::xml_node node, uint32_t depth, const pugi::xml_node &before) const;
+  Position Leave(const pugi::xml_node &element, uint32_t depth) const;
   bool OpenAtFault(const pugi::xml_node &element, uint32_t depth) const;
 
   pugi::xml_document tree_;
@@ -141,13 +141,14 @@ class Document {
   mutable std::unordered_map<const pugi::xml_node_struct *, bool> elementChildren_;
 };
 
-inline pugi::xml_node Node(const Position &p) {
-  return pugi::xml_node(p.node);
+inline const pugi::xml_node &Node(const Position &p) {
+  return p.node;
 }
 
 // Character data or a CDATA section: adjacent ones make one text.
 inline bool IsTextNode(const pugi::xml_node &n) {
-  return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+  const pugi::xml_node_type type = n.type();
+  return type == pugi::node_pcdata || type == pugi::node_cdata;
 }
 
 // The local name of a qualified name (after its colon) and the length of its prefix.

@@ -111,7 +111,7 @@ class Scope {
 
 // An element open at the cursor, with what its tags report.
 struct Frame {
-  pugi::xml_node_struct *element;
+  pugi::xml_node element;
   const char *local;  // its local name
   uint32_t ns;
   size_t scope;                 // Scope::Mark() before its declarations
@@ -231,7 +231,13 @@ void Push(Reader *rd, const pugi::xml_node &element) {
   }
   size_t prefix;
   const char *local = LocalName(qname, &prefix);
-  rd->open.push_back(Frame{element.internal_object(), local, rd->scope.Resolve(rd->doc, qname, prefix), mark});
+  // Filled in place: a frame built aside and copied in stalls on its own stores.
+  const uint32_t ns = rd->scope.Resolve(rd->doc, qname, prefix);
+  Frame &frame = rd->open.emplace_back();
+  frame.element = element;
+  frame.local = local;
+  frame.ns = ns;
+  frame.scope = mark;
 }
 
 void Pop(Reader *rd) {
@@ -257,18 +263,18 @@ void Advance(Reader *rd) {
 // opened again from the root down. False when the position cannot be one of
 // this document's (its depth does not match its node's).
 bool MoveTo(Reader *rd, const Position &p) {
-  std::vector<pugi::xml_node_struct *> chain;
+  std::vector<pugi::xml_node> chain;
   if (p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text) {
     pugi::xml_node n = Node(p);
     if (p.phase == Phase::Text) n = n.parent();
     for (; n && n.type() == pugi::node_element; n = n.parent()) {
       if (chain.size() > p.depth) return false;
-      chain.push_back(n.internal_object());
+      chain.push_back(n);
     }
     if (chain.size() != OpenAt(p)) return false;
   }
   while (!rd->open.empty()) Pop(rd);
-  for (size_t i = chain.size(); i > 0; --i) Push(rd, pugi::xml_node(chain[i - 1]));
+  for (size_t i = chain.size(); i > 0; --i) Push(rd, chain[i - 1]);
   rd->at = p;
   return true;
 }
@@ -285,7 +291,7 @@ void StartEvent(Reader *rd) {
 const std::vector<Attribute> &AttributesOf(Reader *rd, const Frame &element) {
   if (!rd->attributesKnown) {
     rd->attributes.clear();
-    for (pugi::xml_attribute a = pugi::xml_node(element.element).first_attribute(); a; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = element.element.first_attribute(); a; a = a.next_attribute()) {
       const char *qname = a.name();
       size_t prefix;
       const char *local = LocalName(qname, &prefix);
@@ -326,12 +332,12 @@ pugi::xml_node_struct *TextAtCursor(const Reader *rd, TextRunCode *code) {
   *code = kNoTextRun;
   if (rd->at.phase == Phase::Text) {
     *code = kTextRunHere;
-    return rd->at.node;
+    return rd->at.node.internal_object();
   }
   const Position next = rd->doc.Next(rd->at);
   if (next.phase != Phase::Text) return nullptr;
   *code = kTextRunNext;
-  return next.node;
+  return next.node.internal_object();
 }
 
 // What a saved state is checked against: a state this reader did not hand out is refused.
@@ -469,14 +475,19 @@ int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t 
       // Quiet text and text already read as content are no events.
       do {
         Advance(rd);
-      } while (rd->at.phase == Phase::Text && (rd->at.node == rd->textRun || rd->doc.IsQuiet(rd->at)));
+      } while (rd->at.phase == Phase::Text && (rd->at.node.internal_object() == rd->textRun || rd->doc.IsQuiet(rd->at)));
     }
     StartEvent(rd);
     const Phase phase = rd->at.phase;
     if (phase == Phase::Final) return rd->doc.finalStatus();
     Frame &element = rd->open.back();
-    *tag = TagOf(rd, element);
+    const XmlTagRecord &found = TagOf(rd, element);
+    // Field by field: the record was just written that way.
+    tag->registrationKey = found.registrationKey;
+    tag->elementId = found.elementId;
     tag->flags = phase == Phase::End ? UTXML_FLAG_END : phase == Phase::Start ? 0 : UTXML_FLAG_TEXT;
+    tag->reserved = found.reserved;
+    tag->namespaceGroup = found.namespaceGroup;
     if (localName) *localName = Wide(rd, element.local, nullptr);
     return phase == Phase::Text ? UTXML_TEXT : UTXML_TAG;
   });
@@ -511,7 +522,7 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
     const bool declarations = (reader->options & UTXML_OPT_NAMESPACE_ATTRIBUTES) != 0;
     if (!rd->walkBegun) {
       rd->walkBegun = true;
-      rd->nextAttribute = pugi::xml_node(e->element).first_attribute().internal_object();
+      rd->nextAttribute = e->element.first_attribute().internal_object();
     }
     while (rd->nextAttribute) {
       const pugi::xml_attribute a(rd->nextAttribute);
@@ -562,7 +573,7 @@ int16_t UTXMLGetTagPrefix(UTXMLReader *reader, const uint16_t **prefix, uint32_t
   if (!rd) return UTXML_E_ARGUMENT;
   const Frame *element = ElementOf(rd);
   if (!element) return UTXML_NOT_FOUND;
-  return HandOutPrefix(rd, pugi::xml_node(element->element).name(), prefix, prefixLength);
+  return HandOutPrefix(rd, element->element.name(), prefix, prefixLength);
 }
 
 int16_t UTXMLGetAttributePrefix(UTXMLReader *reader, const uint16_t **prefix, uint32_t *prefixLength) {
@@ -637,7 +648,7 @@ int16_t UTXMLGetStateInfo(UTXMLReader *reader, XmlReaderState *state) {
   state->inputPosition = rd->doc.Offset(rd->at);
   state->document = rd->id;
   state->event = static_cast<uint32_t>(rd->at.phase);
-  const auto node = reinterpret_cast<uintptr_t>(rd->at.node);
+  const auto node = reinterpret_cast<uintptr_t>(rd->at.node.internal_object());
   state->reserved[0] = static_cast<uint32_t>(node);
   state->reserved[1] = static_cast<uint32_t>(static_cast<uint64_t>(node) >> 32);
   state->reserved[2] = rd->at.depth;
@@ -660,11 +671,12 @@ static int16_t Restore(UTXMLReader *reader, const XmlReaderState *state, bool ag
     return UTXML_E_ARGUMENT;
   Position p;
   p.phase = static_cast<Phase>(state->event);
-  p.node =
+  auto *node =
       reinterpret_cast<pugi::xml_node_struct *>(static_cast<uintptr_t>(state->reserved[1]) << 32 | state->reserved[0]);
+  p.node = pugi::xml_node(node);
   p.depth = state->reserved[2];
   const bool onNode = p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text;
-  if (onNode != (p.node != nullptr)) return UTXML_E_ARGUMENT;
+  if (onNode != (node != nullptr)) return UTXML_E_ARGUMENT;
   return Guard([&]() -> int16_t {
     const Position before = rd->at;
     if (!MoveTo(rd, p)) {
