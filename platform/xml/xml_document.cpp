@@ -30,52 +30,50 @@ uint32_t Hash(const char *s, size_t *length) {
 
 }  // namespace
 
-namespace {
-
-// The slots of a map, built once in a thread for the maps that are
-// registered over and over (the readers of every part register the same
-// ones): kept with a copy of the entries they were built from, and used again
-// only for a table that holds the same entries at the same place.
-struct BuiltMap {
+// Made whole before it is shared, and never changed after: readers of other
+// threads may share it.
+struct KnownMap {
   const XmlTagMapEntry *table;
   std::vector<XmlTagMapEntry> entries;
-  std::shared_ptr<const Binding::Slots> slots;
+  Binding::Slots slots;
 };
-constexpr size_t kBuiltMaps = 64;
 
-std::shared_ptr<const Binding::Slots> SlotsOf(const XmlTagMapEntry *table, uint32_t count) {
-  thread_local std::vector<BuiltMap> built;
+std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count) {
+  constexpr size_t kKept = 64;
+  thread_local std::vector<std::shared_ptr<KnownMap>> known;
   thread_local size_t replaced = 0;
-  for (const BuiltMap &m : built) {
-    if (m.table == table && m.entries.size() == count &&
-        std::memcmp(m.entries.data(), table, count * sizeof(XmlTagMapEntry)) == 0)
-      return m.slots;
+  for (const std::shared_ptr<KnownMap> &m : known) {
+    if (m->table == table && m->entries.size() == count &&
+        std::memcmp(m->entries.data(), table, count * sizeof(XmlTagMapEntry)) == 0)
+      return m;
   }
+  for (uint32_t i = 0; i < count; ++i)
+    if (table[i].name == nullptr) return nullptr;
+  auto m = std::make_shared<KnownMap>();
+  m->table = table;
+  m->entries.assign(table, table + count);
   size_t size = 8;
   while (size < 2 * static_cast<size_t>(count)) size *= 2;
-  auto slots = std::make_shared<Binding::Slots>(size, Binding::Slot{0, 0, 0});
+  m->slots.assign(size, Binding::Slot{0, 0, 0});
   for (uint32_t i = 0; i < count; ++i) {
     size_t length;
     const uint32_t h = Hash(table[i].name, &length);
     size_t at = h & (size - 1);
-    while ((*slots)[at].entry != 0) at = (at + 1) & (size - 1);
-    (*slots)[at] = Binding::Slot{h, i + 1, length};
+    while (m->slots[at].entry != 0) at = (at + 1) & (size - 1);
+    m->slots[at] = Binding::Slot{h, i + 1, length};
   }
-  BuiltMap m{table, std::vector<XmlTagMapEntry>(table, table + count), slots};
-  if (built.size() < kBuiltMaps) {
-    built.push_back(std::move(m));
+  if (known.size() < kKept) {
+    known.push_back(m);
   } else {
-    built[replaced++ % kBuiltMaps] = std::move(m);
+    known[replaced++ % kKept] = m;
   }
-  return slots;
+  return m;
 }
 
-}  // namespace
-
 uint32_t Binding::Find(const char *local) const {
-  if (count_ == 0) return UTXML_UNKNOWN_ID;
-  if (slots_ == nullptr) slots_ = SlotsOf(table_, count_);
-  const Slots &slots = *slots_;
+  if (map_ == nullptr || map_->entries.empty()) return UTXML_UNKNOWN_ID;
+  const Slots &slots = map_->slots;
+  const XmlTagMapEntry *table = map_->table;
   size_t length;
   const uint32_t hash = Hash(local, &length);
   const size_t mask = slots.size() - 1;
@@ -83,12 +81,95 @@ uint32_t Binding::Find(const char *local) const {
     const Slot &slot = slots[at];
     if (slot.hash != hash || slot.length != length) continue;
     // (Names are short: compared here rather than by a call.)
-    const XmlTagMapEntry &e = table_[slot.entry - 1];
+    const XmlTagMapEntry &e = table[slot.entry - 1];
     size_t i = 0;
     while (i < length && e.name[i] == local[i]) ++i;
     if (i == length) return e.elementId;
   }
   return UTXML_UNKNOWN_ID;
+}
+
+namespace {
+
+uint32_t NameHash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+// A vector emptied for the next document; one that some document made
+// large lets its room go.
+template <class T>
+void Empty(std::vector<T> *v) {
+  if (v->capacity() > 4096) {
+    std::vector<T>().swap(*v);
+  } else {
+    v->clear();
+  }
+}
+
+}  // namespace
+
+uint32_t NameIndex::Find(std::string_view name) const {
+  if (slots_.empty()) return kNone;
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = NameHash(name) & mask; slots_[at] != 0; at = (at + 1) & mask)
+    if (names_[slots_[at] - 1] == name) return slots_[at] - 1;
+  return kNone;
+}
+
+uint32_t NameIndex::Add(std::string_view name, bool *added) {
+  *added = false;
+  const uint32_t found = Find(name);
+  if (found != kNone) return found;
+  if (names_.size() >= 0xFFFFFFF0u) throw std::bad_alloc();
+  if (2 * (names_.size() + 1) > slots_.size()) {
+    // Twice as many slots as names at most half full.
+    std::vector<uint32_t> grown(slots_.empty() ? 16 : 2 * slots_.size(), 0);
+    const size_t mask = grown.size() - 1;
+    for (size_t i = 0; i < names_.size(); ++i) {
+      size_t at = NameHash(names_[i]) & mask;
+      while (grown[at] != 0) at = (at + 1) & mask;
+      grown[at] = static_cast<uint32_t>(i + 1);
+    }
+    names_.reserve(names_.size() + 1);
+    slots_.swap(grown);
+  } else {
+    names_.reserve(names_.size() + 1);
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t at = NameHash(name) & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  names_.push_back(name);
+  slots_[at] = static_cast<uint32_t>(names_.size());
+  *added = true;
+  return static_cast<uint32_t>(names_.size() - 1);
+}
+
+void NameIndex::Clear() {
+  names_.clear();
+  if (slots_.size() > 4096) {
+    std::vector<uint32_t>().swap(slots_);
+  } else {
+    std::fill(slots_.begin(), slots_.end(), 0);
+  }
+}
+
+void Document::Clear() {
+  tree_.reset();
+  size_ = 0;
+  finalStatus_ = UTXML_E_SYNTAX;
+  Empty(&openAtFault_);
+  text_ = nullptr;
+  Empty(&declarations_);
+  declarationsKnown_ = false;
+  nextDeclaration_ = 0;
+  uris_.Clear();
+  Empty(&namespaces_);
+  Empty(&registrations_);
+  registeredUris_.clear();
+  generation_ = 0;
+  elementChildren_.clear();
 }
 
 void Document::Load(void *bytes, size_t size) {
@@ -121,7 +202,7 @@ void Document::Load(void *bytes, size_t size) {
   if (!wellFormed) {
     for (pugi::xml_node n = tree_.last_child(); n; n = n.last_child()) openAtFault_.push_back(n.internal_object());
   }
-  Register(kRelationshipsNamespace, UTXML_GROUP_RELATIONSHIPS, UTXML_GROUP_RELATIONSHIPS, nullptr, 0);
+  Register(kRelationshipsNamespace, UTXML_GROUP_RELATIONSHIPS, UTXML_GROUP_RELATIONSHIPS, nullptr);
 }
 
 bool Document::OpenAtFault(const pugi::xml_node &element, uint32_t depth) const {
@@ -247,9 +328,11 @@ bool Document::MayDeclare(const pugi::xml_node &element, const char *name) const
 
 uint32_t Document::Intern(const char *uri) {
   const std::string_view view(uri);
-  const auto it = uris_.emplace(view, static_cast<uint32_t>(namespaces_.size()));
-  if (it.second) namespaces_.push_back(Namespace{view});
-  return it.first->second;
+  namespaces_.reserve(namespaces_.size() + 1);
+  bool added = false;
+  const uint32_t index = uris_.Add(view, &added);
+  if (added) namespaces_.push_back(Namespace{view});
+  return index;
 }
 
 const Binding *Document::LookUpBinding(uint32_t ns) {
@@ -269,12 +352,12 @@ const Binding *Document::LookUpBinding(uint32_t ns) {
   return n.registration != 0 ? &registrations_[n.registration - 1].binding : nullptr;
 }
 
-void Document::Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count) {
+void Document::Register(const char *uri, uint32_t key, uint32_t group, std::shared_ptr<KnownMap> map) {
   const std::string_view view(uri);
   ++generation_;
   for (Registration &r : registrations_) {
     if (std::string_view(registeredUris_).substr(r.uri, r.length) == view) {
-      r.binding = Binding(key, group, table, count);
+      r.binding = Binding(key, group, std::move(map));
       return;
     }
   }
@@ -283,7 +366,7 @@ void Document::Register(const char *uri, uint32_t key, uint32_t group, const Xml
     registeredUris_.reserve(1024);
     registrations_.reserve(16);
   }
-  registrations_.push_back(Registration{registeredUris_.size(), view.size(), Binding(key, group, table, count)});
+  registrations_.push_back(Registration{registeredUris_.size(), view.size(), Binding(key, group, std::move(map))});
   registeredUris_.append(view);
 }
 

@@ -39,11 +39,33 @@ struct Position {
 // A namespace index that names no URI.
 constexpr uint32_t kNoNamespace = 0xFFFFFFFFu;
 
+// Names (views of text that outlives the index) numbered 0, 1, 2, ... in the
+// order first added; open addressing. Cleared for the next document without
+// letting its room go.
+class NameIndex {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  // The number of `name`, given to it when it is new (*added then). Throws
+  // std::bad_alloc, and then adds nothing.
+  uint32_t Add(std::string_view name, bool *added);
+  // The number of `name`, or kNone.
+  uint32_t Find(std::string_view name) const;
+  size_t size() const { return names_.size(); }
+  void Clear();
+
+ private:
+  std::vector<std::string_view> names_;
+  std::vector<uint32_t> slots_;  // number + 1, 0 empty
+};
+
+// A tag map's table as the thread has seen it registered (see KnownMapOf).
+struct KnownMap;
+
 // A tag map registered for a namespace, looked up by local name.
 class Binding {
  public:
-  Binding(uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count)
-      : key_(key), group_(group), table_(table), count_(count) {}
+  Binding(uint32_t key, uint32_t group, std::shared_ptr<KnownMap> map)
+      : key_(key), group_(group), map_(std::move(map)) {}
   uint32_t key() const { return key_; }
   uint32_t group() const { return group_; }
   // The element id of a local name, UTXML_UNKNOWN_ID when the map lacks it.
@@ -60,17 +82,23 @@ class Binding {
 
  private:
   uint32_t key_, group_;
-  const XmlTagMapEntry *table_;
-  uint32_t count_;
-  // Found on the first lookup, so that the maps of namespaces a part never uses cost nothing.
-  mutable std::shared_ptr<const Slots> slots_;
+  std::shared_ptr<KnownMap> map_;  // null for a map of no entries
 };
+
+// The known map of a table whose entries all name a name: the readers of
+// every part register the same tables, so a thread keeps each with a copy of
+// its entries, and takes a table that holds the same entries at the same
+// place for the same map, its names checked once and its slots built once (on
+// the first lookup). Null when an entry names no name. Throws std::bad_alloc.
+std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count);
 
 class Document {
  public:
   // Parses `size` bytes that were allocated with malloc; the document takes
   // them over whatever happens. Throws std::bad_alloc.
   void Load(void *bytes, size_t size);
+  // Lets the parsed part and what was read of it go, for another Load.
+  void Clear();
   int16_t finalStatus() const { return finalStatus_; }
 
   // The walk, in document order, with the text that is no event (white space
@@ -97,7 +125,7 @@ class Document {
     return LookUpBinding(ns);
   }
   // Registers a map for a URI, replacing what was registered for it.
-  void Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count);
+  void Register(const char *uri, uint32_t key, uint32_t group, std::shared_ptr<KnownMap> map);
   // Counts the registrations, so that what was looked up under older ones is looked up again.
   uint64_t generation() const { return generation_; }
 
@@ -126,7 +154,7 @@ class Document {
     uint64_t generation = ~0ull;
     uint32_t registration = 0;  // index + 1 into registrations_, 0 none
   };
-  std::unordered_map<std::string_view, uint32_t> uris_;
+  NameIndex uris_;
   std::vector<Namespace> namespaces_;
   // The maps registered, a URI once, in the order first registered; their
   // URIs are kept in one text, since the caller's need not outlive the call.

@@ -62,21 +62,28 @@ class Arena {
   size_t used_ = 0;
 };
 
-// The declarations in force at the cursor: a stack of namespaces per prefix,
-// so that a lookup costs the same however many are declared.
+// The declarations in force at the cursor, innermost last; each prefix knows
+// its innermost declaration, so that a lookup costs the same however many are
+// declared. A generation names each state of the declarations: leaving an
+// element gives back the generation from before its declarations, under
+// which what was resolved then holds again.
 class Scope {
  public:
   void Declare(const char *prefix, uint32_t ns) {
-    std::vector<uint32_t> &stack = stacks_[std::string_view(prefix)];
-    stack.push_back(ns);
-    pushed_.push_back(&stack);
-    ++generation_;
+    decls_.reserve(decls_.size() + 1);
+    innermost_.reserve(prefixes_.size() + 1);
+    bool added = false;
+    const uint32_t id = prefixes_.Add(std::string_view(prefix), &added);
+    if (added) innermost_.push_back(0);
+    decls_.push_back(Decl{id, ns, innermost_[id], generation_});
+    innermost_[id] = decls_.size();
+    generation_ = ++lastGeneration_;
   }
-  size_t Mark() const { return pushed_.size(); }
+  size_t Mark() const { return decls_.size(); }
   void Release(size_t mark) {
-    if (pushed_.size() == mark) return;
-    for (; pushed_.size() > mark; pushed_.pop_back()) pushed_.back()->pop_back();
-    ++generation_;
+    if (decls_.size() <= mark) return;
+    generation_ = decls_[mark].generationBefore;
+    for (; decls_.size() > mark; decls_.pop_back()) innermost_[decls_.back().prefix] = decls_.back().shadowed;
   }
   // The namespace of a prefix (length 0: the default namespace).
   uint32_t Resolve(Document &doc, const char *prefix, size_t length) {
@@ -86,26 +93,41 @@ class Scope {
     Cached &c = cache_[(((bytes ^ length) * 0x9E3779B97F4A7C15ull) >> 61) & 7];
     if (length <= 8 && c.generation == generation_ && c.bytes == bytes && c.length == length) return c.ns;
     uint32_t ns = kNoNamespace;
-    const auto it = stacks_.find(std::string_view(prefix, length));
-    if (it != stacks_.end() && !it->second.empty()) {
-      ns = it->second.back();
+    const uint32_t id = prefixes_.Find(std::string_view(prefix, length));
+    if (id != NameIndex::kNone && innermost_[id] != 0) {
+      ns = decls_[innermost_[id] - 1].ns;
     } else if (length == 3 && std::memcmp(prefix, "xml", 3) == 0) {
       ns = doc.Intern("http://www.w3.org/XML/1998/namespace");
     }
     if (length <= 8) c = Cached{generation_, bytes, static_cast<uint32_t>(length), ns};
     return ns;
   }
+  // No declarations, for the next document; no answer remembered holds.
+  void Clear() {
+    decls_.clear();
+    innermost_.clear();
+    prefixes_.Clear();
+    generation_ = ++lastGeneration_;
+  }
 
  private:
+  struct Decl {
+    uint32_t prefix;  // in prefixes_
+    uint32_t ns;
+    size_t shadowed;  // the prefix's declaration before this one, index + 1, 0 none
+    uint64_t generationBefore;
+  };
   struct Cached {
     uint64_t generation = 0;
     uint64_t bytes = 0;
     uint32_t length = 0;
     uint32_t ns = 0;
   };
-  std::unordered_map<std::string_view, std::vector<uint32_t>> stacks_;
-  std::vector<std::vector<uint32_t> *> pushed_;
+  NameIndex prefixes_;
+  std::vector<size_t> innermost_;  // by prefix: its innermost declaration, index + 1, 0 none
+  std::vector<Decl> decls_;
   uint64_t generation_ = 1;
+  uint64_t lastGeneration_ = 1;
   Cached cache_[8];
 };
 
@@ -150,7 +172,33 @@ struct Reader {
   bool attributesKnown = false;
   std::vector<Attribute> attributes;
   Arena arena;
+
+  // Back to a reader of no document, its room kept for the next (see Spare).
+  void Clear() {
+    doc.Clear();
+    id = secret = 0;
+    at = Position{};
+    scope.Clear();
+    if (open.capacity() > 4096) std::vector<Frame>().swap(open);
+    open.clear();
+    deliverAgain = false;
+    textRun = nullptr;
+    textNode = textOffset = 0;
+    walkBegun = attributesKnown = false;
+    nextAttribute = lastAttribute = nullptr;
+    if (attributes.capacity() > 4096) std::vector<Attribute>().swap(attributes);
+    attributes.clear();
+    arena.Reset();
+  }
 };
+
+// The reader of the part read last in the thread, kept for the next part:
+// parts are read one after another, and each would otherwise make every
+// container of a reader afresh.
+std::unique_ptr<Reader> &Spare() {
+  thread_local std::unique_ptr<Reader> spare;
+  return spare;
+}
 
 constexpr uint32_t kHalfDone = 0x80000000u;
 
@@ -167,10 +215,20 @@ uint64_t Mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// The reader's id, kept in the record too: a copy of a record whose reader
+// was let go (and may read another part now) is refused.
+uint64_t IdOf(const UTXMLReader *r) {
+  uint64_t id;
+  std::memcpy(&id, r->reserved0, sizeof id);
+  return id;
+}
+
 // The reader of a record; none for a record that UTXMLInit did not set up,
 // such as native memory whose set-up never ran.
 Reader *Get(UTXMLReader *r) {
-  return r && r->impl && r->check == CheckOf(r->impl) ? static_cast<Reader *>(r->impl) : nullptr;
+  if (!r || !r->impl || r->check != CheckOf(r->impl)) return nullptr;
+  Reader *rd = static_cast<Reader *>(r->impl);
+  return rd->id != 0 && rd->id == IdOf(r) ? rd : nullptr;
 }
 
 const uint16_t *Wide(Reader *rd, const char *text, size_t bytes, uint32_t *length) {
@@ -425,7 +483,7 @@ int16_t UTXMLInitEx(UTXMLReader *reader, HIOFILE stream, uint32_t flags) {
     std::free(bytes);
     return UTXML_E_NO_MEMORY;
   }
-  Reader *rd = new (std::nothrow) Reader;
+  Reader *rd = Spare() != nullptr ? Spare().release() : new (std::nothrow) Reader;
   if (!rd) {
     std::free(bytes);
     return UTXML_E_NO_MEMORY;
@@ -439,18 +497,27 @@ int16_t UTXMLInitEx(UTXMLReader *reader, HIOFILE stream, uint32_t flags) {
     return built;
   }
   const uint64_t serial = readersMade.fetch_add(1, std::memory_order_relaxed);
-  rd->id = Mix(reinterpret_cast<uintptr_t>(rd) ^ (serial << 40));
+  rd->id = Mix(reinterpret_cast<uintptr_t>(rd) ^ (serial << 40)) | 1;
   rd->secret = Mix(rd->id ^ kCheck);
   reader->impl = rd;
   reader->check = CheckOf(rd);
+  std::memcpy(reader->reserved0, &rd->id, sizeof rd->id);
   return UTXML_OK;
 }
 
 int16_t UTXMLDeInit(UTXMLReader *reader) {
   if (!reader) return UTXML_E_ARGUMENT;
-  delete Get(reader);
+  if (Reader *rd = Get(reader)) {
+    if (Spare() == nullptr) {
+      rd->Clear();
+      Spare().reset(rd);
+    } else {
+      delete rd;
+    }
+  }
   reader->impl = nullptr;
   reader->check = 0;
+  std::memset(reader->reserved0, 0, sizeof(uint64_t));
   return UTXML_OK;
 }
 
@@ -458,11 +525,10 @@ int16_t UTXMLAddTagMap(UTXMLReader *reader, const char *ns, uint32_t registratio
                        const XmlTagMapEntry *table, uint32_t count) {
   Reader *rd = Get(reader);
   if (!rd || !ns || (count && !table)) return UTXML_E_ARGUMENT;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!table[i].name) return UTXML_E_ARGUMENT;
-  }
   return Guard([&]() -> int16_t {
-    rd->doc.Register(ns, registrationKey, namespaceGroup, table, count);
+    std::shared_ptr<KnownMap> map;
+    if (count != 0 && (map = KnownMapOf(table, count)) == nullptr) return UTXML_E_ARGUMENT;
+    rd->doc.Register(ns, registrationKey, namespaceGroup, std::move(map));
     return UTXML_OK;
   });
 }
