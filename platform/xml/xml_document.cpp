@@ -91,10 +91,9 @@ uint32_t Binding::Find(const char *local) const {
 
 namespace {
 
+// (URIs are long: hashed a word at a time.)
 uint32_t NameHash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
+  return static_cast<uint32_t>(std::hash<std::string_view>()(name));
 }
 
 // A vector emptied for the next document; one that some document made
@@ -132,10 +131,10 @@ uint32_t NameIndex::Add(std::string_view name, bool *added) {
       while (grown[at] != 0) at = (at + 1) & mask;
       grown[at] = static_cast<uint32_t>(i + 1);
     }
-    names_.reserve(names_.size() + 1);
+    RoomForOneMore(&names_);
     slots_.swap(grown);
   } else {
-    names_.reserve(names_.size() + 1);
+    RoomForOneMore(&names_);
   }
   const size_t mask = slots_.size() - 1;
   size_t at = NameHash(name) & mask;
@@ -328,7 +327,7 @@ bool Document::MayDeclare(const pugi::xml_node &element, const char *name) const
 
 uint32_t Document::Intern(const char *uri) {
   const std::string_view view(uri);
-  namespaces_.reserve(namespaces_.size() + 1);
+  RoomForOneMore(&namespaces_);
   bool added = false;
   const uint32_t index = uris_.Add(view, &added);
   if (added) namespaces_.push_back(Namespace{view});

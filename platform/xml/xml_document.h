@@ -39,6 +39,15 @@ struct Position {
 // A namespace index that names no URI.
 constexpr uint32_t kNoNamespace = 0xFFFFFFFFu;
 
+// Makes room for one more element, growing by half again (a reserve of one
+// more each time would copy the whole vector at every step), so that the push
+// that follows cannot throw. Throws std::bad_alloc, and then changes nothing.
+template <class T>
+void RoomForOneMore(std::vector<T> *v) {
+  if (v->size() < v->capacity()) return;
+  v->reserve(v->capacity() < 8 ? 8 : v->capacity() + v->capacity() / 2);
+}
+
 // Names (views of text that outlives the index) numbered 0, 1, 2, ... in the
 // order first added; open addressing. Cleared for the next document without
 // letting its room go.

@@ -70,8 +70,8 @@ class Arena {
 class Scope {
  public:
   void Declare(const char *prefix, uint32_t ns) {
-    decls_.reserve(decls_.size() + 1);
-    innermost_.reserve(prefixes_.size() + 1);
+    RoomForOneMore(&decls_);
+    if (innermost_.size() == prefixes_.size()) RoomForOneMore(&innermost_);
     bool added = false;
     const uint32_t id = prefixes_.Add(std::string_view(prefix), &added);
     if (added) innermost_.push_back(0);
@@ -131,8 +131,9 @@ class Scope {
   Cached cache_[8];
 };
 
-// An element open at the cursor, with what its tags report.
-struct Frame {
+// An element open at the cursor, with what its tags report. (A power of two
+// in size: the count of open elements is asked for at every event.)
+struct alignas(64) Frame {
   pugi::xml_node element;
   const char *local;  // its local name
   uint32_t ns;
@@ -312,7 +313,7 @@ uint32_t OpenAt(const Position &p) {
 void Advance(Reader *rd) {
   const Position next = rd->doc.Next(rd->at);
   const uint32_t keep = next.phase == Phase::Start ? next.depth - 1 : OpenAt(next);
-  while (rd->open.size() > keep) Pop(rd);
+  for (size_t open = rd->open.size(); open > keep; --open) Pop(rd);
   if (next.phase == Phase::Start) Push(rd, Node(next));
   rd->at = next;
 }
