@@ -19,12 +19,19 @@ bool IsWhiteSpace(const char *s) {
   return true;
 }
 
-// FNV-1a over the bytes of a name, and its length.
-uint32_t Hash(const char *s, size_t *length) {
+// FNV-1a over the bytes of a name, its length and its first eight bytes
+// (zeros after its end), in one pass.
+uint32_t Hash(const char *s, size_t *length, uint64_t *head) {
   uint32_t h = 2166136261u;
-  const char *p = s;
-  for (; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
-  *length = static_cast<size_t>(p - s);
+  uint64_t first = 0;
+  size_t n = 0;
+  for (; s[n]; ++n) {
+    const auto c = static_cast<unsigned char>(s[n]);
+    h = (h ^ c) * 16777619u;
+    if (n < 8) first |= uint64_t{c} << (8 * n);
+  }
+  *length = n;
+  *head = first;
   return h;
 }
 
@@ -54,13 +61,16 @@ std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count
   m->entries.assign(table, table + count);
   size_t size = 8;
   while (size < 2 * static_cast<size_t>(count)) size *= 2;
-  m->slots.assign(size, Binding::Slot{0, 0, 0});
+  m->slots.assign(size, Binding::Slot{0, 0, 0, 0, 0});
   for (uint32_t i = 0; i < count; ++i) {
     size_t length;
-    const uint32_t h = Hash(table[i].name, &length);
+    uint64_t head;
+    const uint32_t h = Hash(table[i].name, &length, &head);
     size_t at = h & (size - 1);
     while (m->slots[at].entry != 0) at = (at + 1) & (size - 1);
-    m->slots[at] = Binding::Slot{h, i + 1, length};
+    // (A name too long for 32 bits of length is never looked up: none is that long.)
+    m->slots[at] = Binding::Slot{h, i + 1, head, static_cast<uint32_t>(std::min<size_t>(length, UINT32_MAX)),
+                                 table[i].elementId};
   }
   if (known.size() < kKept) {
     known.push_back(m);
@@ -73,18 +83,19 @@ std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count
 uint32_t Binding::Find(const char *local) const {
   if (map_ == nullptr || map_->entries.empty()) return UTXML_UNKNOWN_ID;
   const Slots &slots = map_->slots;
-  const XmlTagMapEntry *table = map_->table;
   size_t length;
-  const uint32_t hash = Hash(local, &length);
+  uint64_t head;
+  const uint32_t hash = Hash(local, &length, &head);
   const size_t mask = slots.size() - 1;
   for (size_t at = hash & mask; slots[at].entry != 0; at = (at + 1) & mask) {
     const Slot &slot = slots[at];
-    if (slot.hash != hash || slot.length != length) continue;
+    if (slot.hash != hash || slot.length != length || slot.head != head) continue;
+    if (length <= 8) return slot.elementId;
     // (Names are short: compared here rather than by a call.)
-    const XmlTagMapEntry &e = table[slot.entry - 1];
-    size_t i = 0;
-    while (i < length && e.name[i] == local[i]) ++i;
-    if (i == length) return e.elementId;
+    const char *name = map_->table[slot.entry - 1].name;
+    size_t i = 8;
+    while (i < length && name[i] == local[i]) ++i;
+    if (i == length) return slot.elementId;
   }
   return UTXML_UNKNOWN_ID;
 }

@@ -80,12 +80,16 @@ class Binding {
   // The element id of a local name, UTXML_UNKNOWN_ID when the map lacks it.
   uint32_t Find(const char *local) const;
 
-  // Open addressing; a slot keeps its name's hash and length, so that only
-  // the name that is looked for is ever compared.
+  // Open addressing. A slot keeps what most lookups need, so that they touch
+  // nothing else: its name's hash, length and first eight bytes (zeros after
+  // the end), and its element id; the entry's name is read for a name only
+  // past its eighth byte.
   struct Slot {
     uint32_t hash;
     uint32_t entry;  // index + 1, 0 empty
-    size_t length;   // of the entry's name
+    uint64_t head;
+    uint32_t length;
+    uint32_t elementId;
   };
   using Slots = std::vector<Slot>;
 
