@@ -378,32 +378,6 @@ uint32_t HostCall::word(size_t offset) const {
   return w;
 }
 
-HostRecorder::HostRecorder() : magic_(kMagic), previousActive_(activeRecorder) {
-  fillUnnamed(table_, std::make_integer_sequence<unsigned, HOST_SLOT_COUNT>());
-  fillNamed(table_);
-  activeRecorder = this;
-}
-
-HostRecorder::~HostRecorder() {
-  clear();
-  activeRecorder = previousActive_;
-  magic_ = 0;
-}
-
-HostRecorder *HostRecorder::active() {
-  return activeRecorder;
-}
-
-HostRecorder &HostRecorder::from(HostWord word1, HostWord word2, unsigned slot) {
-  auto *r = reinterpret_cast<HostRecorder *>(word1);
-  if (!r || r->magic_ != kMagic) {
-    std::fprintf(stderr, "%s called with a host word that is not a recorder\n", hostSlotName(slot).c_str());
-    std::abort();
-  }
-  if (word2 != kWord2) r->violation(slot, "second host word changed");
-  return *r;
-}
-
 namespace {
 
 // The argument and payload vectors of calls that were let go, for the next
@@ -413,6 +387,8 @@ struct SpareVectors {
   static constexpr size_t kMost = 4096;
   std::vector<std::vector<uint64_t>> args;
   std::vector<std::vector<uint8_t>> payloads;
+  // The list of calls of the recorder let go last, its room kept.
+  std::vector<HostCall> calls;
 
   void keep(HostCall &call) {
     if (args.size() >= kMost) return;
@@ -436,6 +412,36 @@ SpareVectors &spares() {
 }
 
 }  // namespace
+
+HostRecorder::HostRecorder() : magic_(kMagic), previousActive_(activeRecorder) {
+  fillUnnamed(table_, std::make_integer_sequence<unsigned, HOST_SLOT_COUNT>());
+  fillNamed(table_);
+  calls_.swap(spares().calls);
+  activeRecorder = this;
+}
+
+HostRecorder::~HostRecorder() {
+  clear();
+  if (calls_.capacity() > spares().calls.capacity()) calls_.swap(spares().calls);
+  activeRecorder = previousActive_;
+  magic_ = 0;
+}
+
+HostRecorder *HostRecorder::active() {
+  return activeRecorder;
+}
+
+HostRecorder &HostRecorder::from(HostWord word1, HostWord word2, unsigned slot) {
+  auto *r = reinterpret_cast<HostRecorder *>(word1);
+  if (!r || r->magic_ != kMagic) {
+    std::fprintf(stderr, "%s called with a host word that is not a recorder\n", hostSlotName(slot).c_str());
+    std::abort();
+  }
+  if (word2 != kWord2) r->violation(slot, "second host word changed");
+  return *r;
+}
+
+
 
 HostCall &HostRecorder::record(unsigned slot, std::initializer_list<uint64_t> args) {
   HostCall call;

@@ -311,16 +311,21 @@ bool Archive::dataStart(const EntryInfo *entry, uint64_t *out) {
     // The local header must agree with the directory: its method, and unless
     // a data descriptor follows the data, its checksum and sizes (zip64 ones
     // aside), and the length of its name.
-    FieldReader r(source_);
-    r.seek(entry->localHeader + shift_);
-    if (r.field(4) != kLocalSignature) return false;
-    r.skip(2);  // version
-    const uint64_t flags = r.field(2), method = r.field(2);
-    r.skip(4);  // time and date
-    const uint64_t crc = r.field(4), compressed = r.field(4), size = r.field(4);
-    const uint64_t nameLength = r.field(2), extra = r.field(2);
+    // (The fixed part alone, in one read: a window of the source's would be
+    // read for a header of thirty bytes.)
+    unsigned char h[kLocalHeaderSize];
+    size_t got = 0;
+    const uint64_t at = entry->localHeader + shift_;
+    if (at < entry->localHeader || !source_->readAt(at, h, sizeof h, &got) || got != sizeof h ||
+        littleEndian(h, 4) != kLocalSignature)
+      return false;
+    // (version at 4)
+    const uint64_t flags = littleEndian(h + 6, 2), method = littleEndian(h + 8, 2);
+    // (time and date at 10)
+    const uint64_t crc = littleEndian(h + 14, 4), compressed = littleEndian(h + 18, 4), size = littleEndian(h + 22, 4);
+    const uint64_t nameLength = littleEndian(h + 26, 2), extra = littleEndian(h + 28, 2);
     const bool described = (flags & kFlagDataDescriptor) != 0;
-    if (r.failed() || method != entry->method ||
+    if (method != entry->method ||
         (method != kMethodStored && method != kMethodDeflated && method != kMethodBzip2) ||
         (!described && crc != entry->crc) ||
         (!described && compressed != kMax32 && compressed != entry->compressedSize) ||
