@@ -264,21 +264,24 @@ uint32_t GroupOf(Reader *rd, uint32_t ns) {
 }
 
 // The tag record of an open element, looked up again after a registration.
-const XmlTagRecord &TagOf(Reader *rd, Frame &f) {
+// (By value: a record read back from the frame just after it was written
+// field by field would wait on those writes.)
+XmlTagRecord TagOf(Reader *rd, Frame &f) {
   if (f.generation == rd->doc.generation()) return f.tag;
-  f.generation = rd->doc.generation();
-  f.tag = XmlTagRecord{};
-  f.tag.elementId = UTXML_UNKNOWN_ID;
+  XmlTagRecord tag{};
+  tag.elementId = UTXML_UNKNOWN_ID;
   if (const Binding *b = rd->doc.BindingOf(f.ns)) {
-    f.tag.registrationKey = b->key();
-    f.tag.namespaceGroup = b->group();
-    f.tag.elementId = b->Find(f.local);
+    tag.registrationKey = b->key();
+    tag.namespaceGroup = b->group();
+    tag.elementId = b->Find(f.local);
   }
-  return f.tag;
+  f.generation = rd->doc.generation();
+  f.tag = tag;
+  return tag;
 }
 
 // Opens an element at the cursor: its declarations come into scope, then its name is resolved.
-void Push(Reader *rd, const pugi::xml_node &element) {
+void Push(Reader *rd, pugi::xml_node element) {
   const size_t mark = rd->scope.Mark();
   const char *qname = element.name();
   if (rd->doc.MayDeclare(element, qname)) {
@@ -314,8 +317,11 @@ void Advance(Reader *rd) {
   const Position next = rd->doc.Next(rd->at);
   const uint32_t keep = next.phase == Phase::Start ? next.depth - 1 : OpenAt(next);
   for (size_t open = rd->open.size(); open > keep; --open) Pop(rd);
-  if (next.phase == Phase::Start) Push(rd, Node(next));
-  rd->at = next;
+  if (next.phase == Phase::Start) Push(rd, next.node);
+  // Field by field, from the registers the walk answered in.
+  rd->at.node = next.node;
+  rd->at.phase = next.phase;
+  rd->at.depth = next.depth;
 }
 
 // Puts the cursor at a position taken earlier: the elements open there are
@@ -548,13 +554,8 @@ int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t 
     const Phase phase = rd->at.phase;
     if (phase == Phase::Final) return rd->doc.finalStatus();
     Frame &element = rd->open.back();
-    const XmlTagRecord &found = TagOf(rd, element);
-    // Field by field: the record was just written that way.
-    tag->registrationKey = found.registrationKey;
-    tag->elementId = found.elementId;
+    *tag = TagOf(rd, element);
     tag->flags = phase == Phase::End ? UTXML_FLAG_END : phase == Phase::Start ? 0 : UTXML_FLAG_TEXT;
-    tag->reserved = found.reserved;
-    tag->namespaceGroup = found.namespaceGroup;
     if (localName) *localName = Wide(rd, element.local, nullptr);
     return phase == Phase::Text ? UTXML_TEXT : UTXML_TAG;
   });
