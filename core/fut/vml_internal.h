@@ -20,6 +20,8 @@ constexpr int16_t kVmlNotFound = 25;
 // The growth statuses of native memory (FUTAllocImp).
 constexpr int16_t kVmlGrowthBadArgument = -2;
 constexpr int16_t kVmlGrowthFailed = -3;
+// A host reference or string id that was not made.
+constexpr uint32_t kVmlNoReference = 0xFFFFFFFFu;
 
 // ---- Namespace groups of the five VML maps, and their element ids ----
 constexpr uint32_t kVmlGroupVml = 0xA0000;
