@@ -28,21 +28,28 @@ class VmlImage : public RecordingHostTest {
     VMLSetEncrypted(r.session().handle(), encrypted ? 1 : 0);
     EXPECT_EQ(r.read(), 0);
     picturePending = !vmlBriefs(host, 0, {"O72"}).empty();
+    packageBytes = r.packageBytes();
     return vmlBriefs(host, 0, {"R", "F", "HostAddString"});
   }
   bool picturePending = false;
+  std::string packageBytes;
 };
 
 TEST_F(VmlImage, APartIsLocatedByItsRangeOnceTheRangeIsKnown) {
   const Briefs sent = locate("rId1", 7);
-  ASSERT_EQ(sent.size(), 5u);
-  EXPECT_EQ(sent[0], "R");
-  EXPECT_EQ(sent[1], "F193 1 7 0");
-  EXPECT_EQ(sent[2].substr(0, 7), "F193 8 ");
-  EXPECT_EQ(sent[3], "F193 8192 8 0");  // the entry is deflated
-  EXPECT_EQ(sent[4], "F194 0 0 0");
+  // The entry's data as the archive's own directory places it.
+  const qvtest::ZipEntrySpan span = qvtest::zipEntrySpans(packageBytes).at("xl/media/image1.png");
+  const std::string range = std::to_string(span.start) + " " + std::to_string(span.length);
+  EXPECT_EQ(sent, (Briefs{"R", "F193 1 7 0", "F193 8 " + range, "F193 8192 " + std::to_string(span.method) + " 0",
+                          "F194 0 0 0"}));
   EXPECT_TRUE(picturePending);
-  EXPECT_EQ(locate("rId1", 0xFFFFFFFFu, true)[1].substr(0, 9), "F193 256 ");
+  EXPECT_EQ(locate("rId1", 0xFFFFFFFFu, true), (Briefs{"R", "F193 256 " + range, "F193 8192 8 0", "F194 0 0 0"}));
+}
+
+TEST_F(VmlImage, AReferenceTheHostDoesNotHandBackLeavesNoPicture) {
+  host.setNextReference(std::nullopt);
+  EXPECT_EQ(locate("rId1").front(), "R");
+  EXPECT_FALSE(picturePending);
 }
 
 TEST_F(VmlImage, ALinkIsLocatedByItsTarget) {

@@ -69,8 +69,8 @@ TEST_F(VmlShapes, LinesAndPolylinesWithoutABoxTakeTheirPoints) {
 TEST_F(VmlShapes, AHorizontalRuleDrawsNothingButItsFillAndLine) {
   // The rule has no geometry; its fill and line are read wherever they
   // stand, after o:hr as a document writes them.
-  const Briefs rule{"P275 0 10070188 0 0", "P274 5 15 15 0 0", "P276 24 0 65537 65537 0 0",
-                    "P277 24 0 65537 65537 0 0", "B11"};
+  const Briefs rule{"P275 0 10070188 0 0", "P274 5 15 15 0 0", "P276 24 0 65537 65537 0 0", "P277 24 0 65537 65537 0 0",
+                    "B11"};
   EXPECT_EQ(read("<v:rect o:hr='t' style='width:0;height:1.5pt' fillcolor='#aca899' stroked='f'/>", {}), rule);
   EXPECT_EQ(read("<v:rect fillcolor='#aca899' stroked='f' o:hr='t' style='width:0;height:1.5pt'/>", {}), rule);
 }
