@@ -125,6 +125,17 @@ TEST_F(VmlFill, AHiddenElementNeitherFillsNorStrokes) {
             (Briefs{"P275 1 0 0 0", "P274 5 15 15 0 0"}));
 }
 
+TEST_F(VmlFill, AnImageThatCannotBeOpenedLeavesTheShapetypesImage) {
+  VmlReader r(host,
+              "<v:shapetype id='t'><v:fill o:relid='rId1'/></v:shapetype><v:shape type='#t' "
+              "style='width:10;height:10'><v:fill type='tile' o:relid='rId2'/></v:shape>",
+              VML_MODE_DOCUMENT, {{"rId1", "image", "../media/tile.png"}, {"rId2", "image", "../media/missing.png"}},
+              {{"xl/media/tile.png", "png"}});
+  ASSERT_EQ(r.read(), 0);
+  EXPECT_EQ(vmlBriefs(host, 0, {"P275", "O"}), (Briefs{"P275 0 16777215 0 0", "O8", "P275 8 0 3145728 0"}))
+      << host.dump();
+}
+
 TEST_F(VmlFill, AShapetypeFillsOnlyWhatItsShapeLeftOpen) {
   host.clear();
   VmlReader r(host,

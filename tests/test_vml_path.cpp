@@ -113,6 +113,18 @@ TEST_F(VmlPath, RelativeSumsSaturate) {
                          "D788 -2147483648 -2147483648 2147483647 2147483647 900 1800"}));
 }
 
+TEST_F(VmlPath, ALongPathKeepsItsCount) {
+  std::u16string path = u"m0,0l";
+  const uint32_t n = 70000;
+  for (uint32_t i = 0; i < n; ++i) path += u"1,1,";
+  draw(path);
+  const std::vector<HostCall> records = host.callsOf(HOST_SLOT(HostPutDrawingRecord));
+  ASSERT_GE(records.size(), 3u);
+  EXPECT_EQ(vmlBrief(records[1]), "D775 2 " + std::to_string(n + 1));
+  EXPECT_EQ(records[2].arg(0), 787u);
+  EXPECT_EQ(records[2].arg(1), 8 * (n + 1));
+}
+
 TEST_F(VmlPath, ATextPathShapeDrawsNoPath) {
   vml.state()->shapeState.shapeStateFlags = kVmlStateTextPath;
   EXPECT_TRUE(draw(u"m0,0l1,1e").empty());

@@ -109,7 +109,7 @@ TEST(VmlReadCorpus, PicturesAndOleObjectsCarryTheirEntriesRanges) {
     const std::map<std::string, qvtest::ZipEntrySpan> spans = qvtest::zipEntrySpans(bytes);
     const auto located = [&](const char *entry) {
       const qvtest::ZipEntrySpan &span = spans.at(entry);
-      std::vector<std::string> items{"F193 8 " + std::to_string(span.start) + " " + std::to_string(span.length)};
+      std::vector<std::string> items{vmlRangeItem(span)};
       if (span.method) items.push_back("F193 8192 " + std::to_string(span.method) + " 0");
       return items;
     };
@@ -130,14 +130,10 @@ TEST(VmlReadCorpus, PicturesAndOleObjectsCarryTheirEntriesRanges) {
     }
     // Every range the host received is the data of an entry.
     for (const auto &reference : references)
-      for (const std::string &item : reference.second) {
-        if (item.compare(0, 7, "F193 8 ") != 0) continue;
-        bool entry = false;
-        for (const auto &span : spans)
-          entry =
-              entry || item == "F193 8 " + std::to_string(span.second.start) + " " + std::to_string(span.second.length);
-        EXPECT_TRUE(entry) << c.file << " " << item;
-      }
+      for (const std::string &item : reference.second)
+        if (item.compare(0, 7, "F193 8 ") == 0) {
+          EXPECT_NE(vmlRangeEntry(spans, {item}), "") << c.file << " " << item;
+        }
   }
 }
 

@@ -199,3 +199,15 @@ std::map<uint32_t, std::vector<std::string>> vmlReferenceItems(const HostRecorde
   }
   return items;
 }
+
+std::string vmlRangeItem(const qvtest::ZipEntrySpan &span) {
+  return "F193 8 " + std::to_string(span.start) + " " + std::to_string(span.length);
+}
+
+std::string vmlRangeEntry(const std::map<std::string, qvtest::ZipEntrySpan> &spans,
+                          const std::vector<std::string> &items) {
+  for (const std::string &item : items)
+    for (const auto &span : spans)
+      if (item == vmlRangeItem(span.second)) return span.first;
+  return "";
+}

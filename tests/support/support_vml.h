@@ -118,5 +118,10 @@ std::vector<std::string> vmlBriefs(const HostRecorder &host, size_t from = 0,
 // What each reference that the host handed out (HostSetReference) was made
 // of: its items up to the closing 194, in short form ("F193 8 1000 1000").
 std::map<uint32_t, std::vector<std::string>> vmlReferenceItems(const HostRecorder &host);
+// The item that locates an entry's data, "F193 8 start length".
+std::string vmlRangeItem(const qvtest::ZipEntrySpan &span);
+// The entry of the archive whose data the reference's range item names, or "".
+std::string vmlRangeEntry(const std::map<std::string, qvtest::ZipEntrySpan> &spans,
+                          const std::vector<std::string> &items);
 
 #endif
