@@ -75,6 +75,8 @@ TEST_F(VmlFill, Pens) {
   };
   const Case cases[] = {
       {"<v:stroke dashstyle='dot' weight='2pt' color='#0000ff' opacity='0.5'/>", {"P274 8706 40 40 16711680 8355711"}},
+      {"<v:stroke opacity='50%'/>", {"P274 8704 15 15 0 8355711"}},
+      {"<v:stroke opacity='65536f'/>", {"P274 8704 15 15 0 16777215"}},
       {"<v:stroke dashstyle='4 3 1 3'/>", {"P274 8707 15 15 0 0"}},
       {"<v:stroke dashstyle='1 1'/>", {"P274 8706 15 15 0 0"}},
       {"<v:stroke dashstyle='3 1'/>", {"P274 8705 15 15 0 0"}},
