@@ -3,6 +3,7 @@
 // of a link, and v:imagedata with its crops, gain and black level.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,21 +29,29 @@ class VmlImage : public RecordingHostTest {
     VMLSetEncrypted(r.session().handle(), encrypted ? 1 : 0);
     EXPECT_EQ(r.read(), 0);
     picturePending = !vmlBriefs(host, 0, {"O72"}).empty();
+    packageBytes = r.packageBytes();
     return vmlBriefs(host, 0, {"R", "F", "HostAddString"});
   }
   bool picturePending = false;
+  std::string packageBytes;
 };
 
 TEST_F(VmlImage, APartIsLocatedByItsRangeOnceTheRangeIsKnown) {
   const Briefs sent = locate("rId1", 7);
-  ASSERT_EQ(sent.size(), 5u);
-  EXPECT_EQ(sent[0], "R");
-  EXPECT_EQ(sent[1], "F193 1 7 0");
-  EXPECT_EQ(sent[2].substr(0, 7), "F193 8 ");
-  EXPECT_EQ(sent[3], "F193 8192 8 0");  // the entry is deflated
-  EXPECT_EQ(sent[4], "F194 0 0 0");
+  // The entry's data as the archive's own directory places it.
+  const qvtest::ZipEntrySpan span = qvtest::zipEntrySpans(packageBytes).at("xl/media/image1.png");
+  const std::string range = vmlRangeItem(span);
+  EXPECT_EQ(sent, (Briefs{"R", "F193 1 7 0", range, "F193 8192 " + std::to_string(span.method) + " 0", "F194 0 0 0"}));
   EXPECT_TRUE(picturePending);
-  EXPECT_EQ(locate("rId1", 0xFFFFFFFFu, true)[1].substr(0, 9), "F193 256 ");
+  // Encrypted, the same range under its own flag.
+  EXPECT_EQ(locate("rId1", 0xFFFFFFFFu, true),
+            (Briefs{"R", "F193 256 " + range.substr(7), "F193 8192 8 0", "F194 0 0 0"}));
+}
+
+TEST_F(VmlImage, AReferenceTheHostDoesNotHandBackLeavesNoPicture) {
+  host.setNextReference(std::nullopt);
+  EXPECT_EQ(locate("rId1").front(), "R");
+  EXPECT_FALSE(picturePending);
 }
 
 TEST_F(VmlImage, ALinkIsLocatedByItsTarget) {
@@ -55,6 +64,47 @@ TEST_F(VmlImage, APartThatCannotBeOpenedIsNotReferenced) {
   EXPECT_FALSE(picturePending);
   EXPECT_TRUE(locate("rId9").empty());
   EXPECT_FALSE(picturePending);
+}
+
+TEST_F(VmlImage, AnOlePictureInADrawingMlFrameNamesItsObjectOnlyWhenReferenced) {
+  for (const bool present : {true, false}) {
+    host.clear();
+    const std::vector<qvtest::Rel> rels = {
+        {"rId1", "image", "../media/image1.png"},
+        {"rIdOle", "oleObject", present ? "../embeddings/ole.bin" : "../embeddings/missing.bin"}};
+    VmlReader r(host,
+                "<v:shape id='ole' style='width:10;height:10'><v:imagedata r:id='rId1'/></v:shape>"
+                "<o:OLEObject ShapeID='ole' r:id='rIdOle'/>",
+                VML_MODE_DOCUMENT, rels, {{"xl/media/image1.png", "png"}, {"xl/embeddings/ole.bin", "ole"}});
+    ASSERT_EQ(r.read(0, VML_PREP_EMBEDDED), 0);
+    const std::vector<HostCall> records = host.callsOf(HOST_SLOT(HostPutObjectRecord));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].word(8), present ? 5u : 1u) << present;  // its mode
+    EXPECT_EQ(records[0].word(4), present ? 2u : 0u) << present;  // an OLE object's picture
+    EXPECT_EQ(records[0].word(164), present ? 0x7001u : 0xFFFFFFFFu) << present;
+  }
+}
+
+TEST_F(VmlImage, AShapetypesPictureIsItsShapesUnlessTheShapeHasOne) {
+  const auto pictures = [&](const std::string &shape) {
+    host.clear();
+    VmlReader r(host, "<v:shapetype id='t'><v:imagedata o:relid='rId1'/></v:shapetype>" + shape, VML_MODE_DOCUMENT,
+                {{"rId1", "image", "../media/image1.png"}, {"rId4", "image", "../media/image4.png"}},
+                {{"xl/media/image1.png", "one"}, {"xl/media/image4.png", "four"}});
+    EXPECT_EQ(r.read(), 0);
+    const std::map<uint32_t, std::vector<std::string>> references = vmlReferenceItems(host);
+    const std::map<std::string, qvtest::ZipEntrySpan> spans = qvtest::zipEntrySpans(r.packageBytes());
+    Briefs entries;
+    for (const HostCall &pic : host.callsOf(HOST_SLOT(HostPutObjectRecord))) {
+      const auto reference = references.find(pic.word(160));
+      entries.push_back(reference == references.end() ? "" : vmlRangeEntry(spans, reference->second));
+    }
+    return entries;
+  };
+  // Only the shapetype names its image, and the shape finds it.
+  EXPECT_EQ(pictures("<v:shape type='#t' style='width:10;height:10'/>"), (Briefs{"xl/media/image1.png"}));
+  EXPECT_EQ(pictures("<v:shape type='#t' style='width:10;height:10'><v:imagedata o:relid='rId4'/></v:shape>"),
+            (Briefs{"xl/media/image4.png"}));
 }
 
 TEST_F(VmlImage, ATargetTooLongEndsTheRead) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,54 @@ TEST(VmlReadCorpus, AnOleFrameDrawsTheVmlShapeItNames) {
   EXPECT_TRUE(ole);
   // The frame's object is the DrawingML side's: the VML reader opens none.
   EXPECT_TRUE(vmlBriefs(d.host, 0, {"<A0150000 1"}).empty());
+}
+
+TEST(VmlReadCorpus, PicturesAndOleObjectsCarryTheirEntriesRanges) {
+  struct Case {
+    const char *file;
+    uint32_t pictureKind;
+    const char *image;   // the entry its picture names
+    const char *object;  // the entry of its OLE object; null for a linked one
+  };
+  const Case cases[] = {
+      // The w:object's v:imagedata and o:OLEObject, finished as an OLE shape frame.
+      {"drawing.docx", 64, "word/media/image1.wmf", "word/embeddings/oleObject1.bin"},
+      // The VML shape that the slide's OLE frame names: its picture, and the
+      // frame's object, a linked workbook.
+      {"bug54570.pptx", 72, "ppt/media/image1.emf", nullptr},
+  };
+  for (const Case &c : cases) {
+    std::string bytes;
+    if (!hostReadFile(corpusPath(c.file), bytes)) GTEST_SKIP() << "no corpus at " << QV_CORPUS;
+    const std::map<std::string, qvtest::ZipEntrySpan> spans = qvtest::zipEntrySpans(bytes);
+    const auto located = [&](const char *entry) {
+      const qvtest::ZipEntrySpan &span = spans.at(entry);
+      std::vector<std::string> items{vmlRangeItem(span)};
+      if (span.method) items.push_back("F193 8192 " + std::to_string(span.method) + " 0");
+      return items;
+    };
+    Drive d(bytes);
+    std::map<uint32_t, std::vector<std::string>> references = vmlReferenceItems(d.host);
+    const HostCall *picture = nullptr;
+    const std::vector<HostCall> records = d.host.callsOf(HOST_SLOT(HostPutObjectRecord));
+    for (const HostCall &r : records)
+      if (!picture && r.word(140) == c.pictureKind && (r.word(4) & 2)) picture = &r;
+    ASSERT_NE(picture, nullptr) << c.file;
+    EXPECT_EQ(references[picture->word(160)], located(c.image)) << c.file;
+    const std::vector<std::string> &object = references[picture->word(164)];
+    if (c.object) {
+      EXPECT_EQ(object, located(c.object)) << c.file;
+    } else {
+      ASSERT_EQ(object.size(), 1u) << c.file;
+      EXPECT_EQ(object[0].substr(0, 9), "F193 128 ") << c.file;
+    }
+    // Every range the host received is the data of an entry.
+    for (const auto &reference : references)
+      for (const std::string &item : reference.second)
+        if (item.compare(0, 7, "F193 8 ") == 0) {
+          EXPECT_NE(vmlRangeEntry(spans, {item}), "") << c.file << " " << item;
+        }
+  }
 }
 
 }  // namespace

@@ -67,10 +67,12 @@ TEST_F(VmlShapes, LinesAndPolylinesWithoutABoxTakeTheirPoints) {
 }
 
 TEST_F(VmlShapes, AHorizontalRuleDrawsNothingButItsFillAndLine) {
-  // The rule ends the start tag: attributes after it are not read.
-  EXPECT_EQ(read("<v:rect o:hr='t' style='width:0;height:1.5pt' fillcolor='#aca899'/>", {}),
-            (Briefs{"P275 0 16777215 0 0", "P274 8704 15 15 0 0", "P276 24 0 65537 65537 0 0",
-                    "P277 24 0 65537 65537 0 0", "B11"}));
+  // The rule has no geometry; its fill and line are read wherever they
+  // stand, after o:hr as a document writes them.
+  const Briefs rule{"P275 0 10070188 0 0", "P274 5 15 15 0 0", "P276 24 0 65537 65537 0 0", "P277 24 0 65537 65537 0 0",
+                    "B11"};
+  EXPECT_EQ(read("<v:rect o:hr='t' style='width:0;height:1.5pt' fillcolor='#aca899' stroked='f'/>", {}), rule);
+  EXPECT_EQ(read("<v:rect fillcolor='#aca899' stroked='f' o:hr='t' style='width:0;height:1.5pt'/>", {}), rule);
 }
 
 TEST_F(VmlShapes, AOneEndedLineLeavesNoPointForItsSibling) {
@@ -113,6 +115,14 @@ TEST_F(VmlShapes, AShapeInheritsWhatItDoesNotGiveItself) {
                     // the shapetype's frame, then the completed fill and line and the path
                     "D782 28 0 0 100 100 1 0 48 0 0 0 0 6575200 6575200 0 0 0", "P275 1 255 0 0", "P274 512 40 40 0 0",
                     "D778 24 0 0 21600 21600 0", "D775 2 3", "D787 0 0 5400 0 10800 21600", "D783"}));
+}
+
+TEST_F(VmlShapes, AHiddenShapeStaysUnfilledInItsShapetype) {
+  // Both sends, the shape's own and the completed one, neither fill nor stroke.
+  EXPECT_EQ(read("<v:shapetype id='t' path='m0,0l1,1e'/><v:shape type='#t' fillcolor='red' "
+                 "style='width:10;height:10;visibility:hidden'/>",
+                 {"P275", "P274"}),
+            (Briefs{"P275 1 0 0 0", "P274 5 15 15 0 0", "P275 1 0 0 0", "P274 5 15 15 0 0"}));
 }
 
 TEST_F(VmlShapes, AnAdjustValueTheShapeGivesStaysEvenWhenZero) {

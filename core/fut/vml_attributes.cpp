@@ -240,7 +240,8 @@ int16_t VMLNextAttribute(UTXMLReader *reader, uint32_t *codeOut, const uint16_t 
   }
 }
 
-int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader) {
+int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader,
+                       const std::function<void(const XmlTagRecord &)> &inner) {
   if (!tag || (tag->flags & UTXML_FLAG_END)) return 0;
   uint32_t depth = 1;
   for (;;) {
@@ -248,6 +249,7 @@ int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader) {
     const int16_t status = UTXMLReadNextTag(reader, &next, nullptr);
     if (status == UTXML_TEXT) continue;
     if (status != 0) return status;
+    if (inner && !(next.flags & UTXML_FLAG_END)) inner(next);
     if (next.registrationKey != tag->registrationKey || next.elementId != tag->elementId) continue;
     if (!(next.flags & UTXML_FLAG_END)) {
       ++depth;

@@ -281,8 +281,8 @@ uint32_t outputImageFill(VMLState *s) {
   for (auto &group : pic.groups) group[2] = 1;
   pic.pictureKind = kKindImageFill;
   pic.imageRef = st.fillImageRef;
-  pic.secondRef = 0xFFFFFFFFu;
-  pic.titleId = (st.fillGiven & kFillGivenTitle) ? st.fillTitleId : 0xFFFFFFFFu;
+  pic.secondRef = kVmlNoReference;
+  pic.titleId = (st.fillGiven & kFillGivenTitle) ? st.fillTitleId : kVmlNoReference;
   uint32_t placing[5] = {0, 0, 0, 0, 0};
   if (st.fillType == kFillFrame) {
     placing[1] = static_cast<uint32_t>(width);
@@ -352,7 +352,11 @@ int16_t VMLReadFill(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
         if (take(&st.fillGiven, kFillGivenOpacity, s)) st.fillTransparency = byteOf(255 - 255 * opacityOf(value));
         break;
       case kAttrAngle:
-        if (take(&st.fillGiven, kFillGivenAngle, s)) UTXMLGetDecDWord(value, &st.fillAngle, nullptr);
+        if (take(&st.fillGiven, kFillGivenAngle, s)) {
+          // An angle that reads nothing is 0.
+          st.fillAngle = 0;
+          UTXMLGetDecDWord(value, &st.fillAngle, nullptr);
+        }
         break;
       case kAttrFocus:
         if (take(&st.fillGiven, kFillGivenFocus, s)) st.fillFocus = focusOf(value, true);
@@ -492,7 +496,7 @@ int16_t VMLOutputFillAndLine(VMLState *s) {
     } else if (st.fillType == kFillGradient || st.fillType == kFillRadial) {
       brush.brushObject = outputGradient(s);
       brush.brushStyle = kBrushGradient;
-    } else if (image && (st.fillGiven & kFillGivenImage)) {
+    } else if (image && st.fillImageRef != kVmlNoReference) {
       brush.brushObject = outputImageFill(s);
       brush.brushStyle = kBrushImage;
       brush.brushColor = 0;

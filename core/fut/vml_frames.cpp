@@ -213,6 +213,8 @@ int16_t VMLPushFrame(const XmlTagRecord *tag, UTXMLReader *, VMLState *s) {
   // A shapetype read for inheritance works on the state of its shape.
   if (tag && tag->namespaceGroup == kVmlGroupVml && tag->elementId == kVmlShapeType) {
     s->shapeState.typeIndex = VML_NO_SHAPE_TYPE;
+    // The shapetype draws its shape: a hidden shape stays hidden in it.
+    if (parent) frame.groupFlags |= parent->groupFlags & kVmlFrameHidden;
   } else {
     resetShapeState(s->shapeState);
     // Formulas and adjust values are the element's own: an element without

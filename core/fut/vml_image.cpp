@@ -147,8 +147,8 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
   if ((s->readerFlags & kVmlReaderInherit) && (st.shapeStateFlags & kVmlStatePicture)) return 0;
   VMLPictureRecord &pic = st.picture;
   std::memset(&pic, 0, sizeof pic);
-  pic.imageRef = 0xFFFFFFFFu;
-  pic.titleId = 0xFFFFFFFFu;
+  pic.imageRef = kVmlNoReference;
+  pic.titleId = kVmlNoReference;
   st.pictureGain = kFixedOne;
   st.pictureBlackLevel = 0;
   const uint16_t *id = nullptr;
@@ -189,17 +189,19 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
       case kAttrBlackLevel:
         blackGiven = blackLevelOf(value, &st.pictureBlackLevel) || blackGiven;
         break;
-      case kVmlAttrOfficeTitle:
-        if (length > 1 && value[0] && !(s->readerFlags & kVmlReaderInherit))
-          s->hostTable.HostAddString(value, HOST_CHARSET_UTF16, UTwstrnlen(value, length - 1), &pic.titleId,
-                                     s->hostWord1, s->hostWord2);
+      case kVmlAttrOfficeTitle: {
+        const uint32_t units = VMLValueUnits(value, length);
+        if (units && !(s->readerFlags & kVmlReaderInherit))
+          s->hostTable.HostAddString(value, HOST_CHARSET_UTF16, units, &pic.titleId, s->hostWord1, s->hostWord2);
         break;
+      }
       default:
         break;
     }
   }
   if (status != kVmlNotFound) return status;
-  if (!made) return 0;
+  // A picture is pending only for an image the host holds a reference to.
+  if (!made || pic.imageRef == kVmlNoReference) return 0;
   st.shapeStateFlags |= kVmlStatePicture;
   pic.size = sizeof pic;
   if (frame && (frame->box.flips & kVmlFlipX)) pic.pictureFlags |= kFlagFlipX;
@@ -213,7 +215,7 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
                                                             static_cast<int32_t>(pic.cropBottom)));
   for (auto &group : pic.groups) group[2] = 1;
   pic.pictureKind = kKindPicture;
-  pic.secondRef = 0xFFFFFFFFu;
+  pic.secondRef = kVmlNoReference;
   pic.altTextId = st.pendingAltId;
   VMLProcessInfo *p = s->processInfo;
   HostFunctionTable &t = s->hostTable;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "fut.h"
 #include "host.h"
@@ -20,6 +21,8 @@ constexpr int16_t kVmlNotFound = 25;
 // The growth statuses of native memory (FUTAllocImp).
 constexpr int16_t kVmlGrowthBadArgument = -2;
 constexpr int16_t kVmlGrowthFailed = -3;
+// A host reference or string id that was not made.
+constexpr uint32_t kVmlNoReference = 0xFFFFFFFFu;
 
 // ---- Namespace groups of the five VML maps, and their element ids ----
 constexpr uint32_t kVmlGroupVml = 0xA0000;
@@ -691,8 +694,10 @@ extern const XmlTagMapEntry kVmlVerticalRelative[8];
 // element has no further attributes, 18 on a reader error.
 int16_t VMLNextAttribute(UTXMLReader *reader, uint32_t *codeOut, const uint16_t **valueOut, uint32_t *lengthOut);
 // Reads past the end tag of the element whose start tag was just read. 0, or
-// the reader's status; an end tag given as `tag` has nothing to skip.
-int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader);
+// the reader's status; an end tag given as `tag` has nothing to skip. With
+// `inner`, every start tag inside is handed to it, the reader on that tag.
+int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader,
+                       const std::function<void(const XmlTagRecord &)> &inner = nullptr);
 // The w10:wrap element (document mode, start tags): the wrap type, wrap side
 // and relative-position words of shapeStyle. 0, or 18 on a reader error.
 int16_t VMLReadWrap(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s);

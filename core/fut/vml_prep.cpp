@@ -201,7 +201,9 @@ class PrepPass {
   // The top-level shape being cached, when the pass is inside one.
   VMLShapeRec *inside() { return depth_ >= 1 ? current() : nullptr; }
 
-  int16_t skip(const XmlTagRecord &tag) { return VMLSkipElement(&tag, reader_) == 0 ? 0 : kReaderError; }
+  int16_t skip(const XmlTagRecord &tag, const std::function<void(const XmlTagRecord &)> &inner = nullptr) {
+    return VMLSkipElement(&tag, reader_, inner) == 0 ? 0 : kReaderError;
+  }
 
   int16_t startTag(const XmlTagRecord &tag) {
     const uint32_t id = tag.elementId;
@@ -336,7 +338,8 @@ class PrepPass {
   }
 
   // The first definition of a shapetype id is kept; its content is read
-  // only when a shape inherits from it.
+  // only when a shape inherits from it. The images it names are registered
+  // now, as a shape's are, for the shapes that inherit them.
   int16_t shapeType(const XmlTagRecord &tag) {
     const Attribute id = attribute(reader_, kVmlGroupVml, "id");
     VMLDrawingRec &d = drawing();
@@ -353,7 +356,10 @@ class PrepPass {
       if (pooled != 0) return pooled;
       ++d.shapeTypeCount;
     }
-    return skip(tag);
+    return skip(tag, [&](const XmlTagRecord &inner) {
+      if (inner.namespaceGroup == kVmlGroupVml && (inner.elementId == kVmlFill || inner.elementId == kVmlImageData))
+        addRelationship(relationshipId(reader_));
+    });
   }
 
   void addRelationship(const Attribute &id) {

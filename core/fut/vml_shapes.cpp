@@ -38,7 +38,7 @@ enum ShapeAttribute : uint32_t {
 };
 
 // What an element makes of one of its attributes.
-enum class Take { kShared, kOwn, kStop };
+enum class Take { kShared, kOwn };
 
 void putDrawing(VMLState *s, uint32_t number, uint32_t length, const void *payload) {
   s->hostTable.HostPutDrawingRecord(number, length, payload, s->hostWord1, s->hostWord2);
@@ -58,12 +58,10 @@ void readCoordPair(const uint16_t *value, uint32_t length, int32_t *first, int32
 // The attributes of a shape element's start tag: its own through `own`,
 // coordorigin and coordsize into its frame's space when it has one
 // (`coordinateBits` given), style into `style` and the shared ones otherwise
-// (both only when a style is given). `stopped` when an attribute ended the
-// start tag at once. 0 at the end of the list, else the reader's status.
+// (both only when a style is given). 0 at the end of the list, else the
+// reader's status.
 template <class Own>
-int16_t readAttributes(UTXMLReader *reader, VMLState *s, VMLStyle *style, uint32_t *coordinateBits, bool *stopped,
-                       Own own) {
-  *stopped = false;
+int16_t readAttributes(UTXMLReader *reader, VMLState *s, VMLStyle *style, uint32_t *coordinateBits, Own own) {
   for (;;) {
     uint32_t code = 0, length = 0;
     const uint16_t *value = nullptr;
@@ -78,12 +76,7 @@ int16_t readAttributes(UTXMLReader *reader, VMLState *s, VMLStyle *style, uint32
       *coordinateBits |= origin ? kCoordOriginGiven : kCoordSizeGiven;
       continue;
     }
-    const Take take = own(code, value, length);
-    if (take == Take::kStop) {
-      *stopped = true;
-      return 0;
-    }
-    if (take == Take::kOwn || !style) continue;
+    if (own(code, value, length) == Take::kOwn || !style) continue;
     if (code == kVmlAttrStyle) {
       VMLParseStyle(style, value, length, s);
     } else {
@@ -105,13 +98,8 @@ int16_t beginElement(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s, 
   *opened = VMLPushFrame(tag, reader, s) == 0;
   if (!*opened) return kVmlNoMemory;
   uint32_t bits = 0;
-  bool stopped = false;
-  const int16_t status = readAttributes(reader, s, style, coordinateBits ? &bits : nullptr, &stopped, own);
+  const int16_t status = readAttributes(reader, s, style, coordinateBits ? &bits : nullptr, own);
   if (coordinateBits) *coordinateBits = bits;
-  if (stopped) {
-    *opened = false;
-    return 0;
-  }
   VMLOutputShapeGeometry(style, bits, s);
   return status;
 }
@@ -300,14 +288,17 @@ int16_t VMLReadRect(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
   if (VMLPushFrame(tag, reader, s) != 0) return kVmlNoMemory;
   s->shapeState.pen.penStyle |= kMitreJoin;
   VMLStyle style{};
-  bool stopped = false;
+  bool rule = false;
   const int16_t status =
-      readAttributes(reader, s, &style, nullptr, &stopped, [](uint32_t code, const uint16_t *value, uint32_t length) {
-        // A horizontal rule is the host's to draw.
-        if (code == kAttrOfficeHr) return VMLValueUnits(value, length) && value[0] == 't' ? Take::kStop : Take::kOwn;
-        return Take::kShared;
+      readAttributes(reader, s, &style, nullptr, [&](uint32_t code, const uint16_t *value, uint32_t length) {
+        if (code != kAttrOfficeHr) return Take::kShared;
+        rule = rule || (VMLValueUnits(value, length) && value[0] == 't');
+        return Take::kOwn;
       });
-  if (stopped) return 0;
+  // A horizontal rule is the host's to draw: it has no geometry and no
+  // points, but its fill and line are its own, wherever they stand among
+  // its attributes.
+  if (rule) return status;
   VMLOutputShapeGeometry(&style, 0, s);
   addBoxCorners(s);
   return status;
@@ -375,10 +366,9 @@ int16_t VMLReadPolyline(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *
   }
   if (VMLPushFrame(tag, reader, s) != 0) return kVmlNoMemory;
   VMLStyle style{};
-  bool stopped = false;
   VMLRect bounds{};
   const int16_t status =
-      readAttributes(reader, s, &style, nullptr, &stopped, [&](uint32_t code, const uint16_t *value, uint32_t length) {
+      readAttributes(reader, s, &style, nullptr, [&](uint32_t code, const uint16_t *value, uint32_t length) {
         if (code != kAttrPoints) return Take::kShared;
         const uint32_t units = VMLValueUnits(value, length);
         for (uint32_t at = 0; at < units;) {
@@ -403,9 +393,8 @@ int16_t VMLReadLine(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
   if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kDrawLine, 2);
   if (VMLPushFrame(tag, reader, s) != 0) return kVmlNoMemory;
   VMLStyle style{};
-  bool stopped = false;
   const int16_t status =
-      readAttributes(reader, s, &style, nullptr, &stopped, [&](uint32_t code, const uint16_t *value, uint32_t length) {
+      readAttributes(reader, s, &style, nullptr, [&](uint32_t code, const uint16_t *value, uint32_t length) {
         if (code != kAttrFrom && code != kAttrTo) return Take::kShared;
         addCoordPair(value, VMLValueUnits(value, length), s);
         return Take::kOwn;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fut.h"
+#include "oa12_frame.h"
 #include "pkg.h"
 
 VmlSession::VmlSession(HostRecorder &host, uint16_t mode)
@@ -76,7 +77,8 @@ VmlPackage::VmlPackage(const std::string &vml, const std::vector<qvtest::Rel> &v
   zip.rels("xl/_rels/workbook.xml.rels", {{"rId1", "vmlDrawing", "drawings/vmlDrawing1.vml"}});
   zip.add("xl/drawings/vmlDrawing1.vml", vml);
   if (!vmlRels.empty()) zip.rels("xl/drawings/_rels/vmlDrawing1.vml.rels", vmlRels);
-  package_ = std::make_unique<qvtest::OpenedPackage>(zip.finish());
+  bytes_ = zip.finish();
+  package_ = std::make_unique<qvtest::OpenedPackage>(bytes_);
   EXPECT_EQ(package_->status, 0);
   EXPECT_EQ(PKGOpenFileByRelId(&main_, reinterpret_cast<const uint16_t *>(u"rId1"), package_->root), 0);
   EXPECT_EQ(PKGOpenFileByRelId(&part_, reinterpret_cast<const uint16_t *>(u"rId1"), main_), 0);
@@ -179,4 +181,33 @@ std::vector<std::string> vmlBriefs(const HostRecorder &host, size_t from, const 
     if (kept) out.push_back(brief);
   }
   return out;
+}
+
+std::map<uint32_t, std::vector<std::string>> vmlReferenceItems(const HostRecorder &host) {
+  std::map<uint32_t, std::vector<std::string>> items;
+  std::vector<std::string> *open = nullptr;
+  for (const HostCall &call : host.calls()) {
+    if (call.is(HOST_SLOT(HostSetReference))) {
+      open = call.result ? &items[*call.result] : nullptr;
+    } else if (call.is(HOST_SLOT(HostPutReference)) && open) {
+      if (call.arg(0) == OA12_REF_END) {
+        open = nullptr;
+      } else {
+        open->push_back(vmlBrief(call));
+      }
+    }
+  }
+  return items;
+}
+
+std::string vmlRangeItem(const qvtest::ZipEntrySpan &span) {
+  return "F193 8 " + std::to_string(span.start) + " " + std::to_string(span.length);
+}
+
+std::string vmlRangeEntry(const std::map<std::string, qvtest::ZipEntrySpan> &spans,
+                          const std::vector<std::string> &items) {
+  for (const std::string &item : items)
+    for (const auto &span : spans)
+      if (item == vmlRangeItem(span.second)) return span.first;
+  return "";
 }

@@ -4,6 +4,7 @@
 #define QV_SUPPORT_VML_H
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,10 +60,13 @@ class VmlPackage {
 
   HIOFILE source() { return package_->source; }
   PKGPart *part() { return part_; }
+  // The archive's bytes.
+  const std::string &bytes() const { return bytes_; }
   // VMLFileCache with the package's own stream.
   int16_t cache(VMLHandle *handle, uint16_t *drawing);
 
  private:
+  std::string bytes_;
   std::unique_ptr<qvtest::OpenedPackage> package_;
   PKGPart *main_ = nullptr;
   PKGPart *part_ = nullptr;
@@ -79,6 +83,7 @@ class VmlReader {
   uint16_t drawing() const { return drawing_; }
   VmlSession &session() { return session_; }
   VMLState *state() { return session_.state(); }
+  const std::string &packageBytes() const { return package_.bytes(); }
   // Arms shape `index` in that read mode and reads it until it is done, a
   // read returns a status or `maxReads` reads were made. The last status;
   // done() and reads() tell how the read ended.
@@ -110,5 +115,13 @@ std::string vmlBrief(const HostCall &call);
 // whose short form begins with one of its prefixes.
 std::vector<std::string> vmlBriefs(const HostRecorder &host, size_t from = 0,
                                    const std::vector<std::string> &keep = {});
+// What each reference that the host handed out (HostSetReference) was made
+// of: its items up to the closing 194, in short form ("F193 8 1000 1000").
+std::map<uint32_t, std::vector<std::string>> vmlReferenceItems(const HostRecorder &host);
+// The item that locates an entry's data, "F193 8 start length".
+std::string vmlRangeItem(const qvtest::ZipEntrySpan &span);
+// The entry of the archive whose data the reference's range item names, or "".
+std::string vmlRangeEntry(const std::map<std::string, qvtest::ZipEntrySpan> &spans,
+                          const std::vector<std::string> &items);
 
 #endif

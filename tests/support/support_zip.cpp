@@ -186,6 +186,35 @@ void addOneSlidePresentation(ZipBuilder &zip, const std::string &shapes) {
                                        shapes + "</p:spTree></p:cSld></p:sld>");
 }
 
+std::map<std::string, ZipEntrySpan> zipEntrySpans(const std::string &archive) {
+  std::map<std::string, ZipEntrySpan> spans;
+  const auto u16 = [&](uint64_t at) -> uint32_t {
+    return at + 2 <= archive.size()
+               ? uint32_t{static_cast<uint8_t>(archive[at])} | uint32_t{static_cast<uint8_t>(archive[at + 1])} << 8
+               : 0;
+  };
+  const auto u32 = [&](uint64_t at) { return u16(at) | u16(at + 2) << 16; };
+  // The end record is the last one, behind at most a 64 KiB comment.
+  constexpr uint64_t kEndRecord = 22, kMaxComment = 0xFFFF;
+  if (archive.size() < kEndRecord) return spans;
+  uint64_t end = archive.size() - kEndRecord;
+  while (u32(end) != 0x06054b50u) {
+    if (end == 0 || archive.size() - end >= kEndRecord + kMaxComment) return spans;
+    --end;
+  }
+  uint64_t at = u32(end + 16);
+  for (uint32_t i = 0, n = u16(end + 10); i < n && u32(at) == 0x02014b50u; ++i) {
+    const uint32_t nameUnits = u16(at + 28), extra = u16(at + 30), comment = u16(at + 32);
+    const uint64_t local = u32(at + 42);
+    if (at + 46 + nameUnits > archive.size()) break;
+    if (u32(local) == 0x04034b50u)
+      spans[archive.substr(at + 46, nameUnits)] = {local + 30 + u16(local + 26) + u16(local + 28), u32(at + 20),
+                                                   static_cast<uint16_t>(u16(at + 10))};
+    at += 46 + nameUnits + extra + comment;
+  }
+  return spans;
+}
+
 std::vector<ZipPart> zipParts(const std::string &path, const std::string &infix, const std::string &suffix) {
   std::vector<ZipPart> parts;
   unzFile zip = unzOpen64(path.c_str());

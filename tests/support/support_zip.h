@@ -2,6 +2,8 @@
 #ifndef QV_SUPPORT_ZIP_H
 #define QV_SUPPORT_ZIP_H
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,18 @@ struct ZipPart {
 // The entries of the zip file at `path` whose names contain `infix` and end in
 // `suffix` (none when the file is not a zip archive).
 std::vector<ZipPart> zipParts(const std::string &path, const std::string &infix, const std::string &suffix);
+
+// Where an entry's data lies in a zip archive: the offset of its first byte
+// after the local header, its stored (compressed) size, its method.
+struct ZipEntrySpan {
+  uint64_t start = 0;
+  uint64_t length = 0;
+  uint16_t method = 0;
+};
+// The spans of the archive's entries by name, read from its end record,
+// central directory and local headers with no zip library (no zip64): the
+// independent view that byte ranges reported for parts are checked against.
+std::map<std::string, ZipEntrySpan> zipEntrySpans(const std::string &archive);
 
 // A package opened with PKGInit over a memory stream of the bytes; closed with PKGDeinit.
 struct OpenedPackage {
