@@ -1,5 +1,7 @@
 #include "host_driver.h"
 
+#include <string.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -176,6 +178,27 @@ class PartReader {
   int16_t status_ = 0;
 };
 
+// What the pass over a slide master to its p:clrMap saw of the master's
+// shapes, so that reading its text styles afterwards goes straight to their
+// list styles (through the reader's saved states) rather than over the shapes
+// again, and on from p:clrMap as ReadPartTextStyles goes.
+struct MasterShapes {
+  // An a:lstStyle of a shape's text body: its start tag, and the elements
+  // open there (what the tag stack holds when it is read), outermost first.
+  struct ListStyle {
+    XmlReaderState at{};
+    std::vector<XmlTagRecord> open;
+  };
+  struct Shape {
+    bool placeholder = false;
+    std::u16string type, idx;
+    std::vector<ListStyle> lists;
+  };
+  bool complete = false;      // p:clrMap was reached outside any shape
+  std::vector<Shape> shapes;  // in the order they close
+  ListStyle resume;           // p:clrMap's start tag
+};
+
 // A part of the presentation that the walk comes back to (a slide, a layout,
 // a master): opened once, its bytes inflated once and parsed once, and its
 // reader rewound for every later pass.
@@ -239,9 +262,17 @@ class KeptPart {
   // Lets the parsed part go once what is read from it is kept: it is parsed
   // again in the rare case of another pass (another colour map for the same
   // layout), rather than held for the whole walk.
-  void Release() { reader_.reset(); }
+  void Release() {
+    reader_.reset();
+    shapes_ = MasterShapes{};
+  }
+
+  // What the first pass over a master saw of its shapes; its saved states are
+  // states of the reader held now (none once it is let go).
+  MasterShapes &Shapes() { return shapes_; }
 
  private:
+  MasterShapes shapes_;
   PKGPart *part_;
   bool read_ = false, failed_ = false;
   std::string bytes_;
@@ -337,7 +368,7 @@ bool MayOverrideColors(KeptPart *slide) {
   size_t at = bytes->compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (at < bytes->size() && std::strchr(" \t\r\n", (*bytes)[at]) != nullptr) ++at;
   if (at < bytes->size() && (*bytes)[at] != '<') return true;
-  return bytes->find(kName) != std::string::npos;
+  return memmem(bytes->data(), bytes->size(), kName, sizeof kName - 1) != nullptr;
 }
 
 // The layouts and masters of the presentation by part name, each read once
@@ -404,6 +435,62 @@ void ReadOverride(KeptPart *part, Oa12ColorMap *map, Oa12Context *context) {
                    [](const XmlTagRecord &tag) { return Oa12IsMain(tag, kOa12TagOverrideClrMapping); });
 }
 
+// A placeholder attribute of the start tag just read ("" when absent).
+std::u16string PlaceholderAttribute(UTXMLReader *reader, const char *name) {
+  const uint16_t *value = nullptr;
+  uint32_t length = 0;
+  const bool found = UTXMLGetAttribute(reader, kOa12GroupHost, name, &value, &length) == UTXML_OK;
+  return found ? std::u16string(reinterpret_cast<const char16_t *>(value)) : std::u16string();
+}
+
+// ReadColorMapping of a master's p:clrMap that notes what ReadPartTextStyles
+// will read of the shapes before it (see MasterShapes): which shapes are
+// placeholders, and where their list styles lie.
+bool ReadMasterColorMapping(PartReader &reader, Oa12ColorMap *map, Oa12Context *context, MasterShapes *shapes) {
+  *shapes = MasterShapes{};
+  if (reader.status() != 0) return false;
+  std::vector<XmlTagRecord> open;
+  MasterShapes::Shape current;
+  bool inShape = false, inBody = false;
+  for (;;) {
+    XmlTagRecord tag{};
+    const int16_t event = UTXMLReadNextTag(reader.reader(), &tag, nullptr);
+    if (event == UTXML_TEXT) continue;
+    if (event != UTXML_TAG) return false;
+    if (Oa12IsEndTag(tag)) {
+      if (!open.empty()) open.pop_back();
+      if (IsHost(tag, kTxBody)) inBody = false;
+      if (IsHost(tag, kSp)) {
+        shapes->shapes.push_back(std::move(current));
+        current = MasterShapes::Shape{};
+        inShape = false;
+      }
+      continue;
+    }
+    open.push_back(tag);
+    if (IsHost(tag, kClrMap)) {
+      shapes->complete = !inShape && !inBody;
+      shapes->resume.open = open;
+      if (UTXMLGetStateInfo(reader.reader(), &shapes->resume.at) != 0) shapes->complete = false;
+      return Oa12ParseColorMap(reader.reader(), map->colors, context) == 0;
+    }
+    if (IsHost(tag, kSp)) {
+      inShape = true;
+    } else if (inShape && IsHost(tag, kPh)) {
+      current.placeholder = true;
+      current.type = PlaceholderAttribute(reader.reader(), "type");
+      current.idx = PlaceholderAttribute(reader.reader(), "idx");
+    } else if (inShape && IsHost(tag, kTxBody)) {
+      inBody = true;
+    } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
+      MasterShapes::ListStyle list;
+      list.open = open;
+      if (UTXMLGetStateInfo(reader.reader(), &list.at) != 0) return false;
+      current.lists.push_back(std::move(list));
+    }
+  }
+}
+
 // The master's theme made current and its colours, read the first time.
 const MasterColors &UseMaster(KeptPart *master, DerivedCache *cache, Oa12Context *context) {
   const std::string key = master != nullptr ? PartName(master->part()) : std::string();
@@ -416,8 +503,7 @@ const MasterColors &UseMaster(KeptPart *master, DerivedCache *cache, Oa12Context
   // A package without themes is read without a colour map.
   if (UseTheme(master != nullptr ? master->part() : nullptr, context, &entry.theme) == 0) {
     entry.themed = true;
-    ReadColorMapping(master->Reader(), &entry.map, context,
-                     [](const XmlTagRecord &tag) { return IsHost(tag, kClrMap); });
+    ReadMasterColorMapping(master->Reader(), &entry.map, context, &master->Shapes());
   }
   return entry;
 }
@@ -453,18 +539,13 @@ bool PrepareColors(KeptPart *slide, KeptParts *parts, DerivedCache *cache, Layou
 // three text styles of its p:txStyles (when `styles` is set) and the list
 // style of each placeholder's text body, each through the library's
 // list-style reader on the context's tag stack.
-void ReadPartTextStyles(UTXMLReader *reader, HostMasterPartStyles *styles, std::deque<HostPlaceholderStyle> *out,
-                        Oa12Context *context) {
+// ReadPartTextStyles from the reader's position on, outside any shape, the
+// stack holding the elements open there.
+void ReadTextStylesOn(UTXMLReader *reader, HostMasterPartStyles *styles, std::deque<HostPlaceholderStyle> *out,
+                      Oa12Context *context) {
   O12TagStack *stack = &context->tagStack;
-  O12TagStackReset(stack);
   HostPlaceholderStyle current;
   bool inShape = false, inBody = false, placeholder = false;
-  const auto attribute = [&](const char *name) {
-    const uint16_t *value = nullptr;
-    uint32_t length = 0;
-    const bool found = UTXMLGetAttribute(reader, kOa12GroupHost, name, &value, &length) == UTXML_OK;
-    return found ? std::u16string(reinterpret_cast<const char16_t *>(value)) : std::u16string();
-  };
   for (;;) {
     XmlTagRecord tag{};
     const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
@@ -490,8 +571,8 @@ void ReadPartTextStyles(UTXMLReader *reader, HostMasterPartStyles *styles, std::
       inShape = true;
     } else if (inShape && IsHost(tag, kPh)) {
       placeholder = true;
-      current.type = attribute("type");
-      current.idx = attribute("idx");
+      current.type = PlaceholderAttribute(reader, "type");
+      current.idx = PlaceholderAttribute(reader, "idx");
     } else if (inShape && IsHost(tag, kTxBody)) {
       inBody = true;
     } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
@@ -505,7 +586,50 @@ void ReadPartTextStyles(UTXMLReader *reader, HostMasterPartStyles *styles, std::
     if (status != 0) break;
   }
   Oa12DestroyStyleList(&current.list);
+}
+
+void ReadPartTextStyles(UTXMLReader *reader, HostMasterPartStyles *styles, std::deque<HostPlaceholderStyle> *out,
+                        Oa12Context *context) {
+  O12TagStackReset(&context->tagStack);
+  ReadTextStylesOn(reader, styles, out, context);
+  O12TagStackReset(&context->tagStack);
+}
+
+// ReadPartTextStyles of a master over what ReadMasterColorMapping saw of it:
+// each list style of its shapes read where it lies, with the elements open
+// there on the stack, then on from p:clrMap. False, having read nothing, when
+// the pass did not reach p:clrMap outside the shapes.
+bool ReadMasterTextStyles(UTXMLReader *reader, const MasterShapes &shapes, HostMasterPartStyles *styles,
+                          Oa12Context *context) {
+  if (!shapes.complete) return false;
+  O12TagStack *stack = &context->tagStack;
+  const auto moveTo = [&](const MasterShapes::ListStyle &at) {
+    O12TagStackReset(stack);
+    for (const XmlTagRecord &tag : at.open)
+      if (O12TagStackPush(&tag, stack) != 0) return false;
+    return UTXMLRestoreStateInfo(reader, &at.at) == 0;
+  };
+  bool stopped = false;
+  for (const MasterShapes::Shape &shape : shapes.shapes) {
+    HostPlaceholderStyle current;
+    current.type = shape.type;
+    current.idx = shape.idx;
+    for (const MasterShapes::ListStyle &list : shape.lists) {
+      if (!moveTo(list) || Oa12ParseStyleList(reader, &current.list, context) != 0) {
+        stopped = true;
+        break;
+      }
+    }
+    if (!stopped && shape.placeholder) {
+      styles->placeholders.push_back(current);
+    } else {
+      Oa12DestroyStyleList(&current.list);
+    }
+    if (stopped) break;
+  }
+  if (!stopped && moveTo(shapes.resume)) ReadTextStylesOn(reader, styles, &styles->placeholders, context);
   O12TagStackReset(stack);
+  return true;
 }
 
 // The text styles of the slide's master and the list styles of the
@@ -537,7 +661,8 @@ const HostMasterTextStyles *MasterTextStyles(KeptPart *slide, KeptParts *parts, 
     if (shared == nullptr) {
       shared = std::make_shared<HostMasterPartStyles>();
       PartReader &part = master->Reader();
-      if (part.status() == 0) ReadPartTextStyles(part.reader(), shared.get(), &shared->placeholders, context);
+      if (part.status() == 0 && !ReadMasterTextStyles(part.reader(), master->Shapes(), shared.get(), context))
+        ReadPartTextStyles(part.reader(), shared.get(), &shared->placeholders, context);
     }
     master->Release();
     styles->master = shared;

@@ -378,13 +378,51 @@ uint32_t HostCall::word(size_t offset) const {
   return w;
 }
 
+namespace {
+
+// The argument and payload vectors of calls that were let go, for the next
+// calls of any recorder of the thread: a package's calls then cost no
+// allocation of their own once as many have been recorded before.
+struct SpareVectors {
+  static constexpr size_t kMost = 4096;
+  std::vector<std::vector<uint64_t>> args;
+  std::vector<std::vector<uint8_t>> payloads;
+  // The list of calls of the recorder let go last, its room kept.
+  std::vector<HostCall> calls;
+
+  void keep(HostCall &call) {
+    if (args.size() >= kMost) return;
+    call.args.clear();
+    call.payload.clear();
+    args.push_back(std::move(call.args));
+    payloads.push_back(std::move(call.payload));
+  }
+  void lend(HostCall &call) {
+    if (args.empty()) return;
+    call.args = std::move(args.back());
+    call.payload = std::move(payloads.back());
+    args.pop_back();
+    payloads.pop_back();
+  }
+};
+
+SpareVectors &spares() {
+  thread_local SpareVectors kept;
+  return kept;
+}
+
+}  // namespace
+
 HostRecorder::HostRecorder() : magic_(kMagic), previousActive_(activeRecorder) {
   fillUnnamed(table_, std::make_integer_sequence<unsigned, HOST_SLOT_COUNT>());
   fillNamed(table_);
+  calls_.swap(spares().calls);
   activeRecorder = this;
 }
 
 HostRecorder::~HostRecorder() {
+  clear();
+  if (calls_.capacity() > spares().calls.capacity()) calls_.swap(spares().calls);
   activeRecorder = previousActive_;
   magic_ = 0;
 }
@@ -403,12 +441,20 @@ HostRecorder &HostRecorder::from(HostWord word1, HostWord word2, unsigned slot) 
   return *r;
 }
 
-HostCall &HostRecorder::record(unsigned slot, std::vector<uint64_t> args) {
+
+
+HostCall &HostRecorder::record(unsigned slot, std::initializer_list<uint64_t> args) {
   HostCall call;
   call.slot = slot;
-  call.args = std::move(args);
+  spares().lend(call);
+  call.args.assign(args.begin(), args.end());
   calls_.push_back(std::move(call));
   return calls_.back();
+}
+
+void HostRecorder::clear() {
+  for (HostCall &call : calls_) spares().keep(call);
+  calls_.clear();
 }
 
 void HostRecorder::copy(HostCall &call, const void *data, size_t bytes) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -68,7 +69,9 @@ class HostRecorder {
 
   const std::vector<HostCall> &calls() const { return calls_; }
   const std::vector<HostViolation> &violations() const { return violations_; }
-  void clear() { calls_.clear(); }
+  // Lets the calls go; their argument and payload vectors are kept, empty,
+  // for the calls recorded next (by any recorder of the thread).
+  void clear();
   void clearViolations() { violations_.clear(); }
   // Calls of one slot, in order.
   std::vector<HostCall> callsOf(unsigned slot) const;
@@ -102,7 +105,7 @@ class HostRecorder {
 
   // Used by the slot functions.
   static HostRecorder &from(HostWord word1, HostWord word2, unsigned slot);
-  HostCall &record(unsigned slot, std::vector<uint64_t> args);
+  HostCall &record(unsigned slot, std::initializer_list<uint64_t> args);
   void copy(HostCall &call, const void *data, size_t bytes);
   HostResult answerBreak(uint32_t event);
   std::optional<uint32_t> takeStringId() { return take(nextStringId_); }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,7 +164,26 @@ TEST(GuideFactory, ValLiterals) {
   EXPECT_EQ(f.makeShapeGuide("g", "val")->formulaText, "val");
   EXPECT_EQ(f.makeShapeGuide("g", "val wd4")->kind, "Literal");
   // Literals made from a value keep it as a default-formatted "val" formula.
-  EXPECT_EQ(gd::fmlaLiteral(nullptr, 16200000).formulaText, "val 1.62e+07");
+  const std::pair<double, const char *> literals[] = {
+      {16200000, "val 1.62e+07"}, {999999, "val 999999"}, {1e6, "val 1e+06"}, {-5, "val -5"},
+      {-0.0, "val -0"},           {0.5, "val 0.5"},       {-999999, "val -999999"}};
+  for (const auto &l : literals) EXPECT_EQ(gd::fmlaLiteral(nullptr, l.first).formulaText, l.second) << l.first;
+  // Whole numbers of every size, ties of their sixth digit among them, read as "%g" writes them.
+  std::vector<double> wholes = {9999995, 9999994, 9999996, 99999950, 1234565000, 1234575000, 1000000, 999999950,
+                                9007199254740991.0, 1e15, 123456500, 123457500, 2147483647, -2147483648.0};
+  for (double p = 1; p < 9e15; p *= 10)
+    for (double d : {-1.0, 0.0, 1.0, 5.0 * p / 10}) wholes.push_back(p + d);
+  uint64_t x = 88172645463325252ull;
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const double v = static_cast<double>(x % (uint64_t{1} << (i % 53 + 1)));
+    wholes.push_back(i % 2 ? -v : v);
+  }
+  for (double v : wholes) {
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "val %g", v);
+    ASSERT_EQ(gd::fmlaLiteral(nullptr, v).formulaText, expected) << std::to_string(v);
+  }
   EXPECT_EQ(gd::fmlaLiteral(nullptr, "x").formulaText, "val 0");
   EXPECT_EQ(gd::fmlaLiteral(nullptr, 5).name, "Literal");
 }

@@ -496,6 +496,31 @@ TEST(UtXmlReader, TheReaderRecordMayMoveBetweenCalls) {
   EXPECT_EQ(0, UTXMLDeInit(&moved));
 }
 
+// A reader that was let go may serve the next part read (its room is kept):
+// a copy of the old record is refused, also by UTXMLDeInit, and the next part
+// reads as its own, with no declaration or map of the last one left over.
+TEST(UtXmlReader, AReaderLetGoServesTheNextPartAndItsOldRecordIsRefused) {
+  TestStream first("<p:a xmlns:p='" + std::string(kMain) + "'><p:off x='1'/></p:a>");
+  UTXMLReader r{};
+  ASSERT_EQ(0, UTXMLInit(&r, first.handle()));
+  AddMaps(&r);
+  const std::vector<std::string> mapped = Trace(&r, 2);
+  EXPECT_NE(mapped[1].find(" 4 "), std::string::npos) << mapped[1];
+  UTXMLReader stale;
+  std::memcpy(&stale, &r, sizeof stale);
+  ASSERT_EQ(0, UTXMLDeInit(&r));
+
+  TestStream second("<p:a><p:off x='2'/></p:a>");
+  UTXMLReader next{};
+  ASSERT_EQ(0, UTXMLInit(&next, second.handle()));
+  XmlTagRecord tag{};
+  EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLReadNextTag(&stale, &tag, nullptr));
+  UTXMLDeInit(&stale);
+  EXPECT_EQ((std::vector<std::string>{"S 0 FFFFFFFF 0 a", "S 0 FFFFFFFF 0 off"}), Trace(&next, 2));
+  EXPECT_EQ(u"2", Attr(&next, 0, "x"));
+  EXPECT_EQ(0, UTXMLDeInit(&next));
+}
+
 TEST(UtXmlReader, InputPositionGrowsAndBracketsAnElement) {
   const std::string text = "<r><a><b/>xx</a><c/></r>";
   XmlText x(text);

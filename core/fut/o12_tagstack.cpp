@@ -41,8 +41,11 @@ extern "C" {
 int16_t O12TagStackPush(const XmlTagRecord *tag, O12TagStack *stack) {
   if (!tag || !stack) return kEmpty;
   const uint32_t index = static_cast<uint32_t>(stack->topIndex + 1);
-  const int16_t st = Reserve(stack, index);
-  if (st != 0) return st;
+  // Mostly the locked block has room already.
+  if (stack->entryHandle == 0 || stack->entries == nullptr || index >= stack->entryCapacity) {
+    const int16_t st = Reserve(stack, index);
+    if (st != 0) return st;
+  }
   std::memcpy(&stack->entries[index], tag, sizeof(XmlTagRecord));
   stack->topIndex = static_cast<int32_t>(index);
   return 0;

@@ -104,14 +104,14 @@ bool isCollection(const XmlTagRecord &tag) {
   return Oa12IsMain(tag, kOa12TagMajorFont) || Oa12IsMain(tag, kOa12TagMinorFont);
 }
 
-// A script font entry of a collection: only a "Jpan" entry with a typeface counts.
+// A script font entry of a collection: only a "Jpan" entry with a typeface
+// counts (the typeface of any other is never asked for).
 int16_t readScriptFont(UTXMLReader *reader, Oa12FontRef *fonts, Oa12Context *c) {
   Oa12Text script, typeface;
-  if (!Oa12GetAttr(reader, kOa12GroupMain, "script", &script) ||
-      !Oa12GetAttr(reader, kOa12GroupMain, "typeface", &typeface) || typeface.length == 0)
-    return 0;
+  if (!Oa12GetAttr(reader, kOa12GroupMain, "script", &script)) return 0;
   const Oa12Keyword *found = Oa12FindKeyword(kScripts, script);
   if (found == nullptr || found->value != kScriptJpan) return 0;
+  if (!Oa12GetAttr(reader, kOa12GroupMain, "typeface", &typeface) || typeface.length == 0) return 0;
   return defineTypeface(typeface, &fonts->jpanFont, c);
 }
 

@@ -25,6 +25,15 @@ int16_t partName(PKGPart *part, char (&name)[IO_ZIP_NAME_BYTES]);
 // Resolves an internal target against the folder of the source part. 0, or -11 when the source
 // gives no name.
 int16_t resolveTarget(const uint16_t *target, uint32_t units, PKGPart *source, std::u16string *out);
+// The folder of a source part that relative targets start from, found once for all the targets
+// of its relationships: its name up to its last slash, or the status that the name gave.
+struct TargetBase {
+  bool known = false;
+  int16_t status = 0;
+  std::u16string folder;
+};
+int16_t resolveTarget(const uint16_t *target, uint32_t units, PKGPart *source, TargetBase *base,
+                      std::u16string *out);
 // Opens an entry of the archive by its resolved target: the percent-decoded name first, then the
 // name as written when that differs and is absent. 0, -10, -6 (pieces failed) or -7.
 int16_t openTarget(HIOFILE archive, const uint16_t *target, uint32_t units, HIOFILE *out);

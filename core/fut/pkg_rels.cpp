@@ -55,7 +55,7 @@ bool store(PKGPart *part, const uint16_t *text, uint32_t units, uint32_t *offset
   return true;
 }
 
-void addRelationship(UTXMLReader *reader, PKGPart *part) {
+void addRelationship(UTXMLReader *reader, PKGPart *part, pkg::TargetBase *base) {
   Attr mode = attribute(reader, "TargetMode");
   Attr type = attribute(reader, "Type");
   Attr target = attribute(reader, "Target");
@@ -71,7 +71,7 @@ void addRelationship(UTXMLReader *reader, PKGPart *part) {
   uint32_t tUnits = target.units;
   if (!asWritten && tUnits > 0) {
     // Without the part's name the target cannot be resolved; the relationship keeps none.
-    if (pkg::resolveTarget(t, tUnits, part, &resolved) != 0 || resolved.size() > kMaxUnits) resolved.clear();
+    if (pkg::resolveTarget(t, tUnits, part, base, &resolved) != 0 || resolved.size() > kMaxUnits) resolved.clear();
     t = reinterpret_cast<const uint16_t *>(resolved.c_str());
     tUnits = static_cast<uint32_t>(resolved.size());
   }
@@ -161,6 +161,7 @@ int16_t PKGParseRelationships(HIOFILE rels, PKGPart *part) {
     return PKG_E_XML_SETUP;
   }
   int16_t result = 0;
+  pkg::TargetBase base;
   for (;;) {
     XmlTagRecord tag;
     int16_t st = UTXMLReadNextTag(&reader, &tag, nullptr);
@@ -171,7 +172,7 @@ int16_t PKGParseRelationships(HIOFILE rels, PKGPart *part) {
       break;
     }
     if ((tag.flags & UTXML_FLAG_END) || tag.elementId != kRelationshipElement) continue;
-    addRelationship(&reader, part);
+    addRelationship(&reader, part, &base);
   }
   UTXMLDeInit(&reader);
   part->loadedRelCount = part->relCount;

@@ -1,7 +1,6 @@
 // Part names and targets: resolving a relationship's target to a part name inside the archive, and
 // turning that name into the archive's entry name.
 #include <cstring>
-#include <vector>
 
 #include "fut_numbers.h"
 #include "pkg_internal.h"
@@ -89,27 +88,30 @@ std::u16string fromUtf8(const char *s, size_t n) {
   return out;
 }
 
-// "." segments go, ".." takes the segment before it away; nothing climbs above the package root.
-std::u16string removeDotSegments(const std::u16string &path) {
-  std::vector<std::u16string> segments;
-  size_t from = 0;
-  for (;;) {
-    size_t to = path.find(kSlash, from);
-    std::u16string seg = path.substr(from, to == std::u16string::npos ? std::u16string::npos : to - from);
-    if (seg == u"..") {
-      if (!segments.empty()) segments.pop_back();
-    } else if (seg != u".") {
-      segments.push_back(seg);
+// Appends `path` to `out` with its dot segments resolved: "." segments go,
+// ".." takes the segment before it away; nothing climbs above the package
+// root. `out` holds `*segments` segments, one slash between two.
+void appendResolved(const char16_t *path, size_t length, std::u16string *out, size_t *segments) {
+  for (size_t from = 0;;) {
+    size_t to = from;
+    while (to < length && path[to] != kSlash) ++to;
+    const size_t n = to - from;
+    const char16_t *seg = path + from;
+    if (n == 2 && seg[0] == u'.' && seg[1] == u'.') {
+      if (*segments == 1) {
+        out->clear();
+      } else if (*segments > 1) {
+        out->resize(out->rfind(kSlash));
+      }
+      if (*segments > 0) --*segments;
+    } else if (!(n == 1 && seg[0] == u'.')) {
+      if (*segments > 0) out->push_back(kSlash);
+      out->append(seg, n);
+      ++*segments;
     }
-    if (to == std::u16string::npos) break;
+    if (to == length) break;
     from = to + 1;
   }
-  std::u16string out;
-  for (size_t i = 0; i < segments.size(); ++i) {
-    if (i) out += kSlash;
-    out += segments[i];
-  }
-  return out;
 }
 
 }  // namespace
@@ -132,18 +134,33 @@ int16_t partName(PKGPart *part, char (&name)[IO_ZIP_NAME_BYTES]) {
 }
 
 int16_t resolveTarget(const uint16_t *target, uint32_t units, PKGPart *source, std::u16string *out) {
-  std::u16string path;
+  TargetBase base;
+  return resolveTarget(target, units, source, &base, out);
+}
+
+int16_t resolveTarget(const uint16_t *target, uint32_t units, PKGPart *source, TargetBase *base,
+                      std::u16string *out) {
   uint32_t i = 0;
+  std::u16string path;
   if (units > 0 && (target[0] == kSlash || target[0] == kBackslash)) {
     i = 1;
   } else {
-    char name[IO_ZIP_NAME_BYTES];
-    if (partName(source, name) != 0) return PKG_E_NO_INFO;
-    const char *slash = std::strrchr(name, '/');
-    if (slash) path = fromUtf8(name, size_t(slash - name) + 1);
+    if (!base->known) {
+      base->known = true;
+      char name[IO_ZIP_NAME_BYTES];
+      base->status = partName(source, name);
+      const char *slash = base->status == 0 ? std::strrchr(name, '/') : nullptr;
+      if (slash) base->folder = fromUtf8(name, size_t(slash - name) + 1);
+    }
+    if (base->status != 0) return PKG_E_NO_INFO;
+    path.reserve(base->folder.size() + units);
+    path = base->folder;
   }
   for (; i < units; ++i) path += target[i] == kBackslash ? kSlash : static_cast<char16_t>(target[i]);
-  *out = removeDotSegments(path);
+  out->clear();
+  out->reserve(path.size());
+  size_t segments = 0;
+  appendResolved(path.data(), path.size(), out, &segments);
   return 0;
 }
 

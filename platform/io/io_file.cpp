@@ -2,7 +2,9 @@
 // descriptor, so that no stdio buffer sits between a write and a read. A
 // stream opened for reading only keeps the last block it read: the zip reader
 // asks for a few bytes at a time here and there, and a system call for each
-// would cost more than the bytes.
+// would cost more than the bytes. Blocks lie on multiples of their size, so
+// that the records and entries next to one another (most packages are a few
+// blocks long) are read from the file once.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,8 +19,8 @@
 
 namespace {
 
-// Reads of a block or more go straight to the caller: entries are inflated from 16 KiB reads.
-constexpr uint32_t kBlock = 16384;
+// Reads of a block or more go straight to the caller.
+constexpr uint32_t kBlock = 65536;
 
 struct FileStream : IOStreamBase {
   int fd = -1;
@@ -75,7 +77,8 @@ int32_t readBuffered(HIOFILE stream, void *buffer, uint32_t count, uint32_t *cou
       continue;
     }
     const uint32_t left = count - *countRead;
-    if (left >= kBlock) {
+    // (Past the size at opening, the file is asked directly: it may have grown.)
+    if (left >= kBlock || at >= s->size) {
       uint32_t got = 0;
       const int32_t status = ioFdReadAt(s->fd, at, out + *countRead, left, &got);
       *countRead += got;
@@ -86,11 +89,14 @@ int32_t readBuffered(HIOFILE stream, void *buffer, uint32_t count, uint32_t *cou
       s->block.reset(new (std::nothrow) char[kBlock]);
       if (s->block == nullptr) return IO_ERR_NOMEM;
     }
-    s->blockStart = at;
+    // The size at opening bounds the block: a read that ends there asks no more of the file.
+    s->blockStart = at - at % kBlock;
     s->blockLength = 0;
-    const int32_t status = ioFdReadAt(s->fd, at, s->block.get(), kBlock, &s->blockLength);
+    const int32_t status = ioFdReadAt(s->fd, s->blockStart, s->block.get(),
+                                      static_cast<uint32_t>(std::min<uint64_t>(kBlock, s->size - s->blockStart)),
+                                      &s->blockLength);
     if (status != 0) return status;
-    if (s->blockLength == 0) break;  // the end of the file
+    if (at - s->blockStart >= s->blockLength) break;  // the file is shorter than it was
   }
   return 0;
 }

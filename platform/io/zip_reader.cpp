@@ -9,6 +9,13 @@ namespace qv {
 namespace zip {
 namespace {
 
+// The little-endian number in the bytes.
+uint64_t littleEndian(const unsigned char *b, int bytes) {
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[i];
+  return v;
+}
+
 // Reads little-endian fields one after the other at a position of its own, so
 // that archives past 4 GiB work whatever the source stream can tell. Fields
 // are a few bytes each, here and there: they are served from a window read
@@ -27,9 +34,7 @@ class FieldReader {
   uint64_t field(int bytes) {
     unsigned char b[8] = {};
     if (!read(b, static_cast<size_t>(bytes))) return 0;
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[i];
-    return v;
+    return littleEndian(b, bytes);
   }
 
   bool read(void *out, size_t n) {
@@ -65,18 +70,28 @@ class FieldReader {
 
 // Some writers separate the folders of entry names with backslashes ("xl\\workbook.xml"); a part name
 // has none, so a backslash is a slash wherever the archive names or finds an entry.
-std::string slashed(const std::string &s) {
-  std::string r = s;
-  for (char &c : r)
+void slash(std::string *s) {
+  for (char &c : *s)
     if (c == '\\') c = '/';
-  return r;
 }
 
-std::string foldAscii(const std::string &s) {
-  std::string r = slashed(s);
-  for (char &c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
+// A byte of a name as names compare: ASCII letters in lower case, a backslash as a slash.
+unsigned char folded(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  return c == '\\' ? '/' : static_cast<unsigned char>(c);
+}
+
+uint32_t foldedHash(const std::string &s) {
+  uint32_t h = 2166136261u;
+  for (const char c : s) h = (h ^ folded(c)) * 16777619u;
+  return h;
+}
+
+bool foldedEqual(const std::string &a, const std::string &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (folded(a[i]) != folded(b[i])) return false;
+  return true;
 }
 
 constexpr uint32_t kEndSignature = 0x06054b50;
@@ -96,38 +111,46 @@ constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
 constexpr uint16_t kMethodBzip2 = 12;
 
-// The last place within the archive's last 64 KiB where the signature begins,
-// looked for block by block from the end; 0 when there is none (an end
-// record at offset 0 counts as none: an archive of no entries, which the
-// caller tells apart).
-uint64_t findBackwards(ZipSource *source, uint64_t size, uint32_t signature) {
-  constexpr size_t kStep = 1024;
+// The archive's last bytes, where the end records lie: the end record's
+// comment is at most 64 KiB long, so they lie within that reach of the end.
+// Read once for both searches.
+struct Tail {
+  uint64_t start = 0;  // where the bytes begin in the archive
+  size_t size = 0;
+  std::unique_ptr<unsigned char[]> bytes;  // (not cleared first: read whole or not used)
+};
+
+bool readTail(ZipSource *source, uint64_t size, Tail *tail) {
+  const uint64_t reach = std::min(kEndSearch, size);
+  tail->start = size - reach;
+  tail->size = static_cast<size_t>(reach);
+  tail->bytes.reset(new unsigned char[tail->size + 1]);
+  size_t got = 0;
+  return reach == 0 || (source->readAt(tail->start, tail->bytes.get(), tail->size, &got) && got == reach);
+}
+
+// The last place in the tail where the signature begins; 0 when there is none
+// (an end record at offset 0 counts as none: an archive of no entries, which
+// the caller tells apart).
+uint64_t findBackwards(const Tail &tail, uint32_t signature) {
   const unsigned char sig[4] = {static_cast<unsigned char>(signature), static_cast<unsigned char>(signature >> 8),
                                 static_cast<unsigned char>(signature >> 16),
                                 static_cast<unsigned char>(signature >> 24)};
-  const uint64_t reach = std::min(kEndSearch, size);
-  unsigned char block[kStep + 4];
-  for (uint64_t back = 4; back < reach;) {
-    back = std::min(back + kStep, reach);
-    const uint64_t at = size - back;
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof block, size - at));
-    size_t got = 0;
-    if (!source->readAt(at, block, n, &got) || got != n) return 0;
-    // Blocks overlap by the signature's length less one, so none is missed between two.
-    for (size_t end = n - 3; end > 0;) {
-      const auto *p = static_cast<const unsigned char *>(memrchr(block, sig[0], end));
-      if (p == nullptr) break;
-      const size_t i = static_cast<size_t>(p - block);
-      if (std::memcmp(p, sig, 4) == 0) return at + i;
-      end = i;
-    }
+  const unsigned char *bytes = tail.bytes.get();
+  if (tail.size < 4) return 0;
+  for (size_t end = tail.size - 3; end > 0;) {
+    const auto *p = static_cast<const unsigned char *>(memrchr(bytes, sig[0], end));
+    if (p == nullptr) break;
+    const size_t i = static_cast<size_t>(p - bytes);
+    if (std::memcmp(p, sig, 4) == 0) return tail.start + i;
+    end = i;
   }
   return 0;
 }
 
 // The zip64 end record that a zip64 locator names, or 0.
-uint64_t findZip64End(ZipSource *source, uint64_t size) {
-  const uint64_t locator = findBackwards(source, size, kZip64LocatorSignature);
+uint64_t findZip64End(ZipSource *source, const Tail &tail) {
+  const uint64_t locator = findBackwards(tail, kZip64LocatorSignature);
   if (locator == 0) return 0;
   FieldReader r(source);
   r.seek(locator + 4);
@@ -167,9 +190,11 @@ bool readDirectory(ZipSource *source, Directory *d) {
   // record size and versions of its own. (The classic one ends with the
   // length of the archive's comment, which nothing needs: an archive cut
   // short there still opens.)
-  uint64_t end = findZip64End(source, size);
+  Tail tail;
+  if (!readTail(source, size, &tail)) return false;
+  uint64_t end = findZip64End(source, tail);
   d->zip64 = end != 0;
-  if (!d->zip64 && (end = findBackwards(source, size, kEndSignature)) == 0) return false;
+  if (!d->zip64 && (end = findBackwards(tail, kEndSignature)) == 0) return false;
   const int number = d->zip64 ? 4 : 2, count = d->zip64 ? 8 : 2, place = d->zip64 ? 8 : 4;
   FieldReader r(source);
   r.seek(end + (d->zip64 ? 4 + 8 + 2 + 2 : 4));
@@ -187,18 +212,20 @@ bool readDirectory(ZipSource *source, Directory *d) {
 // One directory record at the reader's position; the reader is left after
 // its name and extra field. False when it is no record or cannot be read whole.
 bool readRecord(FieldReader &r, EntryInfo *e, uint64_t *length) {
-  if (r.field(4) != kDirectorySignature || r.failed()) return false;
-  r.skip(4);  // versions
-  e->flags = static_cast<uint16_t>(r.field(2));
-  e->method = static_cast<uint16_t>(r.field(2));
-  r.skip(4);  // time and date
-  e->crc = static_cast<uint32_t>(r.field(4));
-  e->compressedSize = r.field(4);
-  e->size = r.field(4);
-  e->nameLength = static_cast<uint16_t>(r.field(2));
-  const uint64_t extra = r.field(2), comment = r.field(2);
-  r.skip(2 + 2 + 4);  // disk, internal and external attributes
-  e->localHeader = r.field(4);
+  // The fixed part at once, its fields taken from it.
+  unsigned char h[kDirectoryRecordSize];
+  if (!r.read(h, sizeof h) || littleEndian(h, 4) != kDirectorySignature) return false;
+  // (versions at 4)
+  e->flags = static_cast<uint16_t>(littleEndian(h + 8, 2));
+  e->method = static_cast<uint16_t>(littleEndian(h + 10, 2));
+  // (time and date at 12)
+  e->crc = static_cast<uint32_t>(littleEndian(h + 16, 4));
+  e->compressedSize = littleEndian(h + 20, 4);
+  e->size = littleEndian(h + 24, 4);
+  e->nameLength = static_cast<uint16_t>(littleEndian(h + 28, 2));
+  const uint64_t extra = littleEndian(h + 30, 2), comment = littleEndian(h + 32, 2);
+  // (disk, internal and external attributes at 34)
+  e->localHeader = littleEndian(h + 42, 4);
   std::string name(e->nameLength, '\0');
   if (r.failed() || (e->nameLength != 0 && !r.read(&name[0], name.size()))) return false;
   e->name = std::move(name);
@@ -236,23 +263,47 @@ std::unique_ptr<Archive> Archive::open(ZipSource *source) {
   // records until one fails, which makes the archive damaged all the same.
   const bool counted = d.zip64 || d.entries != 0xFFFF;
   uint64_t at = d.offset;
+  // (Room for what most directories hold; a count that the directory cannot hold is not believed.)
+  const size_t expected = static_cast<size_t>(counted ? std::min<uint64_t>(d.entries, 4096) : 64);
+  a->entries_.reserve(expected);
   for (uint64_t i = 0; !counted || i < d.entries; ++i) {
     EntryInfo e;
     uint64_t length = 0;
     r.seek(at + d.shift);
     if (!readRecord(r, &e, &length)) return nullptr;
     at += length;
-    e.name = slashed(e.name);
-    // The first of two names that differ only in case (or slashes) wins, as the lookup must pick one.
-    a->byName_.emplace(foldAscii(e.name), a->entries_.size());
+    slash(&e.name);
     a->entries_.push_back(std::move(e));
   }
+  for (size_t i = 0; i < a->entries_.size(); ++i) a->index(i);
   return a;
 }
 
+void Archive::index(size_t i) {
+  if (byName_.empty()) {
+    size_t size = 16;
+    while (size < 2 * entries_.size()) size *= 2;
+    byName_.assign(size, {0, 0});
+  }
+  const size_t mask = byName_.size() - 1;
+  const uint32_t hash = foldedHash(entries_[i].name);
+  size_t at = hash & mask;
+  for (; byName_[at].second != 0; at = (at + 1) & mask) {
+    // The first of two names that differ only in case (or slashes) wins, as the lookup must pick one.
+    if (byName_[at].first == hash && foldedEqual(entries_[byName_[at].second - 1].name, entries_[i].name)) return;
+  }
+  byName_[at] = {hash, i + 1};
+}
+
 const EntryInfo *Archive::find(const std::string &name) const {
-  auto it = byName_.find(foldAscii(name));
-  return it == byName_.end() ? nullptr : &entries_[it->second];
+  if (byName_.empty()) return nullptr;
+  const size_t mask = byName_.size() - 1;
+  const uint32_t hash = foldedHash(name);
+  for (size_t at = hash & mask; byName_[at].second != 0; at = (at + 1) & mask) {
+    const EntryInfo &e = entries_[byName_[at].second - 1];
+    if (byName_[at].first == hash && foldedEqual(e.name, name)) return &e;
+  }
+  return nullptr;
 }
 
 bool Archive::dataStart(const EntryInfo *entry, uint64_t *out) {
@@ -260,16 +311,21 @@ bool Archive::dataStart(const EntryInfo *entry, uint64_t *out) {
     // The local header must agree with the directory: its method, and unless
     // a data descriptor follows the data, its checksum and sizes (zip64 ones
     // aside), and the length of its name.
-    FieldReader r(source_);
-    r.seek(entry->localHeader + shift_);
-    if (r.field(4) != kLocalSignature) return false;
-    r.skip(2);  // version
-    const uint64_t flags = r.field(2), method = r.field(2);
-    r.skip(4);  // time and date
-    const uint64_t crc = r.field(4), compressed = r.field(4), size = r.field(4);
-    const uint64_t nameLength = r.field(2), extra = r.field(2);
+    // (The fixed part alone, in one read: a window of the source's would be
+    // read for a header of thirty bytes.)
+    unsigned char h[kLocalHeaderSize];
+    size_t got = 0;
+    const uint64_t at = entry->localHeader + shift_;
+    if (at < entry->localHeader || !source_->readAt(at, h, sizeof h, &got) || got != sizeof h ||
+        littleEndian(h, 4) != kLocalSignature)
+      return false;
+    // (version at 4)
+    const uint64_t flags = littleEndian(h + 6, 2), method = littleEndian(h + 8, 2);
+    // (time and date at 10)
+    const uint64_t crc = littleEndian(h + 14, 4), compressed = littleEndian(h + 18, 4), size = littleEndian(h + 22, 4);
+    const uint64_t nameLength = littleEndian(h + 26, 2), extra = littleEndian(h + 28, 2);
     const bool described = (flags & kFlagDataDescriptor) != 0;
-    if (r.failed() || method != entry->method ||
+    if (method != entry->method ||
         (method != kMethodStored && method != kMethodDeflated && method != kMethodBzip2) ||
         (!described && crc != entry->crc) ||
         (!described && compressed != kMax32 && compressed != entry->compressedSize) ||

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -57,8 +56,13 @@ class Archive {
   Archive() = default;
   ZipSource *source_ = nullptr;
   uint64_t shift_ = 0;  // bytes before the archive in the package stream
+  // Adds entry i to the index unless an entry of the same folded name is there.
+  void index(size_t i);
+
   std::vector<EntryInfo> entries_;
-  std::unordered_map<std::string, size_t> byName_;
+  // Entries by name folded to lower case (ASCII), open addressing: entry index + 1, 0 empty; each
+  // slot with the folded name's hash. Looked up without folding a copy of the name.
+  std::vector<std::pair<uint32_t, size_t>> byName_;
 };
 
 // Reads one entry's uncompressed bytes, stored or deflated, checking size and CRC at the end.

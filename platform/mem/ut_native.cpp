@@ -1,10 +1,27 @@
 // Native memory on malloc/realloc, so that the sanitizers see every overflow
 // and every use of a freed block. A handle is the address of a small header
 // that stays put while the data block may move on re-allocation.
+//
+// Arrays grow an element at a time through re-allocation; a block that grows
+// keeps room to grow into (half as much again as it asked for), so that the next growths are
+// no copies. A sanitizer build keeps every block at its exact size, moved on
+// every re-allocation as its allocator does, so that an overflow into the
+// room and a use of an address from before a re-allocation are both seen.
 #include <atomic>
 #include <cstdlib>
 
 #include "ut_mem.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_EXACT_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_EXACT_BLOCKS 1
+#endif
+#endif
+#ifndef QV_EXACT_BLOCKS
+#define QV_EXACT_BLOCKS 0
+#endif
 
 namespace {
 
@@ -14,6 +31,7 @@ struct Block {
   uint32_t magic;
   uint32_t locks;
   uint64_t size;
+  uint64_t capacity;  // bytes the data block holds, at least size
   void *data;
 };
 
@@ -63,6 +81,7 @@ SYSHANDLE SYSNativeAlloc(uint64_t size) {
   b->magic = kLive;
   b->locks = 0;
   b->size = size;
+  b->capacity = size;
   gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
   return static_cast<SYSHANDLE>(reinterpret_cast<uintptr_t>(b));
 }
@@ -71,10 +90,21 @@ SYSHANDLE SYSNativeReAlloc(SYSHANDLE handle, uint64_t size) {
   Block *b = blockOf(handle);
   if (b == nullptr || b->locks != 0 || size > SIZE_MAX) return 0;
   if (injectedFailure(SYS_NATIVE_FAIL_REALLOC)) return 0;
-  void *grown = std::realloc(b->data, byteCount(size));
+  uint64_t capacity = size;
+  if (!QV_EXACT_BLOCKS) {
+    // Within the room, and not so far below it that the room would be mostly idle: no copy.
+    if (size <= b->capacity && size >= b->capacity / 2) {
+      b->size = size;
+      return handle;
+    }
+    if (size > b->capacity && size / 2 <= SIZE_MAX - size) capacity = size + size / 2;
+  }
+  void *grown = std::realloc(b->data, byteCount(capacity));
+  if (grown == nullptr && capacity > size) grown = std::realloc(b->data, byteCount(capacity = size));
   if (grown == nullptr) return 0;
   b->data = grown;
   b->size = size;
+  b->capacity = capacity;
   return handle;
 }
 

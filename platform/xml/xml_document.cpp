@@ -19,32 +19,167 @@ bool IsWhiteSpace(const char *s) {
   return true;
 }
 
-uint32_t Hash(const char *s) {
+// FNV-1a over the bytes of a name, its length and its first eight bytes
+// (zeros after its end), in one pass.
+uint32_t Hash(const char *s, size_t *length, uint64_t *head) {
   uint32_t h = 2166136261u;
-  for (; *s; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+  uint64_t first = 0;
+  size_t n = 0;
+  for (; s[n]; ++n) {
+    const auto c = static_cast<unsigned char>(s[n]);
+    h = (h ^ c) * 16777619u;
+    if (n < 8) first |= uint64_t{c} << (8 * n);
+  }
+  *length = n;
+  *head = first;
   return h;
 }
 
 }  // namespace
 
-uint32_t Binding::Find(const char *local) const {
-  if (count_ == 0) return UTXML_UNKNOWN_ID;
-  if (slots_.empty()) {
-    size_t size = 8;
-    while (size < 2 * static_cast<size_t>(count_)) size *= 2;
-    slots_.assign(size, 0);
-    for (uint32_t i = 0; i < count_; ++i) {
-      size_t at = Hash(table_[i].name) & (size - 1);
-      while (slots_[at] != 0) at = (at + 1) & (size - 1);
-      slots_[at] = i + 1;
-    }
+// Made whole before it is shared, and never changed after: readers of other
+// threads may share it.
+struct KnownMap {
+  const XmlTagMapEntry *table;
+  std::vector<XmlTagMapEntry> entries;
+  Binding::Slots slots;
+};
+
+std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count) {
+  constexpr size_t kKept = 64;
+  thread_local std::vector<std::shared_ptr<KnownMap>> known;
+  thread_local size_t replaced = 0;
+  for (const std::shared_ptr<KnownMap> &m : known) {
+    if (m->table == table && m->entries.size() == count &&
+        std::memcmp(m->entries.data(), table, count * sizeof(XmlTagMapEntry)) == 0)
+      return m;
   }
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = Hash(local) & mask; slots_[at] != 0; at = (at + 1) & mask) {
-    const XmlTagMapEntry &e = table_[slots_[at] - 1];
-    if (std::strcmp(e.name, local) == 0) return e.elementId;
+  for (uint32_t i = 0; i < count; ++i)
+    if (table[i].name == nullptr) return nullptr;
+  auto m = std::make_shared<KnownMap>();
+  m->table = table;
+  m->entries.assign(table, table + count);
+  size_t size = 8;
+  while (size < 2 * static_cast<size_t>(count)) size *= 2;
+  m->slots.assign(size, Binding::Slot{0, 0, 0, 0, 0});
+  for (uint32_t i = 0; i < count; ++i) {
+    size_t length;
+    uint64_t head;
+    const uint32_t h = Hash(table[i].name, &length, &head);
+    size_t at = h & (size - 1);
+    while (m->slots[at].entry != 0) at = (at + 1) & (size - 1);
+    // (A name too long for 32 bits of length is never looked up: none is that long.)
+    m->slots[at] = Binding::Slot{h, i + 1, head, static_cast<uint32_t>(std::min<size_t>(length, UINT32_MAX)),
+                                 table[i].elementId};
+  }
+  if (known.size() < kKept) {
+    known.push_back(m);
+  } else {
+    known[replaced++ % kKept] = m;
+  }
+  return m;
+}
+
+uint32_t Binding::Find(const char *local) const {
+  if (map_ == nullptr || map_->entries.empty()) return UTXML_UNKNOWN_ID;
+  const Slots &slots = map_->slots;
+  size_t length;
+  uint64_t head;
+  const uint32_t hash = Hash(local, &length, &head);
+  const size_t mask = slots.size() - 1;
+  for (size_t at = hash & mask; slots[at].entry != 0; at = (at + 1) & mask) {
+    const Slot &slot = slots[at];
+    if (slot.hash != hash || slot.length != length || slot.head != head) continue;
+    if (length <= 8) return slot.elementId;
+    // (Names are short: compared here rather than by a call.)
+    const char *name = map_->table[slot.entry - 1].name;
+    size_t i = 8;
+    while (i < length && name[i] == local[i]) ++i;
+    if (i == length) return slot.elementId;
   }
   return UTXML_UNKNOWN_ID;
+}
+
+namespace {
+
+// (URIs are long: hashed a word at a time.)
+uint32_t NameHash(std::string_view name) {
+  return static_cast<uint32_t>(std::hash<std::string_view>()(name));
+}
+
+// A vector emptied for the next document; one that some document made
+// large lets its room go.
+template <class T>
+void Empty(std::vector<T> *v) {
+  if (v->capacity() > 4096) {
+    std::vector<T>().swap(*v);
+  } else {
+    v->clear();
+  }
+}
+
+}  // namespace
+
+uint32_t NameIndex::Find(std::string_view name) const {
+  if (slots_.empty()) return kNone;
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = NameHash(name) & mask; slots_[at] != 0; at = (at + 1) & mask)
+    if (names_[slots_[at] - 1] == name) return slots_[at] - 1;
+  return kNone;
+}
+
+uint32_t NameIndex::Add(std::string_view name, bool *added) {
+  *added = false;
+  const uint32_t found = Find(name);
+  if (found != kNone) return found;
+  if (names_.size() >= 0xFFFFFFF0u) throw std::bad_alloc();
+  if (2 * (names_.size() + 1) > slots_.size()) {
+    // Twice as many slots as names at most half full.
+    std::vector<uint32_t> grown(slots_.empty() ? 16 : 2 * slots_.size(), 0);
+    const size_t mask = grown.size() - 1;
+    for (size_t i = 0; i < names_.size(); ++i) {
+      size_t at = NameHash(names_[i]) & mask;
+      while (grown[at] != 0) at = (at + 1) & mask;
+      grown[at] = static_cast<uint32_t>(i + 1);
+    }
+    RoomForOneMore(&names_);
+    slots_.swap(grown);
+  } else {
+    RoomForOneMore(&names_);
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t at = NameHash(name) & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  names_.push_back(name);
+  slots_[at] = static_cast<uint32_t>(names_.size());
+  *added = true;
+  return static_cast<uint32_t>(names_.size() - 1);
+}
+
+void NameIndex::Clear() {
+  names_.clear();
+  if (slots_.size() > 4096) {
+    std::vector<uint32_t>().swap(slots_);
+  } else {
+    std::fill(slots_.begin(), slots_.end(), 0);
+  }
+}
+
+void Document::Clear() {
+  tree_.reset();
+  size_ = 0;
+  finalStatus_ = UTXML_E_SYNTAX;
+  Empty(&openAtFault_);
+  text_ = nullptr;
+  Empty(&declarations_);
+  declarationsKnown_ = false;
+  nextDeclaration_ = 0;
+  uris_.Clear();
+  Empty(&namespaces_);
+  Empty(&registrations_);
+  registeredUris_.clear();
+  generation_ = 0;
+  elementChildren_.clear();
 }
 
 void Document::Load(void *bytes, size_t size) {
@@ -77,62 +212,79 @@ void Document::Load(void *bytes, size_t size) {
   if (!wellFormed) {
     for (pugi::xml_node n = tree_.last_child(); n; n = n.last_child()) openAtFault_.push_back(n.internal_object());
   }
-  Register(kRelationshipsNamespace, UTXML_GROUP_RELATIONSHIPS, UTXML_GROUP_RELATIONSHIPS, nullptr, 0);
+  Register(kRelationshipsNamespace, UTXML_GROUP_RELATIONSHIPS, UTXML_GROUP_RELATIONSHIPS, nullptr);
 }
 
 bool Document::OpenAtFault(const pugi::xml_node &element, uint32_t depth) const {
   return depth - 1 < openAtFault_.size() && openAtFault_[depth - 1] == element.internal_object();
 }
 
-// The first node from `node` (not null) on among its siblings that is delivered (an
-// element or text at `depth`, the depth of an element there), else the end of their parent.
-Position Document::Enter(pugi::xml_node node, uint32_t depth) const {
+// The first node from `node` on among its siblings that is delivered (an
+// element or text at `depth`, the depth of an element there), else the end of
+// their parent; `before` is the sibling before `node` (or its parent's first
+// child's place holder: any node of the same parent), for that end. A null
+// node's type is node_null: one call tells both.
+Position Document::Enter(pugi::xml_node node, uint32_t depth, const pugi::xml_node &before) const {
+  pugi::xml_node last = before;
   for (;;) {
-    const pugi::xml_node_type type = node.type();
-    if (type == pugi::node_element) return Position{node.internal_object(), Phase::Start, depth};
-    if (type == pugi::node_pcdata || type == pugi::node_cdata)
-      return Position{node.internal_object(), Phase::Text, depth - 1};
-    const pugi::xml_node next = node.next_sibling();
-    if (!next) return Leave(node.parent(), depth - 1);
-    node = next;
+    switch (node.type()) {
+      case pugi::node_element:
+        return Position{node, Phase::Start, depth};
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        return Position{node, Phase::Text, depth - 1};
+      case pugi::node_null:
+        return Leave(last.parent(), depth - 1);
+      default:
+        last = node;
+        node = node.next_sibling();
+    }
   }
 }
 
 // What follows the last child of `element` (at `depth`): its end tag, unless
 // the parse stopped inside it.
-Position Document::Leave(pugi::xml_node element, uint32_t depth) const {
-  while (depth > 0 && OpenAtFault(element, depth)) {
-    element = element.parent();
-    --depth;
+Position Document::Leave(const pugi::xml_node &element, uint32_t depth) const {
+  pugi::xml_node closed = element;
+  if (!openAtFault_.empty()) {
+    while (depth > 0 && OpenAtFault(closed, depth)) {
+      closed = closed.parent();
+      --depth;
+    }
   }
-  if (depth == 0) return Position{nullptr, Phase::Final, 0};
-  return Position{element.internal_object(), Phase::End, depth};
+  if (depth == 0) return Position{pugi::xml_node(), Phase::Final, 0};
+  return Position{closed, Phase::End, depth};
 }
 
 Position Document::Next(const Position &at) const {
-  const pugi::xml_node node = Node(at);
+  const pugi::xml_node &node = at.node;
   switch (at.phase) {
     case Phase::DocumentStart: {
       const pugi::xml_node first = tree_.first_child();
-      return first ? Enter(first, 1) : Position{nullptr, Phase::Final, 0};
+      return first ? Enter(first, 1, first) : Position{pugi::xml_node(), Phase::Final, 0};
     }
     case Phase::Start: {
       const pugi::xml_node child = node.first_child();
-      return child ? Enter(child, at.depth + 1) : Leave(node, at.depth);
+      if (child.type() == pugi::node_element) return Position{child, Phase::Start, at.depth + 1};
+      return child ? Enter(child, at.depth + 1, child) : Leave(node, at.depth);
     }
     case Phase::End: {
       const pugi::xml_node next = node.next_sibling();
-      return next ? Enter(next, at.depth) : Leave(node.parent(), at.depth - 1);
+      if (next.type() == pugi::node_element) return Position{next, Phase::Start, at.depth};
+      return Enter(next, at.depth, node);
     }
     case Phase::Text: {
-      pugi::xml_node after = node;
-      while (after && IsTextNode(after)) after = after.next_sibling();
-      return after ? Enter(after, at.depth + 1) : Leave(node.parent(), at.depth);
+      pugi::xml_node last = node, after = node.next_sibling();
+      while (IsTextNode(after)) {
+        last = after;
+        after = after.next_sibling();
+      }
+      return Enter(after, at.depth + 1, last);
     }
     case Phase::Final:
       break;
   }
-  return Position{nullptr, Phase::Final, 0};
+  return Position{pugi::xml_node(), Phase::Final, 0};
 }
 
 bool Document::IsQuiet(const Position &text) const {
@@ -186,12 +338,14 @@ bool Document::MayDeclare(const pugi::xml_node &element, const char *name) const
 
 uint32_t Document::Intern(const char *uri) {
   const std::string_view view(uri);
-  const auto it = uris_.emplace(view, static_cast<uint32_t>(namespaces_.size()));
-  if (it.second) namespaces_.push_back(Namespace{view});
-  return it.first->second;
+  RoomForOneMore(&namespaces_);
+  bool added = false;
+  const uint32_t index = uris_.Add(view, &added);
+  if (added) namespaces_.push_back(Namespace{view});
+  return index;
 }
 
-const Binding *Document::BindingOf(uint32_t ns) {
+const Binding *Document::LookUpBinding(uint32_t ns) {
   if (ns >= namespaces_.size()) return nullptr;
   Namespace &n = namespaces_[ns];
   // Looked up among the registrations again after every registration: few
@@ -208,12 +362,12 @@ const Binding *Document::BindingOf(uint32_t ns) {
   return n.registration != 0 ? &registrations_[n.registration - 1].binding : nullptr;
 }
 
-void Document::Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count) {
+void Document::Register(const char *uri, uint32_t key, uint32_t group, std::shared_ptr<KnownMap> map) {
   const std::string_view view(uri);
   ++generation_;
   for (Registration &r : registrations_) {
     if (std::string_view(registeredUris_).substr(r.uri, r.length) == view) {
-      r.binding = Binding(key, group, table, count);
+      r.binding = Binding(key, group, std::move(map));
       return;
     }
   }
@@ -222,7 +376,7 @@ void Document::Register(const char *uri, uint32_t key, uint32_t group, const Xml
     registeredUris_.reserve(1024);
     registrations_.reserve(16);
   }
-  registrations_.push_back(Registration{registeredUris_.size(), view.size(), Binding(key, group, table, count)});
+  registrations_.push_back(Registration{registeredUris_.size(), view.size(), Binding(key, group, std::move(map))});
   registeredUris_.append(view);
 }
 

@@ -31,7 +31,7 @@ enum class Phase : uint32_t {
 // start or end tag the element's own depth (1 for the root), for text the
 // depth of the element that holds it (0 outside the root).
 struct Position {
-  pugi::xml_node_struct *node = nullptr;
+  pugi::xml_node node;  // null before the first event and at the end
   Phase phase = Phase::DocumentStart;
   uint32_t depth = 0;
 };
@@ -39,29 +39,79 @@ struct Position {
 // A namespace index that names no URI.
 constexpr uint32_t kNoNamespace = 0xFFFFFFFFu;
 
+// Makes room for one more element, growing by half again (a reserve of one
+// more each time would copy the whole vector at every step), so that the push
+// that follows cannot throw. Throws std::bad_alloc, and then changes nothing.
+template <class T>
+void RoomForOneMore(std::vector<T> *v) {
+  if (v->size() < v->capacity()) return;
+  v->reserve(v->capacity() < 8 ? 8 : v->capacity() + v->capacity() / 2);
+}
+
+// Names (views of text that outlives the index) numbered 0, 1, 2, ... in the
+// order first added; open addressing. Cleared for the next document without
+// letting its room go.
+class NameIndex {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  // The number of `name`, given to it when it is new (*added then). Throws
+  // std::bad_alloc, and then adds nothing.
+  uint32_t Add(std::string_view name, bool *added);
+  // The number of `name`, or kNone.
+  uint32_t Find(std::string_view name) const;
+  size_t size() const { return names_.size(); }
+  void Clear();
+
+ private:
+  std::vector<std::string_view> names_;
+  std::vector<uint32_t> slots_;  // number + 1, 0 empty
+};
+
+// A tag map's table as the thread has seen it registered (see KnownMapOf).
+struct KnownMap;
+
 // A tag map registered for a namespace, looked up by local name.
 class Binding {
  public:
-  Binding(uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count)
-      : key_(key), group_(group), table_(table), count_(count) {}
+  Binding(uint32_t key, uint32_t group, std::shared_ptr<KnownMap> map)
+      : key_(key), group_(group), map_(std::move(map)) {}
   uint32_t key() const { return key_; }
   uint32_t group() const { return group_; }
   // The element id of a local name, UTXML_UNKNOWN_ID when the map lacks it.
   uint32_t Find(const char *local) const;
 
+  // Open addressing. A slot keeps what most lookups need, so that they touch
+  // nothing else: its name's hash, length and first eight bytes (zeros after
+  // the end), and its element id; the entry's name is read for a name only
+  // past its eighth byte.
+  struct Slot {
+    uint32_t hash;
+    uint32_t entry;  // index + 1, 0 empty
+    uint64_t head;
+    uint32_t length;
+    uint32_t elementId;
+  };
+  using Slots = std::vector<Slot>;
+
  private:
   uint32_t key_, group_;
-  const XmlTagMapEntry *table_;
-  uint32_t count_;
-  // Built on the first lookup, so that the maps of namespaces a part never uses cost nothing.
-  mutable std::vector<uint32_t> slots_;  // open addressing: entry index + 1, 0 empty
+  std::shared_ptr<KnownMap> map_;  // null for a map of no entries
 };
+
+// The known map of a table whose entries all name a name: the readers of
+// every part register the same tables, so a thread keeps each with a copy of
+// its entries, and takes a table that holds the same entries at the same
+// place for the same map, its names checked once and its slots built once (on
+// the first lookup). Null when an entry names no name. Throws std::bad_alloc.
+std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count);
 
 class Document {
  public:
   // Parses `size` bytes that were allocated with malloc; the document takes
   // them over whatever happens. Throws std::bad_alloc.
   void Load(void *bytes, size_t size);
+  // Lets the parsed part and what was read of it go, for another Load.
+  void Clear();
   int16_t finalStatus() const { return finalStatus_; }
 
   // The walk, in document order, with the text that is no event (white space
@@ -80,15 +130,22 @@ class Document {
   // The index of a URI, the same for every spelling of it in the document and in registrations.
   uint32_t Intern(const char *uri);
   // The map registered for a namespace index, or null.
-  const Binding *BindingOf(uint32_t ns);
+  const Binding *BindingOf(uint32_t ns) {
+    if (ns < namespaces_.size() && namespaces_[ns].generation == generation_) {
+      const uint32_t r = namespaces_[ns].registration;
+      return r != 0 ? &registrations_[r - 1].binding : nullptr;
+    }
+    return LookUpBinding(ns);
+  }
   // Registers a map for a URI, replacing what was registered for it.
-  void Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count);
+  void Register(const char *uri, uint32_t key, uint32_t group, std::shared_ptr<KnownMap> map);
   // Counts the registrations, so that what was looked up under older ones is looked up again.
   uint64_t generation() const { return generation_; }
 
  private:
-  Position Enter(pugi::xml_node node, uint32_t depth) const;
-  Position Leave(pugi::xml_node element, uint32_t depth) const;
+  const Binding *LookUpBinding(uint32_t ns);
+  Position Enter(pugi::xml_node node, uint32_t depth, const pugi::xml_node &before) const;
+  Position Leave(const pugi::xml_node &element, uint32_t depth) const;
   bool OpenAtFault(const pugi::xml_node &element, uint32_t depth) const;
 
   pugi::xml_document tree_;
@@ -110,7 +167,7 @@ class Document {
     uint64_t generation = ~0ull;
     uint32_t registration = 0;  // index + 1 into registrations_, 0 none
   };
-  std::unordered_map<std::string_view, uint32_t> uris_;
+  NameIndex uris_;
   std::vector<Namespace> namespaces_;
   // The maps registered, a URI once, in the order first registered; their
   // URIs are kept in one text, since the caller's need not outlive the call.
@@ -125,13 +182,14 @@ class Document {
   mutable std::unordered_map<const pugi::xml_node_struct *, bool> elementChildren_;
 };
 
-inline pugi::xml_node Node(const Position &p) {
-  return pugi::xml_node(p.node);
+inline const pugi::xml_node &Node(const Position &p) {
+  return p.node;
 }
 
 // Character data or a CDATA section: adjacent ones make one text.
 inline bool IsTextNode(const pugi::xml_node &n) {
-  return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+  const pugi::xml_node_type type = n.type();
+  return type == pugi::node_pcdata || type == pugi::node_cdata;
 }
 
 // The local name of a qualified name (after its colon) and the length of its prefix.

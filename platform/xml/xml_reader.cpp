@@ -62,61 +62,93 @@ class Arena {
   size_t used_ = 0;
 };
 
-// The declarations in force at the cursor: a stack of namespaces per prefix,
-// so that a lookup costs the same however many are declared.
+// The declarations in force at the cursor, innermost last; each prefix knows
+// its innermost declaration, so that a lookup costs the same however many are
+// declared. A generation names each state of the declarations: leaving an
+// element gives back the generation from before its declarations, under
+// which what was resolved then holds again.
 class Scope {
  public:
   void Declare(const char *prefix, uint32_t ns) {
-    std::vector<uint32_t> &stack = stacks_[std::string_view(prefix)];
-    stack.push_back(ns);
-    pushed_.push_back(&stack);
-    ++generation_;
+    RoomForOneMore(&decls_);
+    if (innermost_.size() == prefixes_.size()) RoomForOneMore(&innermost_);
+    bool added = false;
+    const uint32_t id = prefixes_.Add(std::string_view(prefix), &added);
+    if (added) innermost_.push_back(0);
+    decls_.push_back(Decl{id, ns, innermost_[id], generation_});
+    innermost_[id] = decls_.size();
+    generation_ = ++lastGeneration_;
   }
-  size_t Mark() const { return pushed_.size(); }
+  size_t Mark() const { return decls_.size(); }
   void Release(size_t mark) {
-    if (pushed_.size() == mark) return;
-    for (; pushed_.size() > mark; pushed_.pop_back()) pushed_.back()->pop_back();
-    ++generation_;
+    if (decls_.size() <= mark) return;
+    generation_ = decls_[mark].generationBefore;
+    for (; decls_.size() > mark; decls_.pop_back()) innermost_[decls_.back().prefix] = decls_.back().shadowed;
   }
   // The namespace of a prefix (length 0: the default namespace).
   uint32_t Resolve(Document &doc, const char *prefix, size_t length) {
     // Documents declare their prefixes once and use them everywhere: remember recent answers.
     uint64_t bytes = 0;
-    if (length <= 8) std::memcpy(&bytes, prefix, length);
+    for (size_t i = 0; i < length && i < 8; ++i) bytes |= uint64_t{static_cast<unsigned char>(prefix[i])} << (8 * i);
     Cached &c = cache_[(((bytes ^ length) * 0x9E3779B97F4A7C15ull) >> 61) & 7];
     if (length <= 8 && c.generation == generation_ && c.bytes == bytes && c.length == length) return c.ns;
     uint32_t ns = kNoNamespace;
-    const auto it = stacks_.find(std::string_view(prefix, length));
-    if (it != stacks_.end() && !it->second.empty()) {
-      ns = it->second.back();
+    const uint32_t id = prefixes_.Find(std::string_view(prefix, length));
+    if (id != NameIndex::kNone && innermost_[id] != 0) {
+      ns = decls_[innermost_[id] - 1].ns;
     } else if (length == 3 && std::memcmp(prefix, "xml", 3) == 0) {
       ns = doc.Intern("http://www.w3.org/XML/1998/namespace");
     }
     if (length <= 8) c = Cached{generation_, bytes, static_cast<uint32_t>(length), ns};
     return ns;
   }
+  // No declarations, for the next document; no answer remembered holds.
+  void Clear() {
+    decls_.clear();
+    innermost_.clear();
+    prefixes_.Clear();
+    generation_ = ++lastGeneration_;
+  }
 
  private:
+  struct Decl {
+    uint32_t prefix;  // in prefixes_
+    uint32_t ns;
+    size_t shadowed;  // the prefix's declaration before this one, index + 1, 0 none
+    uint64_t generationBefore;
+  };
   struct Cached {
     uint64_t generation = 0;
     uint64_t bytes = 0;
     uint32_t length = 0;
     uint32_t ns = 0;
   };
-  std::unordered_map<std::string_view, std::vector<uint32_t>> stacks_;
-  std::vector<std::vector<uint32_t> *> pushed_;
+  NameIndex prefixes_;
+  std::vector<size_t> innermost_;  // by prefix: its innermost declaration, index + 1, 0 none
+  std::vector<Decl> decls_;
   uint64_t generation_ = 1;
+  uint64_t lastGeneration_ = 1;
   Cached cache_[8];
 };
 
-// An element open at the cursor, with what its tags report.
-struct Frame {
-  pugi::xml_node_struct *element;
+// An element open at the cursor, with what its tags report. (A power of two
+// in size: the count of open elements is asked for at every event.)
+struct alignas(64) Frame {
+  pugi::xml_node element;
   const char *local;  // its local name
   uint32_t ns;
   size_t scope;                 // Scope::Mark() before its declarations
   uint64_t generation = ~0ull;  // the registrations the tag below was looked up under
   XmlTagRecord tag{};
+};
+
+// An attribute of the current start tag, its name taken apart once for all
+// the lookups of the event.
+struct Attribute {
+  pugi::xml_attribute_struct *attribute;
+  const char *qname;
+  const char *local;
+  size_t prefix;
 };
 
 // What a saved state says of the text being read as content.
@@ -137,8 +169,37 @@ struct Reader {
   bool walkBegun = false;
   pugi::xml_attribute_struct *nextAttribute = nullptr;
   pugi::xml_attribute_struct *lastAttribute = nullptr;
+  // The attributes of the current start tag, once UTXMLGetAttribute has asked for one.
+  bool attributesKnown = false;
+  std::vector<Attribute> attributes;
   Arena arena;
+
+  // Back to a reader of no document, its room kept for the next (see Spare).
+  void Clear() {
+    doc.Clear();
+    id = secret = 0;
+    at = Position{};
+    scope.Clear();
+    if (open.capacity() > 4096) std::vector<Frame>().swap(open);
+    open.clear();
+    deliverAgain = false;
+    textRun = nullptr;
+    textNode = textOffset = 0;
+    walkBegun = attributesKnown = false;
+    nextAttribute = lastAttribute = nullptr;
+    if (attributes.capacity() > 4096) std::vector<Attribute>().swap(attributes);
+    attributes.clear();
+    arena.Reset();
+  }
 };
+
+// The reader of the part read last in the thread, kept for the next part:
+// parts are read one after another, and each would otherwise make every
+// container of a reader afresh.
+std::unique_ptr<Reader> &Spare() {
+  thread_local std::unique_ptr<Reader> spare;
+  return spare;
+}
 
 constexpr uint32_t kHalfDone = 0x80000000u;
 
@@ -155,10 +216,20 @@ uint64_t Mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// The reader's id, kept in the record too: a copy of a record whose reader
+// was let go (and may read another part now) is refused.
+uint64_t IdOf(const UTXMLReader *r) {
+  uint64_t id;
+  std::memcpy(&id, r->reserved0, sizeof id);
+  return id;
+}
+
 // The reader of a record; none for a record that UTXMLInit did not set up,
 // such as native memory whose set-up never ran.
 Reader *Get(UTXMLReader *r) {
-  return r && r->impl && r->check == CheckOf(r->impl) ? static_cast<Reader *>(r->impl) : nullptr;
+  if (!r || !r->impl || r->check != CheckOf(r->impl)) return nullptr;
+  Reader *rd = static_cast<Reader *>(r->impl);
+  return rd->id != 0 && rd->id == IdOf(r) ? rd : nullptr;
 }
 
 const uint16_t *Wide(Reader *rd, const char *text, size_t bytes, uint32_t *length) {
@@ -193,21 +264,24 @@ uint32_t GroupOf(Reader *rd, uint32_t ns) {
 }
 
 // The tag record of an open element, looked up again after a registration.
-const XmlTagRecord &TagOf(Reader *rd, Frame &f) {
+// (By value: a record read back from the frame just after it was written
+// field by field would wait on those writes.)
+XmlTagRecord TagOf(Reader *rd, Frame &f) {
   if (f.generation == rd->doc.generation()) return f.tag;
-  f.generation = rd->doc.generation();
-  f.tag = XmlTagRecord{};
-  f.tag.elementId = UTXML_UNKNOWN_ID;
+  XmlTagRecord tag{};
+  tag.elementId = UTXML_UNKNOWN_ID;
   if (const Binding *b = rd->doc.BindingOf(f.ns)) {
-    f.tag.registrationKey = b->key();
-    f.tag.namespaceGroup = b->group();
-    f.tag.elementId = b->Find(f.local);
+    tag.registrationKey = b->key();
+    tag.namespaceGroup = b->group();
+    tag.elementId = b->Find(f.local);
   }
-  return f.tag;
+  f.generation = rd->doc.generation();
+  f.tag = tag;
+  return tag;
 }
 
 // Opens an element at the cursor: its declarations come into scope, then its name is resolved.
-void Push(Reader *rd, const pugi::xml_node &element) {
+void Push(Reader *rd, pugi::xml_node element) {
   const size_t mark = rd->scope.Mark();
   const char *qname = element.name();
   if (rd->doc.MayDeclare(element, qname)) {
@@ -219,7 +293,13 @@ void Push(Reader *rd, const pugi::xml_node &element) {
   }
   size_t prefix;
   const char *local = LocalName(qname, &prefix);
-  rd->open.push_back(Frame{element.internal_object(), local, rd->scope.Resolve(rd->doc, qname, prefix), mark});
+  // Filled in place: a frame built aside and copied in stalls on its own stores.
+  const uint32_t ns = rd->scope.Resolve(rd->doc, qname, prefix);
+  Frame &frame = rd->open.emplace_back();
+  frame.element = element;
+  frame.local = local;
+  frame.ns = ns;
+  frame.scope = mark;
 }
 
 void Pop(Reader *rd) {
@@ -236,27 +316,30 @@ uint32_t OpenAt(const Position &p) {
 void Advance(Reader *rd) {
   const Position next = rd->doc.Next(rd->at);
   const uint32_t keep = next.phase == Phase::Start ? next.depth - 1 : OpenAt(next);
-  while (rd->open.size() > keep) Pop(rd);
-  if (next.phase == Phase::Start) Push(rd, Node(next));
-  rd->at = next;
+  for (size_t open = rd->open.size(); open > keep; --open) Pop(rd);
+  if (next.phase == Phase::Start) Push(rd, next.node);
+  // Field by field, from the registers the walk answered in.
+  rd->at.node = next.node;
+  rd->at.phase = next.phase;
+  rd->at.depth = next.depth;
 }
 
 // Puts the cursor at a position taken earlier: the elements open there are
 // opened again from the root down. False when the position cannot be one of
 // this document's (its depth does not match its node's).
 bool MoveTo(Reader *rd, const Position &p) {
-  std::vector<pugi::xml_node_struct *> chain;
+  std::vector<pugi::xml_node> chain;
   if (p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text) {
     pugi::xml_node n = Node(p);
     if (p.phase == Phase::Text) n = n.parent();
     for (; n && n.type() == pugi::node_element; n = n.parent()) {
       if (chain.size() > p.depth) return false;
-      chain.push_back(n.internal_object());
+      chain.push_back(n);
     }
     if (chain.size() != OpenAt(p)) return false;
   }
   while (!rd->open.empty()) Pop(rd);
-  for (size_t i = chain.size(); i > 0; --i) Push(rd, pugi::xml_node(chain[i - 1]));
+  for (size_t i = chain.size(); i > 0; --i) Push(rd, chain[i - 1]);
   rd->at = p;
   return true;
 }
@@ -266,6 +349,28 @@ void StartEvent(Reader *rd) {
   rd->arena.Reset();
   rd->walkBegun = false;
   rd->lastAttribute = nullptr;
+  rd->attributesKnown = false;
+}
+
+// The attributes of the current start tag, taken apart.
+const std::vector<Attribute> &AttributesOf(Reader *rd, const Frame &element) {
+  if (!rd->attributesKnown) {
+    rd->attributes.clear();
+    for (pugi::xml_attribute a = element.element.first_attribute(); a; a = a.next_attribute()) {
+      const char *qname = a.name();
+      size_t prefix;
+      const char *local = LocalName(qname, &prefix);
+      rd->attributes.push_back(Attribute{a.internal_object(), qname, local, prefix});
+    }
+    rd->attributesKnown = true;
+  }
+  return rd->attributes;
+}
+
+// Two NUL-terminated names are the same (names are short: no call for it).
+bool SameName(const char *a, const char *b) {
+  while (*a != 0 && *a == *b) ++a, ++b;
+  return *a == *b;
 }
 
 // The open element of the current start tag, or null.
@@ -292,12 +397,12 @@ pugi::xml_node_struct *TextAtCursor(const Reader *rd, TextRunCode *code) {
   *code = kNoTextRun;
   if (rd->at.phase == Phase::Text) {
     *code = kTextRunHere;
-    return rd->at.node;
+    return rd->at.node.internal_object();
   }
   const Position next = rd->doc.Next(rd->at);
   if (next.phase != Phase::Text) return nullptr;
   *code = kTextRunNext;
-  return next.node;
+  return next.node.internal_object();
 }
 
 // What a saved state is checked against: a state this reader did not hand out is refused.
@@ -385,7 +490,7 @@ int16_t UTXMLInitEx(UTXMLReader *reader, HIOFILE stream, uint32_t flags) {
     std::free(bytes);
     return UTXML_E_NO_MEMORY;
   }
-  Reader *rd = new (std::nothrow) Reader;
+  Reader *rd = Spare() != nullptr ? Spare().release() : new (std::nothrow) Reader;
   if (!rd) {
     std::free(bytes);
     return UTXML_E_NO_MEMORY;
@@ -399,18 +504,27 @@ int16_t UTXMLInitEx(UTXMLReader *reader, HIOFILE stream, uint32_t flags) {
     return built;
   }
   const uint64_t serial = readersMade.fetch_add(1, std::memory_order_relaxed);
-  rd->id = Mix(reinterpret_cast<uintptr_t>(rd) ^ (serial << 40));
+  rd->id = Mix(reinterpret_cast<uintptr_t>(rd) ^ (serial << 40)) | 1;
   rd->secret = Mix(rd->id ^ kCheck);
   reader->impl = rd;
   reader->check = CheckOf(rd);
+  std::memcpy(reader->reserved0, &rd->id, sizeof rd->id);
   return UTXML_OK;
 }
 
 int16_t UTXMLDeInit(UTXMLReader *reader) {
   if (!reader) return UTXML_E_ARGUMENT;
-  delete Get(reader);
+  if (Reader *rd = Get(reader)) {
+    if (Spare() == nullptr) {
+      rd->Clear();
+      Spare().reset(rd);
+    } else {
+      delete rd;
+    }
+  }
   reader->impl = nullptr;
   reader->check = 0;
+  std::memset(reader->reserved0, 0, sizeof(uint64_t));
   return UTXML_OK;
 }
 
@@ -418,11 +532,10 @@ int16_t UTXMLAddTagMap(UTXMLReader *reader, const char *ns, uint32_t registratio
                        const XmlTagMapEntry *table, uint32_t count) {
   Reader *rd = Get(reader);
   if (!rd || !ns || (count && !table)) return UTXML_E_ARGUMENT;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!table[i].name) return UTXML_E_ARGUMENT;
-  }
   return Guard([&]() -> int16_t {
-    rd->doc.Register(ns, registrationKey, namespaceGroup, table, count);
+    std::shared_ptr<KnownMap> map;
+    if (count != 0 && (map = KnownMapOf(table, count)) == nullptr) return UTXML_E_ARGUMENT;
+    rd->doc.Register(ns, registrationKey, namespaceGroup, std::move(map));
     return UTXML_OK;
   });
 }
@@ -435,7 +548,7 @@ int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t 
       // Quiet text and text already read as content are no events.
       do {
         Advance(rd);
-      } while (rd->at.phase == Phase::Text && (rd->at.node == rd->textRun || rd->doc.IsQuiet(rd->at)));
+      } while (rd->at.phase == Phase::Text && (rd->at.node.internal_object() == rd->textRun || rd->doc.IsQuiet(rd->at)));
     }
     StartEvent(rd);
     const Phase phase = rd->at.phase;
@@ -455,15 +568,12 @@ int16_t UTXMLGetAttribute(UTXMLReader *reader, uint32_t namespaceGroup, const ch
   Frame *e = StartTag(rd);
   if (!e) return UTXML_NOT_FOUND;
   return Guard([&]() -> int16_t {
-    for (pugi::xml_attribute a = pugi::xml_node(e->element).first_attribute(); a; a = a.next_attribute()) {
-      const char *qname = a.name();
-      size_t prefix;
-      const char *local = LocalName(qname, &prefix);
+    for (const Attribute &a : AttributesOf(rd, *e)) {
       // The name first: it tells most attributes apart without a look at their namespace.
-      if (local[0] != name[0] || std::strcmp(local, name) != 0 || IsDeclaration(qname) ||
-          AttributeGroup(rd, *e, qname, prefix) != namespaceGroup)
+      if (a.local[0] != name[0] || !SameName(a.local, name) || IsDeclaration(a.qname) ||
+          AttributeGroup(rd, *e, a.qname, a.prefix) != namespaceGroup)
         continue;
-      *value = Wide(rd, a.value(), valueLength);
+      *value = Wide(rd, pugi::xml_attribute(a.attribute).value(), valueLength);
       return UTXML_OK;
     }
     return UTXML_NOT_FOUND;
@@ -480,7 +590,7 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
     const bool declarations = (reader->options & UTXML_OPT_NAMESPACE_ATTRIBUTES) != 0;
     if (!rd->walkBegun) {
       rd->walkBegun = true;
-      rd->nextAttribute = pugi::xml_node(e->element).first_attribute().internal_object();
+      rd->nextAttribute = e->element.first_attribute().internal_object();
     }
     while (rd->nextAttribute) {
       const pugi::xml_attribute a(rd->nextAttribute);
@@ -531,7 +641,7 @@ int16_t UTXMLGetTagPrefix(UTXMLReader *reader, const uint16_t **prefix, uint32_t
   if (!rd) return UTXML_E_ARGUMENT;
   const Frame *element = ElementOf(rd);
   if (!element) return UTXML_NOT_FOUND;
-  return HandOutPrefix(rd, pugi::xml_node(element->element).name(), prefix, prefixLength);
+  return HandOutPrefix(rd, element->element.name(), prefix, prefixLength);
 }
 
 int16_t UTXMLGetAttributePrefix(UTXMLReader *reader, const uint16_t **prefix, uint32_t *prefixLength) {
@@ -606,7 +716,7 @@ int16_t UTXMLGetStateInfo(UTXMLReader *reader, XmlReaderState *state) {
   state->inputPosition = rd->doc.Offset(rd->at);
   state->document = rd->id;
   state->event = static_cast<uint32_t>(rd->at.phase);
-  const auto node = reinterpret_cast<uintptr_t>(rd->at.node);
+  const auto node = reinterpret_cast<uintptr_t>(rd->at.node.internal_object());
   state->reserved[0] = static_cast<uint32_t>(node);
   state->reserved[1] = static_cast<uint32_t>(static_cast<uint64_t>(node) >> 32);
   state->reserved[2] = rd->at.depth;
@@ -629,11 +739,12 @@ static int16_t Restore(UTXMLReader *reader, const XmlReaderState *state, bool ag
     return UTXML_E_ARGUMENT;
   Position p;
   p.phase = static_cast<Phase>(state->event);
-  p.node =
+  auto *node =
       reinterpret_cast<pugi::xml_node_struct *>(static_cast<uintptr_t>(state->reserved[1]) << 32 | state->reserved[0]);
+  p.node = pugi::xml_node(node);
   p.depth = state->reserved[2];
   const bool onNode = p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text;
-  if (onNode != (p.node != nullptr)) return UTXML_E_ARGUMENT;
+  if (onNode != (node != nullptr)) return UTXML_E_ARGUMENT;
   return Guard([&]() -> int16_t {
     const Position before = rd->at;
     if (!MoveTo(rd, p)) {

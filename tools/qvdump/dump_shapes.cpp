@@ -67,8 +67,12 @@ std::string shapeName(const Oa12Shape &shape) {
 }
 
 std::string hex(uint32_t bgr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = "#";
+  for (const uint32_t byte : {bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF}) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
   return text;
 }
 

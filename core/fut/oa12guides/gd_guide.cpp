@@ -1,4 +1,5 @@
 // The guide classes: the root, literals and the argument-binding bases.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -155,11 +156,50 @@ void gdShapeGuide::formula(const std::string &text) {
 }
 
 // "%g" is what a default-formatted stream writes (six significant digits); a
-// stream per literal would cost more than the rest of a text rectangle.
+// stream per literal would cost more than the rest of a text rectangle. Most
+// literals are whole numbers, which are written here as "%g" writes them
+// (the digits, or beyond six of them the six first rounded to nearest, ties
+// to even, with an exponent), without the cost of a format.
 static std::string literalText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "val %g", value);
-  return text;
+  constexpr double kExact = 9007199254740992.0;  // 2^53: every whole number below is exact
+  if (value != std::trunc(value) || !(std::fabs(value) < kExact) || (value == 0 && std::signbit(value))) {
+    char text[32];
+    std::snprintf(text, sizeof text, "val %g", value);
+    return text;
+  }
+  auto n = static_cast<uint64_t>(std::fabs(value));
+  int digits = 1;
+  for (uint64_t p = 10; p <= n && digits < 19; p *= 10) ++digits;
+  std::string text = value < 0 ? "val -" : "val ";
+  char buffer[24];
+  size_t at = sizeof buffer;
+  if (digits <= 6) {
+    do {
+      buffer[--at] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    return text.append(buffer + at, sizeof buffer - at);
+  }
+  uint64_t scale = 1;
+  for (int i = 6; i < digits; ++i) scale *= 10;
+  uint64_t kept = n / scale;
+  const uint64_t rest = n % scale, half = scale / 2;
+  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  int exponent = digits - 1;
+  if (kept == 1000000) {
+    kept = 100000;
+    ++exponent;
+  }
+  while (kept % 10 == 0) kept /= 10;
+  do {
+    buffer[--at] = static_cast<char>('0' + kept % 10);
+    kept /= 10;
+  } while (kept != 0);
+  text += buffer[at];
+  if (at + 1 < sizeof buffer) text.append(".").append(buffer + at + 1, sizeof buffer - at - 1);
+  text += "e+";
+  if (exponent < 10) text += '0';
+  return text += std::to_string(exponent);
 }
 
 fmlaLiteral::fmlaLiteral(gdShapeGuideFactory *factory, const std::string &name, double value)
