@@ -325,8 +325,11 @@ void Advance(Reader *rd) {
 }
 
 // Puts the cursor at a position taken earlier: the elements open there are
-// opened again from the root down. False when the position cannot be one of
-// this document's (its depth does not match its node's).
+// opened again from the root down, but for those open here as well (their
+// frames are what opening them again would make: a root that declares some
+// dozens of namespaces is not declared afresh at every restore). False when
+// the position cannot be one of this document's (its depth does not match
+// its node's).
 bool MoveTo(Reader *rd, const Position &p) {
   std::vector<pugi::xml_node> chain;
   if (p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text) {
@@ -338,8 +341,12 @@ bool MoveTo(Reader *rd, const Position &p) {
     }
     if (chain.size() != OpenAt(p)) return false;
   }
-  while (!rd->open.empty()) Pop(rd);
-  for (size_t i = chain.size(); i > 0; --i) Push(rd, chain[i - 1]);
+  // Open elements and the chain, outermost first, agree on a first stretch.
+  size_t kept = 0;
+  while (kept < rd->open.size() && kept < chain.size() && rd->open[kept].element == chain[chain.size() - 1 - kept])
+    ++kept;
+  while (rd->open.size() > kept) Pop(rd);
+  for (size_t i = chain.size() - kept; i > 0; --i) Push(rd, chain[i - 1]);
   rd->at = p;
   return true;
 }
