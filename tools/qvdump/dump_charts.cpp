@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "dump_look.h"
 #include "dump_text.h"
 #include "host_driver_text.h"
 #include "oa12_chart.h"
@@ -309,12 +310,6 @@ std::string labelShows(uint32_t flags) {
   return out.empty() ? "nothing" : out;
 }
 
-std::string hex(uint32_t bgr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-  return text;
-}
-
 // A user shape as its calls show it: the kind and box of its drawing record,
 // its own flips and rotation, its line and fill.
 struct ShapeView {
@@ -419,16 +414,7 @@ void printUserShapes(const Received &got, const std::vector<HostCall> &calls, ui
                  part.c_str(), u.id, v.element.c_str(), u.depth, v.kind.c_str(),
                  v.preset ? hostJsonQuoted(v.preset).c_str() : "null", box.c_str(), v.rot, v.flipH ? "true" : "false",
                  v.flipV ? "true" : "false", chartShape);
-    if (v.pen) {
-      const auto p = v.pen->as<Oa12Pen>();
-      std::fprintf(out, ",\"pen\":{\"style\":%u,\"width\":%u,\"colour\":\"%s\"}", p.penStyle, p.penWidthX,
-                   hex(p.penColor).c_str());
-    }
-    if (v.brush) {
-      const auto b = v.brush->as<Oa12Brush>();
-      std::fprintf(out, ",\"brush\":{\"style\":%u,\"colour\":\"%s\",\"object\":%u,\"transparency\":%u}",
-                   b.brushStyle, hex(b.brushColor).c_str(), b.brushObject, b.transparency);
-    }
+    printPenBrushJson(v.pen, v.brush, out);
     std::fprintf(out, "}\n");
     for (const ReceivedParagraph &p : paragraphs)
       if (p.ended)

@@ -7,6 +7,7 @@
 
 #include "dump_charts.h"
 #include "dump_diagram.h"
+#include "dump_look.h"
 #include "dump_text.h"
 #include "dump_vml.h"
 #include "host_driver.h"
@@ -64,16 +65,6 @@ std::string shapeText(SYSHANDLE handle, uint32_t length) {
 
 std::string shapeName(const Oa12Shape &shape) {
   return shapeText(shape.nameHandle, shape.nameLength);
-}
-
-std::string hex(uint32_t bgr) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text = "#";
-  for (const uint32_t byte : {bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF}) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
 }
 
 std::string degrees(int32_t rot) {
@@ -313,7 +304,7 @@ class Dumper : public HostDriverObserver {
         stops = std::string(h.gradientType < 3 ? kTypes[h.gradientType] : "?") + " focus " + std::to_string(h.focusX) +
                 "," + std::to_string(h.focusY) + " angle " + std::to_string(h.angle) + " stops";
       } else if (call.is(HOST_SLOT(HostPutReference)) && call.arg(0) == 179) {
-        stops += " " + std::to_string(call.arg(1)) + "% " + hex(call.arg(2));
+        stops += " " + std::to_string(call.arg(1)) + "% " + hostColourHex(call.arg(2));
       } else if (call.is(HOST_SLOT(HostSlot105))) {
         const char *name = nullptr;
         if (shape.fill.fillKind == OA12_FILL_PATTERN && shape.fill.fillDetail != 0) {
@@ -322,7 +313,7 @@ class Dumper : public HostDriverObserver {
         }
         pattern = std::string(name ? name : "?");
       } else if (call.is(HOST_SLOT(HostPutProperty)) && (call.arg(0) == 262 || call.arg(0) == 264)) {
-        pattern += (call.arg(0) == 262 ? " fg " : " bg ") + hex(call.word(0));
+        pattern += (call.arg(0) == 262 ? " fg " : " bg ") + hostColourHex(call.word(0));
       } else if (call.is(HOST_SLOT(HostPutReference)) && call.arg(0) == 193) {
         const uint32_t flags = call.arg(1);
         if (flags == 8 || flags == 256) {
@@ -359,16 +350,7 @@ class Dumper : public HostDriverObserver {
       std::fprintf(out_, ",\"descr\":%s",
                    described ? hostJsonQuoted(shapeText(shape.descrHandle, shape.descrLength)).c_str() : "null");
       if (info.status != 0) std::fprintf(out_, ",\"status\":%d", info.status);
-      if (pen != nullptr) {
-        const auto p = pen->as<Oa12Pen>();
-        std::fprintf(out_, ",\"pen\":{\"style\":%u,\"width\":%u,\"colour\":\"%s\"}", p.penStyle, p.penWidthX,
-                     hex(p.penColor).c_str());
-      }
-      if (brush != nullptr) {
-        const auto b = brush->as<Oa12Brush>();
-        std::fprintf(out_, ",\"brush\":{\"style\":%u,\"colour\":\"%s\",\"object\":%u,\"transparency\":%u}",
-                     b.brushStyle, hex(b.brushColor).c_str(), b.brushObject, b.transparency);
-      }
+      printPenBrushJson(pen, brush, out_);
       std::fprintf(out_, "}\n");
       if (info.element != "grpSp") printParagraphs(info, shape, "");
       if (info.element != "grpSp") printTable(info, shape, "");
@@ -389,12 +371,12 @@ class Dumper : public HostDriverObserver {
     if (pen != nullptr) {
       const auto p = pen->as<Oa12Pen>();
       std::fprintf(out_, "%s  line: style 0x%X (%s) width %u colour %s\n", indent.c_str(), p.penStyle,
-                   penStyle(p.penStyle).c_str(), p.penWidthX, hex(p.penColor).c_str());
+                   penStyle(p.penStyle).c_str(), p.penWidthX, hostColourHex(p.penColor).c_str());
     }
     if (brush != nullptr) {
       const auto b = brush->as<Oa12Brush>();
       std::fprintf(out_, "%s  fill: style %u colour %s object %u transparency %u\n", indent.c_str(), b.brushStyle,
-                   hex(b.brushColor).c_str(), b.brushObject, b.transparency);
+                   hostColourHex(b.brushColor).c_str(), b.brushObject, b.transparency);
       printBrushObjects(indent, shape);
     }
     printParagraphs(info, shape, indent + "  ");
@@ -431,7 +413,7 @@ class Dumper : public HostDriverObserver {
         if (cell.cellFlags & OA12_CELL_HMERGE) std::fprintf(out_, " hMerge");
         if (cell.cellFlags & OA12_CELL_VMERGE) std::fprintf(out_, " vMerge");
         if (at < records.size() && records[at].opaqueFill)
-          std::fprintf(out_, " fill %s", hex(records[at].fillColor).c_str());
+          std::fprintf(out_, " fill %s", hostColourHex(records[at].fillColor).c_str());
         std::fprintf(out_, "\n");
       }
       json += "]";
@@ -475,7 +457,7 @@ class Dumper : public HostDriverObserver {
         if (run.italic) std::fprintf(out_, " italic");
         if (run.underline) std::fprintf(out_, " underline");
         if (run.font != 0) std::fprintf(out_, " font %u", run.font);
-        if (run.colour) std::fprintf(out_, " colour %s", hex(*run.colour).c_str());
+        if (run.colour) std::fprintf(out_, " colour %s", hostColourHex(*run.colour).c_str());
         if (run.link) std::fprintf(out_, " link %s", hostJsonQuoted(run.target).c_str());
         std::fprintf(out_, "\n");
       }
