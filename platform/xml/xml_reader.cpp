@@ -242,20 +242,26 @@ const uint16_t *Wide(Reader *rd, const char *text, size_t bytes, uint32_t *lengt
 }
 
 const uint16_t *Wide(Reader *rd, const char *text, uint32_t *length) {
-  // Names and most values are short ASCII: widen them in one pass where they fit.
+  // Names and most values are short ASCII: where they fit, measured by the C
+  // library and widened in a loop with no exit to take, then checked once.
+  const size_t bytes = std::strlen(text);
   size_t room;
   uint16_t *out = rd->arena.Room(&room);
-  for (size_t i = 0; i < room; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) break;
-    out[i] = c;
-    if (c == 0) {
-      rd->arena.Take(i + 1);
-      if (length) *length = static_cast<uint32_t>(i + 1);
+  if (bytes < room) {
+    unsigned char high = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      high |= c;
+      out[i] = c;
+    }
+    if (high < 0x80) {
+      out[bytes] = 0;
+      rd->arena.Take(bytes + 1);
+      if (length) *length = static_cast<uint32_t>(bytes + 1);
       return out;
     }
   }
-  return Wide(rd, text, std::strlen(text), length);
+  return Wide(rd, text, bytes, length);
 }
 
 uint32_t GroupOf(Reader *rd, uint32_t ns) {
