@@ -64,7 +64,9 @@ std::u16string MainRootName(PKGPart *root) {
   std::string head;
   std::u16string name;
   HIOFILE stream = PKGGetHIOFILE(main);
-  for (char chunk[4096]; head.size() < 65536;) {
+  // In small steps: the root mostly comes within the first few hundred bytes,
+  // and every byte asked for is inflated.
+  for (char chunk[512]; head.size() < 65536;) {
     uint32_t got = 0;
     if (stream->read(stream, chunk, sizeof chunk, &got) != 0 || got == 0) break;
     head.append(chunk, got);

@@ -259,6 +259,39 @@ TEST(UtXmlReader, AttributesByNameAndByWalk) {
   EXPECT_EQ(static_cast<int16_t>(0xFFFF), UTXMLGetNextAttribute(r, nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
+// A restore keeps the elements open both where the cursor is and where it
+// goes; those it opens again bring their own declarations back, here a prefix
+// that a sibling declares for another namespace.
+TEST(UtXmlReader, RestoreIntoASiblingBringsBackItsDeclarations) {
+  XmlText x(R"(<a:sp xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">)"
+            R"(<x:spPr xmlns:x="http://schemas.openxmlformats.org/drawingml/2006/main"><x:off/><a:ext/></x:spPr>)"
+            R"(<x:xfrm xmlns:x="http://schemas.openxmlformats.org/drawingml/2006/picture"><x:pic/></x:xfrm></a:sp>)");
+  UTXMLReader *r = x.reader();
+  AddMaps(r);
+  Next(r);
+  Next(r);
+  ASSERT_EQ(0, Next(r));  // x:off, x in the main namespace
+  XmlReaderState saved;
+  ASSERT_EQ(0, UTXMLGetStateInfo(r, &saved));
+  const std::vector<std::string> rest = Trace(r);
+  ASSERT_EQ(10u, rest.size());
+  EXPECT_EQ("S 130000 1 100000 pic", rest[5]);  // x in the picture namespace there
+
+  // From inside the sibling, which stays open up to the root they share.
+  for (const bool again : {false, true}) {
+    ASSERT_EQ(0, UTXMLRestoreStateInfo(r, &saved));
+    ASSERT_EQ(std::vector<std::string>(rest.begin(), rest.begin() + 6), Trace(r, 6));
+    ASSERT_EQ(0, again ? UTXMLRestoreStateInfoEx(r, &saved) : UTXMLRestoreStateInfo(r, &saved));
+    std::vector<std::string> trace = Trace(r);
+    if (again) {
+      ASSERT_FALSE(trace.empty());
+      EXPECT_EQ("S 90000 4 90000 off", trace[0]);
+      trace.erase(trace.begin());
+    }
+    EXPECT_EQ(rest, trace);
+  }
+}
+
 TEST(UtXmlReader, BothRestoresRepeatTheSameTagsAndAttributes) {
   XmlText x(R"(<a:sp xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">
 <a:spPr w="1"><a:off x="5" y="6"/>text<a:ext cx="7"/></a:spPr><a:t>after</a:t></a:sp>)");

@@ -19,20 +19,20 @@ bool IsWhiteSpace(const char *s) {
   return true;
 }
 
-// FNV-1a over the bytes of a name, its length and its first eight bytes
-// (zeros after its end), in one pass.
+// A name's hash, its length and its first eight bytes (zeros after its
+// end), in one pass. Names are short: their first eight bytes are folded in
+// whole, by a multiply, and only what lies past them byte by byte (FNV-1a).
 uint32_t Hash(const char *s, size_t *length, uint64_t *head) {
-  uint32_t h = 2166136261u;
   uint64_t first = 0;
   size_t n = 0;
-  for (; s[n]; ++n) {
-    const auto c = static_cast<unsigned char>(s[n]);
-    h = (h ^ c) * 16777619u;
-    if (n < 8) first |= uint64_t{c} << (8 * n);
-  }
+  for (; n < 8 && s[n]; ++n) first |= uint64_t{static_cast<unsigned char>(s[n])} << (8 * n);
+  uint64_t h = first + n;
+  for (; s[n]; ++n) h = (h ^ static_cast<unsigned char>(s[n])) * 0x100000001B3ull;
+  h ^= h >> 32;
+  h *= 0x9E3779B97F4A7C15ull;
   *length = n;
   *head = first;
-  return h;
+  return static_cast<uint32_t>(h >> 32);
 }
 
 }  // namespace
@@ -221,13 +221,15 @@ bool Document::OpenAtFault(const pugi::xml_node &element, uint32_t depth) const 
 
 // The first node from `node` on among its siblings that is delivered (an
 // element or text at `depth`, the depth of an element there), else the end of
-// their parent; `before` is the sibling before `node` (or its parent's first
+// their parent; `type` is the type of `node`, which the caller has asked for
+// already, and `before` is the sibling before `node` (or its parent's first
 // child's place holder: any node of the same parent), for that end. A null
 // node's type is node_null: one call tells both.
-Position Document::Enter(pugi::xml_node node, uint32_t depth, const pugi::xml_node &before) const {
+Position Document::Enter(pugi::xml_node node, pugi::xml_node_type type, uint32_t depth,
+                         const pugi::xml_node &before) const {
   pugi::xml_node last = before;
   for (;;) {
-    switch (node.type()) {
+    switch (type) {
       case pugi::node_element:
         return Position{node, Phase::Start, depth};
       case pugi::node_pcdata:
@@ -238,19 +240,16 @@ Position Document::Enter(pugi::xml_node node, uint32_t depth, const pugi::xml_no
       default:
         last = node;
         node = node.next_sibling();
+        type = node.type();
     }
   }
 }
 
-// What follows the last child of `element` (at `depth`): its end tag, unless
-// the parse stopped inside it.
-Position Document::Leave(const pugi::xml_node &element, uint32_t depth) const {
+Position Document::LeaveAtFault(const pugi::xml_node &element, uint32_t depth) const {
   pugi::xml_node closed = element;
-  if (!openAtFault_.empty()) {
-    while (depth > 0 && OpenAtFault(closed, depth)) {
-      closed = closed.parent();
-      --depth;
-    }
+  while (depth > 0 && OpenAtFault(closed, depth)) {
+    closed = closed.parent();
+    --depth;
   }
   if (depth == 0) return Position{pugi::xml_node(), Phase::Final, 0};
   return Position{closed, Phase::End, depth};
@@ -261,25 +260,29 @@ Position Document::Next(const Position &at) const {
   switch (at.phase) {
     case Phase::DocumentStart: {
       const pugi::xml_node first = tree_.first_child();
-      return first ? Enter(first, 1, first) : Position{pugi::xml_node(), Phase::Final, 0};
+      return first ? Enter(first, first.type(), 1, first) : Position{pugi::xml_node(), Phase::Final, 0};
     }
     case Phase::Start: {
       const pugi::xml_node child = node.first_child();
-      if (child.type() == pugi::node_element) return Position{child, Phase::Start, at.depth + 1};
-      return child ? Enter(child, at.depth + 1, child) : Leave(node, at.depth);
+      const pugi::xml_node_type type = child.type();
+      if (type == pugi::node_element) return Position{child, Phase::Start, at.depth + 1};
+      return type != pugi::node_null ? Enter(child, type, at.depth + 1, child) : Leave(node, at.depth);
     }
     case Phase::End: {
       const pugi::xml_node next = node.next_sibling();
-      if (next.type() == pugi::node_element) return Position{next, Phase::Start, at.depth};
-      return Enter(next, at.depth, node);
+      const pugi::xml_node_type type = next.type();
+      if (type == pugi::node_element) return Position{next, Phase::Start, at.depth};
+      return type != pugi::node_null ? Enter(next, type, at.depth, node) : Leave(node.parent(), at.depth - 1);
     }
     case Phase::Text: {
       pugi::xml_node last = node, after = node.next_sibling();
-      while (IsTextNode(after)) {
+      pugi::xml_node_type type = after.type();
+      while (type == pugi::node_pcdata || type == pugi::node_cdata) {
         last = after;
         after = after.next_sibling();
+        type = after.type();
       }
-      return Enter(after, at.depth + 1, last);
+      return Enter(after, type, at.depth + 1, last);
     }
     case Phase::Final:
       break;
@@ -317,7 +320,7 @@ uint64_t Document::Offset(Position at) const {
   }
 }
 
-bool Document::MayDeclare(const pugi::xml_node &element, const char *name) const {
+bool Document::MayDeclareSlowly(const pugi::xml_node &element, const char *name) const {
   if (!declarationsKnown_) return element.first_attribute();
   // The first "xmlns" after the element's name, before its last attribute's
   // name or none. Elements are mostly entered in document order: the search

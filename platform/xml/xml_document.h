@@ -125,7 +125,13 @@ class Document {
 
   // Whether the element (of that name) may carry namespace declarations:
   // false only when the scan before the parse found none among its attributes.
-  bool MayDeclare(const pugi::xml_node &element, const char *name) const;
+  bool MayDeclare(const pugi::xml_node &element, const char *name) const {
+    // Past the last "xmlns" of the bytes (documents mostly declare on their
+    // root alone): asked at every element, answered here without a call.
+    if (declarationsKnown_ && (declarations_.empty() || declarations_.back() <= static_cast<uint32_t>(name - text_)))
+      return false;
+    return MayDeclareSlowly(element, name);
+  }
 
   // The index of a URI, the same for every spelling of it in the document and in registrations.
   uint32_t Intern(const char *uri);
@@ -144,8 +150,16 @@ class Document {
 
  private:
   const Binding *LookUpBinding(uint32_t ns);
-  Position Enter(pugi::xml_node node, uint32_t depth, const pugi::xml_node &before) const;
-  Position Leave(const pugi::xml_node &element, uint32_t depth) const;
+  bool MayDeclareSlowly(const pugi::xml_node &element, const char *name) const;
+  Position Enter(pugi::xml_node node, pugi::xml_node_type type, uint32_t depth, const pugi::xml_node &before) const;
+  // What follows the last child of `element` (at `depth`): its end tag,
+  // unless the parse stopped inside it. (At every element without children
+  // or siblings after it: the well-formed case without a call.)
+  Position Leave(const pugi::xml_node &element, uint32_t depth) const {
+    if (!openAtFault_.empty()) return LeaveAtFault(element, depth);
+    return depth == 0 ? Position{pugi::xml_node(), Phase::Final, 0} : Position{element, Phase::End, depth};
+  }
+  Position LeaveAtFault(const pugi::xml_node &element, uint32_t depth) const;
   bool OpenAtFault(const pugi::xml_node &element, uint32_t depth) const;
 
   pugi::xml_document tree_;

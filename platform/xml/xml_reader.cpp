@@ -242,20 +242,26 @@ const uint16_t *Wide(Reader *rd, const char *text, size_t bytes, uint32_t *lengt
 }
 
 const uint16_t *Wide(Reader *rd, const char *text, uint32_t *length) {
-  // Names and most values are short ASCII: widen them in one pass where they fit.
+  // Names and most values are short ASCII: where they fit, measured by the C
+  // library and widened in a loop with no exit to take, then checked once.
+  const size_t bytes = std::strlen(text);
   size_t room;
   uint16_t *out = rd->arena.Room(&room);
-  for (size_t i = 0; i < room; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) break;
-    out[i] = c;
-    if (c == 0) {
-      rd->arena.Take(i + 1);
-      if (length) *length = static_cast<uint32_t>(i + 1);
+  if (bytes < room) {
+    unsigned char high = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      high |= c;
+      out[i] = c;
+    }
+    if (high < 0x80) {
+      out[bytes] = 0;
+      rd->arena.Take(bytes + 1);
+      if (length) *length = static_cast<uint32_t>(bytes + 1);
       return out;
     }
   }
-  return Wide(rd, text, std::strlen(text), length);
+  return Wide(rd, text, bytes, length);
 }
 
 uint32_t GroupOf(Reader *rd, uint32_t ns) {
@@ -325,8 +331,11 @@ void Advance(Reader *rd) {
 }
 
 // Puts the cursor at a position taken earlier: the elements open there are
-// opened again from the root down. False when the position cannot be one of
-// this document's (its depth does not match its node's).
+// opened again from the root down, but for those open here as well (their
+// frames are what opening them again would make: a root that declares some
+// dozens of namespaces is not declared afresh at every restore). False when
+// the position cannot be one of this document's (its depth does not match
+// its node's).
 bool MoveTo(Reader *rd, const Position &p) {
   std::vector<pugi::xml_node> chain;
   if (p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text) {
@@ -338,8 +347,12 @@ bool MoveTo(Reader *rd, const Position &p) {
     }
     if (chain.size() != OpenAt(p)) return false;
   }
-  while (!rd->open.empty()) Pop(rd);
-  for (size_t i = chain.size(); i > 0; --i) Push(rd, chain[i - 1]);
+  // Open elements and the chain, outermost first, agree on a first stretch.
+  size_t kept = 0;
+  while (kept < rd->open.size() && kept < chain.size() && rd->open[kept].element == chain[chain.size() - 1 - kept])
+    ++kept;
+  while (rd->open.size() > kept) Pop(rd);
+  for (size_t i = chain.size() - kept; i > 0; --i) Push(rd, chain[i - 1]);
   rd->at = p;
   return true;
 }
