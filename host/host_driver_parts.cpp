@@ -8,21 +8,19 @@
 std::map<int64_t, std::string> HostPartsByDataStart(PKGPart *root) {
   std::map<int64_t, std::string> parts;
   HIOFILE archive = PKGGetZipHIOFILE(root);
-  if (archive == nullptr || archive->getInfo == nullptr || archive->openSub == nullptr) return parts;
+  if (archive == nullptr || archive->getInfo == nullptr) return parts;
+  char name[IO_ZIP_NAME_BYTES];
   for (uint32_t index = 0;; ++index) {
-    IOSPECZIPNODEtag spec{};
-    spec.archive = archive;
-    spec.index = -1;
-    IOZIPENTRYNAME name{index, spec.name, sizeof spec.name};
-    int32_t status = archive->getInfo(archive, IO_INFO_ZIP_ENTRY_NAME, &name);
+    IOZIPENTRYNAME listed{index, name, sizeof name};
+    int32_t status = archive->getInfo(archive, IO_INFO_ZIP_ENTRY_NAME, &listed);
     if (status == IO_ERR_NOTFOUND) break;
     if (status != 0) continue;
-    // The range comes from the entry stream: the same range the library reports.
-    HIOFILE entry = nullptr;
-    if (archive->openSub(&entry, IO_SUB_ZIP_ENTRY, &spec, 0) != 0 || entry == nullptr) continue;
-    IOBYTERANGE range{};
-    if (entry->getInfo(entry, IO_INFO_BYTE_RANGE, &range) == 0) parts.emplace(range.start, "/" + std::string(spec.name));
-    entry->close(entry);
+    // The archive gives the range an entry stream gives, the one the library
+    // reports, from the entry's local header without opening the entry.
+    IOZIPENTRYRANGE range{};
+    range.index = index;
+    if (archive->getInfo(archive, IO_INFO_ZIP_ENTRY_RANGE, &range) == 0)
+      parts.emplace(range.range.start, "/" + std::string(name));
   }
   return parts;
 }

@@ -56,6 +56,16 @@ typedef struct IOZIPENTRYNAME {
   uint32_t capacity;
 } IOZIPENTRYNAME;
 
+/* Get-info IO_INFO_ZIP_ENTRY_RANGE on an archive stream: the byte range of the entry at `index` in
+ * directory order, as get-info IO_INFO_BYTE_RANGE on a stream of that entry gives it, without
+ * opening one: so that a host can tell which part the data at an offset belongs to.
+ * IO_ERR_NOTFOUND past the last entry; IO_ERR_UNSUPPORTED for an entry that no stream opens. */
+#define IO_INFO_ZIP_ENTRY_RANGE 0x1008u
+typedef struct IOZIPENTRYRANGE {
+  uint32_t index;
+  IOBYTERANGE range;
+} IOZIPENTRYRANGE;
+
 /* IOSetInfo on an archive: a 16-bit mode word, accepted and kept; it changes nothing here. */
 #define IO_SETINFO_ZIP_MODE 39u
 

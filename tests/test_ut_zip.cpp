@@ -191,6 +191,18 @@ TEST(ZipArchive, ByteRangesGiveTheEntryBytes) {
   EXPECT_EQ(inflated, big);
   ASSERT_EQ(range("z", &r), 0);
   EXPECT_EQ(r.end, r.start - 1);
+  // The archive lists the same ranges by entry without opening one.
+  const char *names[] = {"media/a.png", "media/b.xml", "z"};
+  for (uint32_t i = 0; i < 3; ++i) {
+    IOZIPENTRYRANGE listed{};
+    listed.index = i;
+    ASSERT_EQ(a.archive->getInfo(a.archive, IO_INFO_ZIP_ENTRY_RANGE, &listed), 0) << i;
+    ASSERT_EQ(range(names[i], &r), 0);
+    EXPECT_EQ(std::memcmp(&listed.range, &r, sizeof r), 0) << names[i];
+  }
+  IOZIPENTRYRANGE past{};
+  past.index = 3;
+  EXPECT_EQ(a.archive->getInfo(a.archive, IO_INFO_ZIP_ENTRY_RANGE, &past), IO_ERR_NOTFOUND);
 }
 
 TEST(ZipArchive, PiecedEntriesAssembleInOrder) {
@@ -276,6 +288,9 @@ TEST(ZipArchive, DamagedOrUnsupportedEntriesFailWithAStatus) {
   Archive a(bytes);
   ASSERT_EQ(a.status, 0);
   EXPECT_EQ(a.open("e.xml", &e), IO_ERR_UNSUPPORTED);
+  IOZIPENTRYRANGE listed{};
+  listed.index = 2;  // e.xml: no range either
+  EXPECT_EQ(a.archive->getInfo(a.archive, IO_INFO_ZIP_ENTRY_RANGE, &listed), IO_ERR_UNSUPPORTED);
   for (const char *name : {"d.xml", "s.xml"}) {
     ASSERT_EQ(a.open(name, &e), 0) << name;
     StreamCloser c{e};

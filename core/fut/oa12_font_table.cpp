@@ -29,6 +29,8 @@ bool themeKeyword(const Oa12Theme &theme, const Oa12Text &name, uint32_t *id) {
       {"+mj-cs", true, &Oa12FontRef::csFont},    {"+mn-lt", false, &Oa12FontRef::latinFont},
       {"+mn-ea", false, &Oa12FontRef::eaFont},   {"+mn-cs", false, &Oa12FontRef::csFont},
   };
+  // Every keyword is six characters from a '+': most names are passed over at once.
+  if (name.length != 6 || name.units[0] != '+') return false;
   for (const Keyword &k : kKeywords) {
     if (!Oa12TextEquals(name, k.text)) continue;
     *id = (k.major ? theme.majorFont : theme.minorFont).*k.field;

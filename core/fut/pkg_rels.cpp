@@ -65,7 +65,9 @@ void addRelationship(UTXMLReader *reader, PKGPart *part, pkg::TargetBase *base) 
   PKGRelationship rel{};
   rel.external = mode.present && UTwsstrcmp(mode.text, "External") == 0;
   if (!store(part, type.text, type.units, &rel.typeOffset, &rel.typeUnits)) return;
-  bool asWritten = rel.external || (type.present && UTwsstrcmp(type.text, kHyperlinkType) == 0);
+  // (The lengths first: most types differ in theirs.)
+  bool asWritten = rel.external || (type.present && type.units == sizeof kHyperlinkType - 1 &&
+                                    UTwsstrcmp(type.text, kHyperlinkType) == 0);
   std::u16string resolved;
   const uint16_t *t = target.text;
   uint32_t tUnits = target.units;
@@ -225,8 +227,12 @@ int16_t PKGFindRelByType(uint32_t *index, const char *type, PKGPart *part) {
   int16_t st = ensureLoaded(part);
   if (st != 0) return st;
   if (part->poolUsed == 0) return PKG_NONE;
-  for (; *index < part->loadedRelCount; ++*index)
-    if (UTwsstrcmp(part->stringPool + part->relTable[*index].typeOffset, type) == 0) return 0;
+  // Types of another length are passed over without a comparison.
+  const size_t units = std::strlen(type);
+  for (; *index < part->loadedRelCount; ++*index) {
+    const PKGRelationship &rel = part->relTable[*index];
+    if (rel.typeUnits == units && UTwsstrcmp(part->stringPool + rel.typeOffset, type) == 0) return 0;
+  }
   return PKG_NONE;
 }
 

@@ -72,6 +72,22 @@ int32_t writeName(const std::string &name, uint32_t item, void *out) {
   return 0;
 }
 
+// Where an entry's stored bytes lie in the package stream, the entry being
+// one that a stream opens.
+int32_t byteRange(Archive *archive, const EntryInfo *info, IOBYTERANGE *out) {
+  if (out == nullptr) return IO_ERR_BADARG;
+  uint64_t start = 0;
+  if (!archive->dataStart(info, &start) || start > static_cast<uint64_t>(INT64_MAX) ||
+      info->compressedSize > static_cast<uint64_t>(INT64_MAX) - start)
+    return IO_ERR_RANGE;
+  IOBYTERANGE range{};
+  range.start = static_cast<int64_t>(start);
+  range.end = static_cast<int64_t>(start + info->compressedSize) - 1;
+  range.rangeWord = info->method == 0 ? IO_RANGE_STORED : info->method;
+  std::memcpy(out, &range, sizeof range);
+  return 0;
+}
+
 // ---- archive stream ----
 
 struct ArchiveStream : IOStreamBase {
@@ -102,6 +118,17 @@ int32_t archiveGetInfo(HIOFILE s, uint32_t item, void *out) {
     if (request->index >= archive.entryCount()) return IO_ERR_NOTFOUND;
     IOINFONAME name{request->buffer, request->capacity};
     return writeName(archive.entryAt(request->index).name, IO_INFO_NAME_BOUNDED, &name);
+  }
+  if (item == IO_INFO_ZIP_ENTRY_RANGE) {
+    auto *request = static_cast<IOZIPENTRYRANGE *>(out);
+    if (request == nullptr) return IO_ERR_BADARG;
+    Archive *archive = static_cast<ArchiveStream *>(s)->package->archive.get();
+    if (request->index >= archive->entryCount()) return IO_ERR_NOTFOUND;
+    const EntryInfo *info = &archive->entryAt(request->index);
+    // Refused as the entry's stream would be refused.
+    uint64_t start = 0;
+    if (!EntryReader::usable(archive, info, &start)) return IO_ERR_UNSUPPORTED;
+    return byteRange(archive, info, &request->range);
   }
   return ioBaseGetInfo(s, item, out);
 }
@@ -252,17 +279,7 @@ int32_t entryGetInfo(HIOFILE s, uint32_t item, void *out) {
   if (item == IO_INFO_BYTE_RANGE) {
     if (out == nullptr) return IO_ERR_BADARG;
     if (e->pieces.size() != 1) return IO_ERR_UNSUPPORTED;
-    const EntryInfo *info = e->pieces[0];
-    uint64_t start = 0;
-    if (!e->package->archive->dataStart(info, &start) || start > static_cast<uint64_t>(INT64_MAX) ||
-        info->compressedSize > static_cast<uint64_t>(INT64_MAX) - start)
-      return IO_ERR_RANGE;
-    IOBYTERANGE range{};
-    range.start = static_cast<int64_t>(start);
-    range.end = static_cast<int64_t>(start + info->compressedSize) - 1;
-    range.rangeWord = info->method == 0 ? IO_RANGE_STORED : info->method;
-    std::memcpy(out, &range, sizeof range);
-    return 0;
+    return byteRange(e->package->archive.get(), e->pieces[0], static_cast<IOBYTERANGE *>(out));
   }
   return ioBaseGetInfo(s, item, out);
 }
