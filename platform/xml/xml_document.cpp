@@ -344,7 +344,7 @@ uint32_t Document::Intern(const char *uri) {
   RoomForOneMore(&namespaces_);
   bool added = false;
   const uint32_t index = uris_.Add(view, &added);
-  if (added) namespaces_.push_back(Namespace{view});
+  if (added) namespaces_.push_back(Namespace{});
   return index;
 }
 
@@ -357,9 +357,7 @@ const Binding *Document::LookUpBinding(uint32_t ns) {
     n.generation = generation_;
     n.registration = 0;
     for (size_t i = 0; i < registrations_.size() && n.registration == 0; ++i) {
-      const Registration &r = registrations_[i];
-      if (n.uri == std::string_view(registeredUris_).substr(r.uri, r.length))
-        n.registration = static_cast<uint32_t>(i + 1);
+      if (UriOf(registrations_[i]) == uris_.Name(ns)) n.registration = static_cast<uint32_t>(i + 1);
     }
   }
   return n.registration != 0 ? &registrations_[n.registration - 1].binding : nullptr;
@@ -369,7 +367,7 @@ void Document::Register(const char *uri, uint32_t key, uint32_t group, std::shar
   const std::string_view view(uri);
   ++generation_;
   for (Registration &r : registrations_) {
-    if (std::string_view(registeredUris_).substr(r.uri, r.length) == view) {
+    if (UriOf(r) == view) {
       r.binding = Binding(key, group, std::move(map));
       return;
     }
