@@ -107,17 +107,6 @@ uint32_t NameHash(std::string_view name) {
   return static_cast<uint32_t>(std::hash<std::string_view>()(name));
 }
 
-// A vector emptied for the next document; one that some document made
-// large lets its room go.
-template <class T>
-void Empty(std::vector<T> *v) {
-  if (v->capacity() > 4096) {
-    std::vector<T>().swap(*v);
-  } else {
-    v->clear();
-  }
-}
-
 }  // namespace
 
 uint32_t NameIndex::Find(std::string_view name) const {
@@ -133,6 +122,7 @@ uint32_t NameIndex::Add(std::string_view name, bool *added) {
   const uint32_t found = Find(name);
   if (found != kNone) return found;
   if (names_.size() >= 0xFFFFFFF0u) throw std::bad_alloc();
+  RoomForOneMore(&names_);
   if (2 * (names_.size() + 1) > slots_.size()) {
     // Twice as many slots as names at most half full.
     std::vector<uint32_t> grown(slots_.empty() ? 16 : 2 * slots_.size(), 0);
@@ -142,10 +132,7 @@ uint32_t NameIndex::Add(std::string_view name, bool *added) {
       while (grown[at] != 0) at = (at + 1) & mask;
       grown[at] = static_cast<uint32_t>(i + 1);
     }
-    RoomForOneMore(&names_);
     slots_.swap(grown);
-  } else {
-    RoomForOneMore(&names_);
   }
   const size_t mask = slots_.size() - 1;
   size_t at = NameHash(name) & mask;

@@ -48,6 +48,17 @@ void RoomForOneMore(std::vector<T> *v) {
   v->reserve(v->capacity() < 8 ? 8 : v->capacity() + v->capacity() / 2);
 }
 
+// A vector emptied for the next document; one that some document made
+// large lets its room go.
+template <class T>
+void Empty(std::vector<T> *v) {
+  if (v->capacity() > 4096) {
+    std::vector<T>().swap(*v);
+  } else {
+    v->clear();
+  }
+}
+
 // Names (views of text that outlives the index) numbered 0, 1, 2, ... in the
 // order first added; open addressing. Cleared for the next document without
 // letting its room go.
