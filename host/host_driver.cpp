@@ -11,6 +11,7 @@
 #include "host_driver_chart.h"
 #include "host_driver_text.h"
 #include "host_driver_vml.h"
+#include "host_files.h"
 #include "host_text_styles.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
@@ -217,16 +218,7 @@ class KeptPart {
   bool Bytes(const std::string **bytes) {
     if (!read_) {
       read_ = true;
-      HIOFILE stream = PKGGetHIOFILE(part_);
-      char chunk[16384];
-      for (uint32_t got = 0;;) {
-        if (stream->read(stream, chunk, sizeof chunk, &got) != 0) {
-          failed_ = true;
-          break;
-        }
-        if (got == 0) break;
-        bytes_.append(chunk, got);
-      }
+      failed_ = !hostReadStream(PKGGetHIOFILE(part_), &bytes_);
     }
     *bytes = &bytes_;
     return !failed_;
