@@ -527,10 +527,6 @@ bool PrepareColors(KeptPart *slide, KeptParts *parts, DerivedCache *cache, Layou
   return true;
 }
 
-// Reads what a layout or master gives the text of the slide's shapes: the
-// three text styles of its p:txStyles (when `styles` is set) and the list
-// style of each placeholder's text body, each through the library's
-// list-style reader on the context's tag stack.
 // ReadPartTextStyles from the reader's position on, outside any shape, the
 // stack holding the elements open there.
 void ReadTextStylesOn(UTXMLReader *reader, HostMasterPartStyles *styles, std::deque<HostPlaceholderStyle> *out,
@@ -580,6 +576,10 @@ void ReadTextStylesOn(UTXMLReader *reader, HostMasterPartStyles *styles, std::de
   Oa12DestroyStyleList(&current.list);
 }
 
+// Reads what a layout or master gives the text of the slide's shapes: the
+// three text styles of its p:txStyles (when `styles` is set) and the list
+// style of each placeholder's text body, each through the library's
+// list-style reader on the context's tag stack.
 void ReadPartTextStyles(UTXMLReader *reader, HostMasterPartStyles *styles, std::deque<HostPlaceholderStyle> *out,
                         Oa12Context *context) {
   O12TagStackReset(&context->tagStack);
