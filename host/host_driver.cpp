@@ -435,6 +435,42 @@ std::u16string PlaceholderAttribute(UTXMLReader *reader, const char *name) {
   return found ? std::u16string(reinterpret_cast<const char16_t *>(value)) : std::u16string();
 }
 
+// The shapes of a layout or master as a walk over its tags meets them:
+// whether a shape and its text body are open, and the placeholder the open
+// shape is.
+struct ShapeScan {
+  enum Met { kOther, kListStyle, kShapeEnd };
+  bool inShape = false, inBody = false, placeholder = false;
+  std::u16string type, idx;
+
+  // A tag read: kListStyle at the a:lstStyle of a shape's text body,
+  // kShapeEnd at a shape's end tag (its placeholder still told, until NextShape).
+  Met Read(UTXMLReader *reader, const XmlTagRecord &tag) {
+    if (Oa12IsEndTag(tag)) {
+      if (IsHost(tag, kTxBody)) inBody = false;
+      return IsHost(tag, kSp) ? kShapeEnd : kOther;
+    }
+    if (IsHost(tag, kSp)) {
+      inShape = true;
+    } else if (inShape && IsHost(tag, kPh)) {
+      placeholder = true;
+      type = PlaceholderAttribute(reader, "type");
+      idx = PlaceholderAttribute(reader, "idx");
+    } else if (inShape && IsHost(tag, kTxBody)) {
+      inBody = true;
+    } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
+      return kListStyle;
+    }
+    return kOther;
+  }
+  // After a shape's end tag: no shape is open, and none is a placeholder yet.
+  void NextShape() {
+    inShape = placeholder = false;
+    type.clear();
+    idx.clear();
+  }
+};
+
 // ReadColorMapping of a master's p:clrMap that notes what ReadPartTextStyles
 // will read of the shapes before it (see MasterShapes): which shapes are
 // placeholders, and where their list styles lie.
@@ -443,7 +479,7 @@ bool ReadMasterColorMapping(PartReader &reader, Oa12ColorMap *map, Oa12Context *
   if (reader.status() != 0) return false;
   std::vector<XmlTagRecord> open;
   MasterShapes::Shape current;
-  bool inShape = false, inBody = false;
+  ShapeScan scan;
   for (;;) {
     XmlTagRecord tag{};
     const int16_t event = UTXMLReadNextTag(reader.reader(), &tag, nullptr);
@@ -451,30 +487,24 @@ bool ReadMasterColorMapping(PartReader &reader, Oa12ColorMap *map, Oa12Context *
     if (event != UTXML_TAG) return false;
     if (Oa12IsEndTag(tag)) {
       if (!open.empty()) open.pop_back();
-      if (IsHost(tag, kTxBody)) inBody = false;
-      if (IsHost(tag, kSp)) {
-        shapes->shapes.push_back(std::move(current));
-        current = MasterShapes::Shape{};
-        inShape = false;
+    } else {
+      open.push_back(tag);
+      if (IsHost(tag, kClrMap)) {
+        shapes->complete = !scan.inShape && !scan.inBody;
+        shapes->resume.open = open;
+        if (UTXMLGetStateInfo(reader.reader(), &shapes->resume.at) != 0) shapes->complete = false;
+        return Oa12ParseColorMap(reader.reader(), map->colors, context) == 0;
       }
-      continue;
     }
-    open.push_back(tag);
-    if (IsHost(tag, kClrMap)) {
-      shapes->complete = !inShape && !inBody;
-      shapes->resume.open = open;
-      if (UTXMLGetStateInfo(reader.reader(), &shapes->resume.at) != 0) shapes->complete = false;
-      return Oa12ParseColorMap(reader.reader(), map->colors, context) == 0;
-    }
-    if (IsHost(tag, kSp)) {
-      inShape = true;
-    } else if (inShape && IsHost(tag, kPh)) {
-      current.placeholder = true;
-      current.type = PlaceholderAttribute(reader.reader(), "type");
-      current.idx = PlaceholderAttribute(reader.reader(), "idx");
-    } else if (inShape && IsHost(tag, kTxBody)) {
-      inBody = true;
-    } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
+    const ShapeScan::Met met = scan.Read(reader.reader(), tag);
+    if (met == ShapeScan::kShapeEnd) {
+      current.placeholder = scan.placeholder;
+      current.type = std::move(scan.type);
+      current.idx = std::move(scan.idx);
+      shapes->shapes.push_back(std::move(current));
+      current = MasterShapes::Shape{};
+      scan.NextShape();
+    } else if (met == ShapeScan::kListStyle) {
       MasterShapes::ListStyle list;
       list.open = open;
       if (UTXMLGetStateInfo(reader.reader(), &list.at) != 0) return false;
@@ -533,7 +563,7 @@ void ReadTextStylesOn(UTXMLReader *reader, HostMasterPartStyles *styles, std::de
                       Oa12Context *context) {
   O12TagStack *stack = &context->tagStack;
   HostPlaceholderStyle current;
-  bool inShape = false, inBody = false, placeholder = false;
+  ShapeScan scan;
   for (;;) {
     XmlTagRecord tag{};
     const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
@@ -541,29 +571,22 @@ void ReadTextStylesOn(UTXMLReader *reader, HostMasterPartStyles *styles, std::de
     if (event != UTXML_TAG) break;
     if (Oa12IsEndTag(tag)) {
       if (O12TagStackPop(&tag, stack) != 0) break;
-      if (IsHost(tag, kTxBody)) inBody = false;
-      if (IsHost(tag, kSp)) {
-        if (placeholder) {
+      if (scan.Read(reader, tag) == ShapeScan::kShapeEnd) {
+        if (scan.placeholder) {
+          current.type = std::move(scan.type);
+          current.idx = std::move(scan.idx);
           out->push_back(current);
         } else {
           Oa12DestroyStyleList(&current.list);
         }
         current = HostPlaceholderStyle{};
-        inShape = placeholder = false;
+        scan.NextShape();
       }
       continue;
     }
     if (O12TagStackPush(&tag, stack) != 0) break;
     int16_t status = 0;
-    if (IsHost(tag, kSp)) {
-      inShape = true;
-    } else if (inShape && IsHost(tag, kPh)) {
-      placeholder = true;
-      current.type = PlaceholderAttribute(reader, "type");
-      current.idx = PlaceholderAttribute(reader, "idx");
-    } else if (inShape && IsHost(tag, kTxBody)) {
-      inBody = true;
-    } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
+    if (scan.Read(reader, tag) == ShapeScan::kListStyle) {
       status = Oa12ParseStyleList(reader, &current.list, context);
     } else if (styles != nullptr && (IsHost(tag, kTitleStyle) || IsHost(tag, kBodyStyle) || IsHost(tag, kOtherStyle))) {
       Oa12StyleList *list = IsHost(tag, kTitleStyle)  ? &styles->title
