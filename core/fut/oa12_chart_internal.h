@@ -118,6 +118,12 @@ struct Oa12ChartOutputContext {
   Oa12ChartCategoryIndex categoryIndex;
 };
 
+// The chart record of a shape, locked, or null when there is none.
+inline Oa12ChartRecord *oa12ChartLock(const Oa12Shape *shape) {
+  if (!shape || !shape->kindBlock) return nullptr;
+  return static_cast<Oa12ChartRecord *>(SYSNativeLock(shape->kindBlock));
+}
+
 // An output context for the chart of `shape`, whose record is locked at
 // `record`; the caches start empty.
 void Oa12ChartInitOutputContext(Oa12ChartOutputContext *output, Oa12Shape *shape, Oa12ChartRecord *record,
