@@ -294,6 +294,8 @@ inline void oa12ChartProperty32(Oa12ChartOutputContext *output, uint32_t number,
 inline Oa12ChartBrushWords oa12ChartBrushWords(const Oa12Brush &brush) {
   return {brush.brushStyle, brush.brushColor, brush.brushObject};
 }
+// The brush words with their colour darkened by `shade` (in 1/1000 %).
+Oa12ChartBrushWords oa12ChartShadedBrush(Oa12ChartBrushWords brush, int32_t shade);
 
 // ---- the passes and the element dispatcher -----------------------------------------
 

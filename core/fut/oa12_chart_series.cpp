@@ -7,7 +7,6 @@
 
 #include "oa12_chart_ids.h"
 #include "oa12_chart_internal.h"
-#include "oa12_color.h"
 #include "oa12_parse.h"
 #include "oa12_style.h"
 #include "oa12_text.h"
@@ -487,12 +486,7 @@ void SeriesWriter::end(UTXMLReader *reader) {
     oa12ChartProperty(o_, kSeriesPen, sizeof pen, &pen);
     oa12ChartProperty(o_, kSeriesBrush, sizeof brush, &brush);
     for (const auto &[record, shade] : {std::pair<uint32_t, int32_t>{kShadedBrush70, 70000}, {kShadedBrush80, 80000}}) {
-      Oa12Color colour{};
-      colour.colorFlags = OA12_CLR_SHADE;
-      colour.colorValue = brush.brushColor;
-      colour.shade = shade;
-      Oa12ChartBrushWords words = oa12ChartBrushWords(brush);
-      words.brushColor = Oa12CalculateColor(&colour);
+      const Oa12ChartBrushWords words = oa12ChartShadedBrush(oa12ChartBrushWords(brush), shade);
       oa12ChartProperty(o_, record, sizeof words, &words);
     }
     MarkerRecord m{};
