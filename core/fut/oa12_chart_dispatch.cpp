@@ -309,23 +309,9 @@ void valueElement(const XmlTagRecord &tag, UTXMLReader *reader, Oa12ChartOutputC
   }
 }
 
-// serLines and hiLowLines: the shape properties inside, into a shape.
-int16_t readLines(UTXMLReader *reader, Oa12Shape *shape, Oa12ChartOutputContext *o) {
-  return oa12ChartReadContent(
-      reader,
-      [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-        if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, reader);
-        if (depth != 1 || tag.elementId != kChartTagSpPr) return 0;
-        const int16_t read =
-            oa12ChartParsePushed(tag, o->context, [&] { return Oa12ParseSPPR(reader, shape, o->context); });
-        return read != 0 ? read : kOa12ChartConsumed;
-      },
-      [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
-}
-
 int16_t seriesLines(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   Oa12Shape shape{};
-  readLines(reader, &shape, o);
+  oa12ChartReadShapeProperties(reader, &shape, o->context);
   if (Oa12ChartGroupRecord *g = oa12ChartCurrentGroup(o->chartRecord)) {
     Oa12ChartDefaultLine(&shape.line, o);
     g->seriesLinePen = Oa12GetLinePen(&shape.line, o->context);
@@ -337,7 +323,7 @@ int16_t seriesLines(UTXMLReader *reader, Oa12ChartOutputContext *o) {
 
 int16_t highLowLines(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   Oa12Shape shape{};
-  const int16_t status = readLines(reader, &shape, o);
+  const int16_t status = oa12ChartReadShapeProperties(reader, &shape, o->context);
   Oa12ChartOutputHiLowLines(&shape.line, o);
   Oa12DestroyShape(&shape);
   return status;
@@ -445,6 +431,22 @@ bool oa12ChartValTrue(UTXMLReader *reader) {
   Oa12Text val;
   const Oa12Keyword *k = oa12ChartVal(reader, &val) ? Oa12FindKeyword(kBooleans, val) : nullptr;
   return k != nullptr && k->value != 0;
+}
+
+int32_t oa12ChartShapeChild(const XmlTagRecord &tag, UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context) {
+  const int16_t status = oa12ChartParsePushed(tag, context, [&] { return Oa12ParseSPPR(reader, shape, context); });
+  return status != 0 ? status : kOa12ChartConsumed;
+}
+
+int16_t oa12ChartReadShapeProperties(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context) {
+  return oa12ChartReadContent(
+      reader,
+      [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
+        if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, reader);
+        if (depth != 1 || tag.elementId != kChartTagSpPr) return 0;
+        return oa12ChartShapeChild(tag, reader, shape, context);
+      },
+      [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
 }
 
 int32_t oa12ChartSkipChild(XmlTagRecord &tag, UTXMLReader *reader) {

@@ -252,6 +252,14 @@ inline Oa12ChartGroupRecord *oa12ChartCurrentGroup(Oa12ChartRecord *r) {
 // skipped (its children then come to the loop one by one).
 int32_t oa12ChartSkipChild(XmlTagRecord &tag, UTXMLReader *reader);
 
+// For the content loops: reads a spPr child (start tag just read) into
+// `shape` and answers kOa12ChartConsumed, or the read's status.
+int32_t oa12ChartShapeChild(const XmlTagRecord &tag, UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context);
+// Reads the content of an element whose only child of note is its spPr
+// (gridlines, serLines, hiLowLines), through its end tag, that spPr into
+// `shape`. 0 or the status that stopped the read.
+int16_t oa12ChartReadShapeProperties(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context);
+
 // Runs parse() with `tag` pushed on the context's tag stack, as the DrawingML
 // parsers expect; the stack is put back to its depth whatever they return.
 template <class Parse>

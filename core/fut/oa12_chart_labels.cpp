@@ -92,10 +92,8 @@ class LabelReader {
         if (Oa12GetAttr(x_, kOa12GroupChart, "formatCode", &val) || Oa12GetAttr(x_, kOa12GroupMain, "formatCode", &val))
           l_.numberFormatId = Oa12ChartDefineNumberFormat(val.length, val.units, c_, o_->hostTable);
         return oa12ChartSkipChild(tag, x_);
-      case kChartTagSpPr: {
-        const int16_t status = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseSPPR(x_, shape_, c_); });
-        return status != 0 ? status : kOa12ChartConsumed;
-      }
+      case kChartTagSpPr:
+        return oa12ChartShapeChild(tag, x_, shape_, c_);
       case kChartTagTxPr:
         return readBody(tag, &l_.textBody, 0);
       case kChartTagDLbl:
@@ -112,8 +110,8 @@ class LabelReader {
   // A dLbl: one more entry, grown with the others and counted once it is
   // there, so that the series end finds every entry it counts.
   int32_t pointLabel() {
-    if (oa12ChartReserve(&l_.entriesHandle, &l_.entries, &l_.entryCapacity, &l_.entryCount,
-                         uint64_t(l_.entryCount) + 1, kEntryStep, kMaxEntries) != 0)
+    if (oa12ChartReserve(&l_.entriesHandle, &l_.entries, &l_.entryCapacity, &l_.entryCount, uint64_t(l_.entryCount) + 1,
+                         kEntryStep, kMaxEntries) != 0)
       return kOa12ChartNoMemory;
     const uint32_t at = l_.entryCount++;
     std::memset(&l_.entries[at], 0, sizeof(Oa12ChartLabelEntry));

@@ -114,11 +114,6 @@ class SeriesWriter {
     oa12ChartRecord(o_, kSeriesBegin, 4, &r_.seriesCount);
   }
 
-  int32_t readShape(const XmlTagRecord &tag, Oa12Shape *shape) {
-    const int16_t status = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseSPPR(x_, shape, c_); });
-    return status != 0 ? status : kOa12ChartConsumed;
-  }
-
   int32_t child(XmlTagRecord &tag, uint32_t depth) {
     if (tag.namespaceGroup != kOa12GroupChart || depth != 1) return oa12ChartSkipChild(tag, x_);
     switch (tag.elementId) {
@@ -129,7 +124,7 @@ class SeriesWriter {
         return oa12ChartSkipChild(tag, x_);
       }
       case kChartTagSpPr:
-        return readShape(tag, &series_);
+        return oa12ChartShapeChild(tag, x_, &series_, c_);
       case kChartTagMarker:
         return marker();
       case kChartTagDPt:
@@ -189,7 +184,7 @@ class SeriesWriter {
               if (oa12ChartValDecimal(x_, &size)) marker_.size = static_cast<uint32_t>(size) * 20u;
               return 0;
             case kChartTagSpPr:
-              return readShape(tag, &marker_.shape);
+              return oa12ChartShapeChild(tag, x_, &marker_.shape, c_);
             default:
               return 0;
           }
@@ -223,7 +218,7 @@ class SeriesWriter {
               return oa12ChartSkipChild(tag, x_);
             case kChartTagSpPr:
               p.flags |= kOa12DataPointShape;
-              return readShape(tag, &p.shape);
+              return oa12ChartShapeChild(tag, x_, &p.shape, c_);
             default:
               return oa12ChartSkipChild(tag, x_);
           }
