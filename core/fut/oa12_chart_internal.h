@@ -240,6 +240,10 @@ bool oa12ChartValTrue(UTXMLReader *reader);
 // 0x100, "ctr" 0x80, "inBase" 0x20, "inEnd" 0x10, "l" 0x200, "outEnd" 0x40,
 // "r" 0x400, "t" 0x800); 0 for a word outside the table.
 uint32_t oa12ChartLabelPosition(const Oa12Text &word);
+// The label flag of a show element of a dLbls (showVal 0x1, showPercent 0x2,
+// showCatName 0x4, showSerName 0x10000, showBubbleSize 0x20000,
+// showLeaderLines 0x10000000); 0 for any other element.
+uint32_t oa12ChartLabelShowBit(uint32_t element);
 
 // The group at the chart's current group index, or null when that index
 // names no group (an element outside any open group).

@@ -43,6 +43,15 @@ const Show *show(uint32_t element) {
   return nullptr;
 }
 
+}  // namespace
+
+uint32_t oa12ChartLabelShowBit(uint32_t element) {
+  const Show *s = show(element);
+  return s ? s->seriesBit : 0;
+}
+
+namespace {
+
 // A body that sets a vertical kind or turns its text gives its label a
 // rotation of its own.
 void takeRotation(Oa12ChartLabelEntry &e, const Oa12TextData &body) {

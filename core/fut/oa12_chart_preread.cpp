@@ -333,27 +333,12 @@ class PreRead {
         [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
           if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, x);
           if (depth != 1) return 0;
+          if (const uint32_t bit = oa12ChartLabelShowBit(tag.elementId)) {
+            if (oa12ChartValBoolean(x, true)) g.firstLabelWord |= bit;
+            return 0;
+          }
           Oa12Text val;
-          uint32_t bit = 0;
           switch (tag.elementId) {
-            case kChartTagShowVal:
-              bit = 0x1;
-              break;
-            case kChartTagShowPercent:
-              bit = 0x2;
-              break;
-            case kChartTagShowCatName:
-              bit = 0x4;
-              break;
-            case kChartTagShowSerName:
-              bit = 0x10000;
-              break;
-            case kChartTagShowBubbleSize:
-              bit = 0x20000;
-              break;
-            case kChartTagShowLeaderLines:
-              bit = 0x10000000;
-              break;
             case kChartTagDLblPos:
               g.secondLabelWord = oa12ChartVal(x, &val) ? oa12ChartLabelPosition(val) : 0;
               return 0;
@@ -374,8 +359,6 @@ class PreRead {
             default:
               return 0;
           }
-          if (oa12ChartValBoolean(x, true)) g.firstLabelWord |= bit;
-          return 0;
         },
         [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
   }
