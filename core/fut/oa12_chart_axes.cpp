@@ -64,9 +64,7 @@ class AxisReader {
   AxisReader(UTXMLReader *reader, Oa12ChartOutputContext *o) : x_(reader), o_(o), r_(*o->chartRecord) {}
 
   int16_t read() {
-    return oa12ChartReadContent(
-        x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t { return child(tag, depth); },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    return oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t { return child(tag, depth); });
   }
 
  private:

@@ -180,6 +180,12 @@ int16_t oa12ChartReadContent(UTXMLReader *reader, OnStart onStart, OnEnd onEnd) 
   }
 }
 
+// The same for a content loop that has nothing to do at end tags.
+template <class OnStart>
+int16_t oa12ChartReadContent(UTXMLReader *reader, OnStart onStart) {
+  return oa12ChartReadContent(reader, onStart, [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+}
+
 // Makes room for `needed` items in a chart array of *count items whose room
 // is *capacity, growing at least by `minStep` items and by the room already
 // held, so that arrays filled one item at a time double rather than creep;

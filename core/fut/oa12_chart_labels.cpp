@@ -67,9 +67,7 @@ class LabelReader {
       : l_(*labels), shape_(shape), x_(reader), o_(o), c_(o->context) {}
 
   int16_t read() {
-    return oa12ChartReadContent(
-        x_, [&](XmlTagRecord &tag, uint32_t) -> int32_t { return child(tag); },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    return oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t) -> int32_t { return child(tag); });
   }
 
  private:

@@ -99,9 +99,7 @@ class SeriesWriter {
   SeriesWriter &operator=(const SeriesWriter &) = delete;
 
   int16_t read() {
-    return oa12ChartReadContent(
-        x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t { return child(tag, depth); },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    return oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t { return child(tag, depth); });
   }
 
   void end(UTXMLReader *reader);
@@ -167,29 +165,26 @@ class SeriesWriter {
 
   int32_t marker() {
     marker_.size = kMarkerSize;
-    const int16_t status = oa12ChartReadContent(
-        x_,
-        [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-          if (tag.namespaceGroup != kOa12GroupChart || depth != 1) return oa12ChartSkipChild(tag, x_);
-          Oa12Text val;
-          int32_t size = 0;
-          switch (tag.elementId) {
-            case kChartTagSymbol: {
-              const Oa12Keyword *k = oa12ChartVal(x_, &val) ? Oa12FindKeyword(kMarkerSymbols, val) : nullptr;
-              marker_.symbol = !oa12ChartVal(x_, &val) ? 1 : k ? k->value : 0;
-              return 0;
-            }
-            case kChartTagSize:
-              // Points to twips, in unsigned arithmetic.
-              if (oa12ChartValDecimal(x_, &size)) marker_.size = static_cast<uint32_t>(size) * 20u;
-              return 0;
-            case kChartTagSpPr:
-              return oa12ChartShapeChild(tag, x_, &marker_.shape, c_);
-            default:
-              return 0;
-          }
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    const int16_t status = oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
+      if (tag.namespaceGroup != kOa12GroupChart || depth != 1) return oa12ChartSkipChild(tag, x_);
+      Oa12Text val;
+      int32_t size = 0;
+      switch (tag.elementId) {
+        case kChartTagSymbol: {
+          const Oa12Keyword *k = oa12ChartVal(x_, &val) ? Oa12FindKeyword(kMarkerSymbols, val) : nullptr;
+          marker_.symbol = !oa12ChartVal(x_, &val) ? 1 : k ? k->value : 0;
+          return 0;
+        }
+        case kChartTagSize:
+          // Points to twips, in unsigned arithmetic.
+          if (oa12ChartValDecimal(x_, &size)) marker_.size = static_cast<uint32_t>(size) * 20u;
+          return 0;
+        case kChartTagSpPr:
+          return oa12ChartShapeChild(tag, x_, &marker_.shape, c_);
+        default:
+          return 0;
+      }
+    });
     return status != 0 ? status : kOa12ChartConsumed;
   }
 
@@ -200,30 +195,27 @@ class SeriesWriter {
     Oa12ChartDataPoint &p = points_.points[points_.count++];
     std::memset(&p, 0, sizeof p);
     p.idx = -1;
-    const int16_t status = oa12ChartReadContent(
-        x_,
-        [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-          if (tag.namespaceGroup != kOa12GroupChart || depth != 1) return oa12ChartSkipChild(tag, x_);
-          uint32_t number = 0;
-          switch (tag.elementId) {
-            case kChartTagIdx:
-              if (Oa12AttrUnsigned(x_, kOa12GroupChart, "val", &number) && number <= INT32_MAX)
-                p.idx = static_cast<int32_t>(number);
-              return oa12ChartSkipChild(tag, x_);
-            case kChartTagExplosion:
-              if (Oa12AttrUnsigned(x_, kOa12GroupChart, "val", &number)) {
-                p.explosion = number;
-                p.flags |= kOa12DataPointExplosion;
-              }
-              return oa12ChartSkipChild(tag, x_);
-            case kChartTagSpPr:
-              p.flags |= kOa12DataPointShape;
-              return oa12ChartShapeChild(tag, x_, &p.shape, c_);
-            default:
-              return oa12ChartSkipChild(tag, x_);
+    const int16_t status = oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
+      if (tag.namespaceGroup != kOa12GroupChart || depth != 1) return oa12ChartSkipChild(tag, x_);
+      uint32_t number = 0;
+      switch (tag.elementId) {
+        case kChartTagIdx:
+          if (Oa12AttrUnsigned(x_, kOa12GroupChart, "val", &number) && number <= INT32_MAX)
+            p.idx = static_cast<int32_t>(number);
+          return oa12ChartSkipChild(tag, x_);
+        case kChartTagExplosion:
+          if (Oa12AttrUnsigned(x_, kOa12GroupChart, "val", &number)) {
+            p.explosion = number;
+            p.flags |= kOa12DataPointExplosion;
           }
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+          return oa12ChartSkipChild(tag, x_);
+        case kChartTagSpPr:
+          p.flags |= kOa12DataPointShape;
+          return oa12ChartShapeChild(tag, x_, &p.shape, c_);
+        default:
+          return oa12ChartSkipChild(tag, x_);
+      }
+    });
     return status != 0 ? status : kOa12ChartConsumed;
   }
 
@@ -297,15 +289,12 @@ class SeriesWriter {
     begin();
     Oa12ChartNumericData &d = o_->numericData;
     Oa12ChartResetNumData(&d);
-    const int16_t status = oa12ChartReadContent(
-        x_,
-        [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-          if (depth != 1 || !(oa12ChartIs(tag, kChartTagNumRef) || oa12ChartIs(tag, kChartTagNumLit)))
-            return oa12ChartSkipChild(tag, x_);
-          const int16_t read = Oa12ChartParseNumData(&d, &o_->textBuffer, &tag, x_, o_);
-          return read != 0 ? read : kOa12ChartConsumed;
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    const int16_t status = oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
+      if (depth != 1 || !(oa12ChartIs(tag, kChartTagNumRef) || oa12ChartIs(tag, kChartTagNumLit)))
+        return oa12ChartSkipChild(tag, x_);
+      const int16_t read = Oa12ChartParseNumData(&d, &o_->textBuffer, &tag, x_, o_);
+      return read != 0 ? read : kOa12ChartConsumed;
+    });
     if (!bubbles && d.pointCount > 0 && !d.points) o_->hostTable->HostSlot24(kLostPoints, c_->hostWord1, c_->hostWord2);
     oa12ChartRecord(o_, bubbles ? kBubblesBegin : kValuesBegin, 0, nullptr);
     const bool references = d.ranges.count != 0 && oa12ChartCellRefs(o_);
