@@ -66,6 +66,13 @@ struct MarkerRecord {
 };
 static_assert(sizeof(MarkerRecord) == 36, "marker record");
 
+// A label entry's own word, and its rotation when the word turns the label.
+void entryWords(const Oa12ChartLabelEntry &e, Oa12ChartOutputContext *o) {
+  if (e.entryWord == 0) return;
+  oa12ChartProperty32(o, kLabelWord, e.entryWord);
+  if (e.entryWord & 0x10000000u) oa12ChartProperty32(o, kLabelRotationWord, static_cast<uint32_t>(e.rotation));
+}
+
 class SeriesWriter {
  public:
   SeriesWriter(UTXMLReader *reader, Oa12ChartOutputContext *o)
@@ -410,10 +417,7 @@ void SeriesWriter::labelsAndArea(UTXMLReader *reader) {
         oa12ChartRecord(o_, kCellEnd, 0, nullptr);
         continue;
       }
-      if (e->entryWord != 0) {
-        oa12ChartProperty32(o_, kLabelWord, e->entryWord);
-        if (e->entryWord & 0x10000000u) oa12ChartProperty32(o_, kLabelRotationWord, static_cast<uint32_t>(e->rotation));
-      }
+      entryWords(*e, o_);
       Oa12Para *para = e->textPropertiesBody.paragraphs.count
                            ? static_cast<Oa12Para *>(e->textPropertiesBody.paragraphs.items)
                            : nullptr;
@@ -627,11 +631,7 @@ void Oa12ChartOutputRichTextCells(Oa12ChartLabelEntry *entry, uint32_t textStyle
   oa12ChartRecord(o, kCellBegin, 0, nullptr);
   Oa12TextData &rich = entry->richBody;
   if (rich.paragraphs.items && rich.paragraphs.count && (rich.textFlags & OA12_TEXT_HAS_TEXT)) {
-    if (entry->entryWord != 0) {
-      oa12ChartProperty32(o, kLabelWord, entry->entryWord);
-      if (entry->entryWord & 0x10000000u)
-        oa12ChartProperty32(o, kLabelRotationWord, static_cast<uint32_t>(entry->rotation));
-    }
+    entryWords(*entry, o);
     const auto *shared = labels && labels->textBody.paragraphs.count
                              ? static_cast<const Oa12Para *>(labels->textBody.paragraphs.items)
                              : nullptr;
