@@ -66,6 +66,13 @@ struct MarkerRecord {
 };
 static_assert(sizeof(MarkerRecord) == 36, "marker record");
 
+// The first dPt of the series with that idx; null when there is none.
+const Oa12ChartDataPoint *findDataPoint(const Oa12ChartDataPoints *points, uint32_t idx) {
+  for (uint32_t i = 0; points && points->points && i < points->count; ++i)
+    if (points->points[i].idx >= 0 && static_cast<uint32_t>(points->points[i].idx) == idx) return &points->points[i];
+  return nullptr;
+}
+
 // A label entry's own word, and its rotation when the word turns the label.
 void entryWords(const Oa12ChartLabelEntry &e, Oa12ChartOutputContext *o) {
   if (e.entryWord == 0) return;
@@ -226,12 +233,6 @@ class SeriesWriter {
     return status != 0 ? status : kOa12ChartConsumed;
   }
 
-  const Oa12ChartDataPoint *pointWithIdx(uint32_t idx) const {
-    for (uint32_t i = 0; points_.points && i < points_.count; ++i)
-      if (points_.points[i].idx >= 0 && static_cast<uint32_t>(points_.points[i].idx) == idx) return &points_.points[i];
-    return nullptr;
-  }
-
   // Points of a values cache completed to its highest idx + 1 (no further
   // than its ptCount says or a sheet holds), and the points read without an
   // idx numbered into the gaps.
@@ -272,7 +273,7 @@ class SeriesWriter {
   void valueCell(const Oa12ChartNumericPoint &p, bool formatted) {
     HostFunctionTable *t = o_->hostTable;
     oa12ChartRecord(o_, kCellBegin, 0, nullptr);
-    const Oa12ChartDataPoint *point = formatted ? pointWithIdx(p.idx) : nullptr;
+    const Oa12ChartDataPoint *point = formatted ? findDataPoint(&points_, p.idx) : nullptr;
     if (point && (point->flags & kOa12DataPointShape)) {
       if (point->shape.shapeFlags & OA12_SHAPE_FILL) {
         const Oa12ChartBrushWords brush =
@@ -499,7 +500,7 @@ void SeriesWriter::end(UTXMLReader *reader) {
   oa12ChartProperty32(o_, kSeriesOptions, g_.optionWord);
   oa12ChartRecord(o_, kValuesBegin, 0, nullptr);
   for (uint32_t p = 0; p < o_->pointCount; ++p) {
-    const Oa12ChartDataPoint *point = pointWithIdx(p);
+    const Oa12ChartDataPoint *point = findDataPoint(&points_, p);
     const uint32_t e = point && (point->flags & kOa12DataPointExplosion) ? point->explosion : r_.pieExplosion;
     oa12ChartRecord(o_, kCellBegin, 0, nullptr);
     o_->hostTable->HostPutNumber(OA12_CHART_NUMBER_U32, 0, &e, c_->hostWord1, c_->hostWord2);
@@ -595,9 +596,7 @@ void Oa12ChartOutputDataPoints(Oa12ChartDataPoints *points, Oa12Shape *series, O
   const uint32_t n = o->pointCount + (ofPie ? 1 : 0);
   for (uint32_t p = 0; p < n; ++p) {
     Oa12Shape shape{};
-    const Oa12ChartDataPoint *own = nullptr;
-    for (uint32_t i = 0; points && points->points && i < points->count && !own; ++i)
-      if (points->points[i].idx >= 0 && static_cast<uint32_t>(points->points[i].idx) == p) own = &points->points[i];
+    const Oa12ChartDataPoint *own = findDataPoint(points, p);
     // The point's own shape properties in place of the series', copied: the
     // defaults below complete the copy, and only the copy is destroyed here.
     if (own && (own->flags & kOa12DataPointShape)) {
