@@ -25,7 +25,6 @@ constexpr uint32_t kGroupStep = 4;
 // group's units.
 constexpr uint16_t kMaxGroupDepth = 256;
 constexpr uint32_t kScaleX = 0x10, kScaleY = 0x20, kOffsetX = 0x4, kOffsetY = 0x8;
-constexpr uint32_t kMirror = 0xFFFF0001u;
 
 int32_t clampTruncate(double v) {
   return futTruncateToInt32(std::trunc(v));
@@ -257,12 +256,12 @@ class UserShapes {
       flip.centreX = centreX;
       flip.centreY = centreY;
       if (t.xfrmFlags & OA12_XFRM_FLIPH) {
-        flip.entryKind |= kScaleX;
-        flip.ratioX = static_cast<int32_t>(kMirror);
+        flip.entryKind |= OA12_GROUP_FLIPH;
+        flip.ratioX = OA12_GROUP_MIRROR;
       }
       if (t.xfrmFlags & OA12_XFRM_FLIPV) {
-        flip.entryKind |= kScaleY;
-        flip.ratioY = static_cast<int32_t>(kMirror);
+        flip.entryKind |= OA12_GROUP_FLIPV;
+        flip.ratioY = OA12_GROUP_MIRROR;
       }
     }
     if (t.rot != 0) {
