@@ -262,32 +262,30 @@ int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader,
 int16_t VMLReadWrap(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
   if ((tag->flags & UTXML_FLAG_END) || s->mode != VML_MODE_DOCUMENT) return 0;
   VMLShapeStyle &style = s->processInfo->shapeStyle;
-  for (;;) {
-    uint32_t code = 0, length = 0;
-    const uint16_t *value = nullptr;
-    const int16_t status = VMLNextAttribute(reader, &code, &value, &length);
-    if (status == kVmlNotFound) break;
-    if (status != 0) return kVmlReadFailed;
-    switch (code) {
-      case kVmlAttrWordAnchorX:
-        // A relative position that the style gave stays.
-        if (style.horizontalRelative == 0)
-          VMLLookupKeyword(&style.horizontalRelative, value, length, kVmlHorizontalRelative, 8, nullptr);
-        break;
-      case kVmlAttrWordAnchorY:
-        if (style.verticalRelative == 0)
-          VMLLookupKeyword(&style.verticalRelative, value, length, kVmlVerticalRelative, 8, nullptr);
-        break;
-      case kVmlAttrWordSide:
-        VMLLookupKeyword(&style.wrapSide, value, length, kWrapSides, 4, nullptr);
-        break;
-      case kVmlAttrWordType:
-        VMLLookupKeyword(&style.wrapType, value, length, kWrapTypes, 5, nullptr);
-        break;
-      default:
-        break;
-    }
-  }
+  const int16_t status =
+      VMLForEachAttribute(reader, [&](uint32_t code, const uint16_t *value, uint32_t length) -> int16_t {
+        switch (code) {
+          case kVmlAttrWordAnchorX:
+            // A relative position that the style gave stays.
+            if (style.horizontalRelative == 0)
+              VMLLookupKeyword(&style.horizontalRelative, value, length, kVmlHorizontalRelative, 8, nullptr);
+            break;
+          case kVmlAttrWordAnchorY:
+            if (style.verticalRelative == 0)
+              VMLLookupKeyword(&style.verticalRelative, value, length, kVmlVerticalRelative, 8, nullptr);
+            break;
+          case kVmlAttrWordSide:
+            VMLLookupKeyword(&style.wrapSide, value, length, kWrapSides, 4, nullptr);
+            break;
+          case kVmlAttrWordType:
+            VMLLookupKeyword(&style.wrapType, value, length, kWrapTypes, 5, nullptr);
+            break;
+          default:
+            break;
+        }
+        return 0;
+      });
+  if (status != 0) return kVmlReadFailed;
   const uint32_t type = style.wrapType;
   if (style.wrapSide == 0 && (type == kWrapSquare || type == kWrapThrough || type == kWrapTight))
     style.wrapSide = kWrapBothSides;

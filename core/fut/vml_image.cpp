@@ -164,12 +164,8 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
   const VMLGroupFrame *frame = VMLTopFrame(s);
   const VMLFrameSpace space = frame ? frame->space : VMLFrameSpace{};
   bool gainGiven = false, blackGiven = false;
-  for (;;) {
-    uint32_t code = 0, length = 0;
-    const uint16_t *value = nullptr;
-    status = VMLNextAttribute(reader, &code, &value, &length);
-    if (status != 0) break;
-    if (length == 0) continue;
+  status = VMLForEachAttribute(reader, [&](uint32_t code, const uint16_t *value, uint32_t length) -> int16_t {
+    if (length == 0) return 0;
     switch (code) {
       case kAttrCropLeft:
         pic.cropLeft = cropOf(value, space.width);
@@ -198,8 +194,9 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
       default:
         break;
     }
-  }
-  if (status != kVmlNotFound) return status;
+    return 0;
+  });
+  if (status != 0) return status;
   // A picture is pending only for an image the host holds a reference to.
   if (!made || pic.imageRef == kVmlNoReference) return 0;
   st.shapeStateFlags |= kVmlStatePicture;

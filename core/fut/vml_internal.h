@@ -693,6 +693,21 @@ extern const XmlTagMapEntry kVmlVerticalRelative[8];
 // code, value and length (with the NUL) as the reader gave them. 25 when the
 // element has no further attributes, 18 on a reader error.
 int16_t VMLNextAttribute(UTXMLReader *reader, uint32_t *codeOut, const uint16_t **valueOut, uint32_t *lengthOut);
+// Hands every further attribute of the start tag just read that the family
+// knows to visit(code, value, length) in turn, until visit answers a status
+// other than 0. 0 at the end of the list, 18 on a reader error, else that
+// status.
+template <class Visit>
+int16_t VMLForEachAttribute(UTXMLReader *reader, Visit visit) {
+  for (;;) {
+    uint32_t code = 0, length = 0;
+    const uint16_t *value = nullptr;
+    int16_t status = VMLNextAttribute(reader, &code, &value, &length);
+    if (status != 0) return status == kVmlNotFound ? 0 : status;
+    status = visit(code, value, length);
+    if (status != 0) return status;
+  }
+}
 // Reads past the end tag of the element whose start tag was just read. 0, or
 // the reader's status; an end tag given as `tag` has nothing to skip. With
 // `inner`, every start tag inside is handed to it, the reader on that tag.

@@ -62,27 +62,24 @@ void readCoordPair(const uint16_t *value, uint32_t length, int32_t *first, int32
 // reader's status.
 template <class Own>
 int16_t readAttributes(UTXMLReader *reader, VMLState *s, VMLStyle *style, uint32_t *coordinateBits, Own own) {
-  for (;;) {
-    uint32_t code = 0, length = 0;
-    const uint16_t *value = nullptr;
-    const int16_t status = VMLNextAttribute(reader, &code, &value, &length);
-    if (status != 0) return status == kVmlNotFound ? 0 : status;
+  return VMLForEachAttribute(reader, [&](uint32_t code, const uint16_t *value, uint32_t length) -> int16_t {
     if (code == kVmlAttrCoordOrigin || code == kVmlAttrCoordSize) {
       VMLGroupFrame *frame = VMLTopFrame(s);
-      if (!coordinateBits || !frame) continue;
+      if (!coordinateBits || !frame) return 0;
       const bool origin = code == kVmlAttrCoordOrigin;
       readCoordPair(value, length, origin ? &frame->space.x : &frame->space.width,
                     origin ? &frame->space.y : &frame->space.height);
       *coordinateBits |= origin ? kCoordOriginGiven : kCoordSizeGiven;
-      continue;
+      return 0;
     }
-    if (own(code, value, length) == Take::kOwn || !style) continue;
+    if (own(code, value, length) == Take::kOwn || !style) return 0;
     if (code == kVmlAttrStyle) {
       VMLParseStyle(style, value, length, s);
     } else {
       VMLApplyShapeAttr(code, value, length, s);
     }
-  }
+    return 0;
+  });
 }
 
 Take noOwnAttributes(uint32_t, const uint16_t *, uint32_t) {
