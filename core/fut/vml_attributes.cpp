@@ -240,6 +240,14 @@ int16_t VMLNextAttribute(UTXMLReader *reader, uint32_t *codeOut, const uint16_t 
   }
 }
 
+bool VMLGetRelationshipId(UTXMLReader *reader, const uint16_t **textOut, uint32_t *lengthOut) {
+  const auto found = [&](uint32_t group, const char *name) {
+    return UTXMLGetAttribute(reader, group, name, textOut, lengthOut) == UTXML_OK &&
+           VMLValueUnits(*textOut, *lengthOut) > 0;
+  };
+  return found(UTXML_GROUP_RELATIONSHIPS, "id") || found(kVmlGroupOffice, "relid");
+}
+
 int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader,
                        const std::function<void(const XmlTagRecord &)> &inner) {
   if (!tag || (tag->flags & UTXML_FLAG_END)) return 0;

@@ -153,9 +153,7 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
   st.pictureBlackLevel = 0;
   const uint16_t *id = nullptr;
   uint32_t idLength = 0;
-  if ((UTXMLGetAttribute(reader, UTXML_GROUP_RELATIONSHIPS, "id", &id, &idLength) != UTXML_OK || idLength <= 1) &&
-      (UTXMLGetAttribute(reader, kVmlGroupOffice, "relid", &id, &idLength) != UTXML_OK || idLength <= 1))
-    return 0;
+  if (!VMLGetRelationshipId(reader, &id, &idLength)) return 0;
   const VMLRelEntry *rel = VMLFindDrawingRel(s, id);
   if (!rel) return 0;
   bool made = false;

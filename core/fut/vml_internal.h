@@ -708,6 +708,10 @@ int16_t VMLForEachAttribute(UTXMLReader *reader, Visit visit) {
     if (status != 0) return status;
   }
 }
+// The relationship id of the start tag just read: r:id when it has
+// characters, else o:relid. Whether one with characters was found; its text
+// and length (with the NUL) as the reader gave them.
+bool VMLGetRelationshipId(UTXMLReader *reader, const uint16_t **textOut, uint32_t *lengthOut);
 // Reads past the end tag of the element whose start tag was just read. 0, or
 // the reader's status; an end tag given as `tag` has nothing to skip. With
 // `inner`, every start tag inside is handed to it, the reader on that tag.
