@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr uint32_t kTextOpen = 1024;
-constexpr uint32_t kTextClose = 1025;
-constexpr uint32_t kTextFrameEnd = 805;
 constexpr uint32_t kAttrTextBoxRect = 25;
 constexpr uint32_t kCheckedLength = 6;
 
@@ -39,8 +36,8 @@ int16_t readPath(UTXMLReader *reader, VMLState *s) {
 int16_t readTextBox(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
   HostFunctionTable &t = s->hostTable;
   if (VMLIsEndTag(tag)) {
-    t.HostPutProperty(kTextClose, 0, nullptr, s->hostWord1, s->hostWord2);
-    t.HostPutDrawingRecord(kTextFrameEnd, 0, nullptr, s->hostWord1, s->hostWord2);
+    t.HostPutProperty(kVmlTextClose, 0, nullptr, s->hostWord1, s->hostWord2);
+    t.HostPutDrawingRecord(kVmlTextFrameEnd, 0, nullptr, s->hostWord1, s->hostWord2);
     return 0;
   }
   VMLShapeState &st = s->shapeState;
@@ -56,7 +53,7 @@ int16_t readTextBox(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
     return 0;
   });
   VMLOutputTextRect(&style, s);
-  t.HostPutProperty(kTextOpen, 0, nullptr, s->hostWord1, s->hostWord2);
+  t.HostPutProperty(kVmlTextOpen, 0, nullptr, s->hostWord1, s->hostWord2);
   if (st.shapeStateFlags & kVmlStateTextData) VMLOutputCommentText(reader, s);
   return 0;
 }

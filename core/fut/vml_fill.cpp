@@ -11,10 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kShapeObject = 0xA0150000;
-constexpr uint32_t kObjectMark = 0x300000;
 constexpr uint32_t kPenProperty = 274;
-constexpr uint32_t kBrushProperty = 275;
 constexpr uint32_t kStartEndProperty = 276;
 constexpr uint32_t kEndEndProperty = 277;
 constexpr uint32_t kSecondColourProperty = 264;
@@ -290,12 +287,12 @@ uint32_t outputImageFill(VMLState *s) {
   } else {
     placing[0] = kTiled;
   }
-  const uint32_t id = p->objectCounter | kObjectMark;
+  const uint32_t id = p->objectCounter | kVmlObjectMark;
   HostFunctionTable &t = s->hostTable;
-  t.HostBeginRecord(kShapeObject, id, nullptr, s->hostWord1, s->hostWord2);
+  t.HostBeginRecord(kVmlShapeObject, id, nullptr, s->hostWord1, s->hostWord2);
   putProperty(s, kImageFrameProperty, sizeof placing, placing);
   t.HostPutObjectRecord(&pic, s->hostWord1, s->hostWord2);
-  t.HostEndRecord(kShapeObject, id, s->hostWord1, s->hostWord2);
+  t.HostEndRecord(kVmlShapeObject, id, s->hostWord1, s->hostWord2);
   ++p->objectCounter;
   return id;
 }
@@ -497,7 +494,7 @@ int16_t VMLOutputFillAndLine(VMLState *s) {
       brush.brushStyle = kBrushSolid;
     }
   }
-  putProperty(s, kBrushProperty, sizeof brush, &brush);
+  putProperty(s, kVmlBrushProperty, sizeof brush, &brush);
   if (hidden || st.stroked == 0) st.pen.penStyle = kPenNone;
   putProperty(s, kPenProperty, sizeof st.pen, &st.pen);
   putProperty(s, kStartEndProperty, sizeof st.startLineEnd, &st.startLineEnd);

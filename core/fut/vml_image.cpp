@@ -10,15 +10,12 @@
 
 namespace {
 
-constexpr uint32_t kMaxTargetUnits = 511;
 constexpr uint32_t kEffectsObject = 0xA0410000;
-constexpr uint32_t kObjectMark = 0x300000;
 constexpr uint32_t kBlackLevelProperty = 368;
 constexpr uint32_t kGainProperty = 369;
 constexpr uint32_t kKindPicture = 72;
 constexpr uint32_t kFlagFlipX = 0x400;
 constexpr uint32_t kFlagFlipY = 0x200;
-constexpr uint32_t kFlagOlePicture = 2;
 constexpr uint32_t kModeOleInFrame = 4;
 constexpr int32_t kFixedOne = 0x10000;
 constexpr int64_t kGainLimit = 0x320000;
@@ -123,7 +120,7 @@ int16_t VMLOutputImage(const VMLRelEntry *rel, uint32_t *referenceOut, bool *mad
     return 0;
   }
   if (rel->external != 0) return 0;
-  if (units > kMaxTargetUnits) return kVmlReadFailed;
+  if (units > kVmlMaxTargetUnits) return kVmlReadFailed;
   HIOFILE entry = nullptr;
   if (VMLOpenTarget(s, rel->target, &entry) != 0 || !entry) return 0;
   // The range is known before the host hears of the reference.
@@ -215,7 +212,7 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
   VMLProcessInfo *p = s->processInfo;
   HostFunctionTable &t = s->hostTable;
   if (gainGiven || blackGiven) {
-    const uint32_t effects = p->objectCounter++ | kObjectMark;
+    const uint32_t effects = p->objectCounter++ | kVmlObjectMark;
     pic.effectsId = effects;
     t.HostBeginRecord(kEffectsObject, effects, nullptr, s->hostWord1, s->hostWord2);
     if (blackGiven)
@@ -233,7 +230,7 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
     if (status != 0) return status;
     if (oleMade) {
       pic.pictureMode |= kModeOleInFrame;
-      pic.pictureFlags |= kFlagOlePicture;
+      pic.pictureFlags |= kVmlFlagOlePicture;
     }
   }
   return 0;

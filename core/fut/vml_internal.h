@@ -24,6 +24,31 @@ constexpr int16_t kVmlGrowthFailed = -3;
 // A host reference or string id that was not made.
 constexpr uint32_t kVmlNoReference = 0xFFFFFFFFu;
 
+// ---- Host records that several modules send ----
+// Objects: the shape, its picture, and the id marks of the shape object
+// (with its sequence) and of the objects numbered by the object counter.
+constexpr uint32_t kVmlShapeObject = 0xA0150000;
+constexpr uint32_t kVmlPictureObject = 0xA0090000;
+constexpr uint32_t kVmlShapeObjectMark = 0x100000;
+constexpr uint32_t kVmlObjectMark = 0x300000;
+constexpr uint32_t kVmlBrushProperty = 275;
+constexpr uint32_t kVmlFlagOlePicture = 2;  // picture flag of an OLE object's picture
+// Text: the text property's open and close, the text frame and its end.
+constexpr uint32_t kVmlTextOpen = 1024;
+constexpr uint32_t kVmlTextClose = 1025;
+constexpr uint32_t kVmlTextFrameRecord = 804;
+constexpr uint32_t kVmlTextFrameEnd = 805;
+// Drawing records.
+constexpr uint32_t kVmlDrawOval = 771;
+constexpr uint32_t kVmlDrawLine = 773;
+constexpr uint32_t kVmlDrawRect = 777;
+constexpr uint32_t kVmlGroupEnd = 783;
+constexpr uint32_t kVmlDrawPoints = 787;
+constexpr uint32_t kVmlDrawArc = 788;
+constexpr uint32_t kVmlDrawArcBack = 800;
+// The longest target of a relationship that a reference or image takes.
+constexpr uint32_t kVmlMaxTargetUnits = 511;
+
 // ---- Namespace groups of the five VML maps, and their element ids ----
 constexpr uint32_t kVmlGroupVml = 0xA0000;
 constexpr uint32_t kVmlGroupWord = 0xB0000;

@@ -8,13 +8,10 @@
 
 namespace {
 
-constexpr uint32_t kShapeObject = 0xA0150000;
-constexpr uint32_t kShapeObjectMark = 0x100000;
 constexpr uint32_t kBreakEndOfObject = 23;
 constexpr uint32_t kTextPiece = 256;
 constexpr uint32_t kSizeAttribute = 9;
 constexpr uint32_t kNoCharBuffer = 30;
-constexpr uint32_t kGroupEnd = 783;
 constexpr uint32_t kInlineRelative = 1;
 constexpr int16_t kReaderError = -1;
 // The words of a cached shape that the frame record takes from its second
@@ -134,7 +131,7 @@ void endShape(VMLState *s) {
   std::memcpy(&p->frameRecord[1], shape, kAnchoringWords * 4);
   if (shape->sequence == 0) return;
   s->hostTable.HostBreak(kBreakEndOfObject, 0, s->hostWord1, s->hostWord2);
-  s->hostTable.HostEndRecord(kShapeObject, shape->sequence | kShapeObjectMark, s->hostWord1, s->hostWord2);
+  s->hostTable.HostEndRecord(kVmlShapeObject, shape->sequence | kVmlShapeObjectMark, s->hostWord1, s->hostWord2);
 }
 
 // A read inside a DrawingML frame that stops with a status closes the
@@ -143,7 +140,7 @@ void closeOpenFrames(VMLState *s) {
   VMLProcessInfo *p = s->processInfo;
   for (; p->groupCount > 0 && s->groupStack; --p->groupCount) {
     if (s->groupStack[p->groupCount - 1].groupFlags & kVmlFrameGroupSent)
-      s->hostTable.HostPutDrawingRecord(kGroupEnd, 0, nullptr, s->hostWord1, s->hostWord2);
+      s->hostTable.HostPutDrawingRecord(kVmlGroupEnd, 0, nullptr, s->hostWord1, s->hostWord2);
   }
   s->pointCount = 0;
   VMLLockGroupStack(s);
