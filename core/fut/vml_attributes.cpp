@@ -258,7 +258,7 @@ int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader,
     if (status == UTXML_TEXT) continue;
     if (status != 0) return status;
     if (inner && !(next.flags & UTXML_FLAG_END)) inner(next);
-    if (next.registrationKey != tag->registrationKey || next.elementId != tag->elementId) continue;
+    if (!VMLSameElement(next, *tag)) continue;
     if (!(next.flags & UTXML_FLAG_END)) {
       ++depth;
     } else if (--depth == 0) {

@@ -61,6 +61,11 @@ inline bool VMLIsEndTag(const XmlTagRecord *tag) {
   return (tag->flags & UTXML_FLAG_END) != 0;
 }
 
+// Whether two tag records name the same element.
+inline bool VMLSameElement(const XmlTagRecord &a, const XmlTagRecord &b) {
+  return a.registrationKey == b.registrationKey && a.elementId == b.elementId;
+}
+
 // The characters of an attribute value whose reported length counts its NUL.
 inline uint32_t VMLValueUnits(const uint16_t *value, uint32_t length) {
   return value && length ? UTwstrnlen(value, length - 1) : 0;

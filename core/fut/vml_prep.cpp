@@ -173,7 +173,7 @@ class PrepPass {
       if (event == UTXML_TEXT) continue;
       if (event != UTXML_TAG) return !start_ && event == UTXML_END_OF_DOCUMENT ? 0 : kReaderError;
       const bool end = (tag.flags & UTXML_FLAG_END) != 0;
-      if (start_ && tag.registrationKey == start_->registrationKey && tag.elementId == start_->elementId) {
+      if (start_ && VMLSameElement(tag, *start_)) {
         if (!end) {
           ++nesting;
         } else if (--nesting == 0) {

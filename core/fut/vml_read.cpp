@@ -18,10 +18,6 @@ constexpr int16_t kReaderError = -1;
 // word on: the anchoring kind and the sixteen anchoring words.
 constexpr size_t kAnchoringWords = 17;
 
-bool sameElement(const XmlTagRecord &a, const XmlTagRecord &b) {
-  return a.registrationKey == b.registrationKey && a.elementId == b.elementId;
-}
-
 bool isStart(int16_t event, const XmlTagRecord &tag) {
   return event == UTXML_TAG && !(tag.flags & UTXML_FLAG_END);
 }
@@ -193,7 +189,7 @@ int16_t VMLReadBlock(UTXMLReader *reader, VMLState *s) {
   int16_t status = 0;
   bool complete = false;
   while (p->breakAnswer == 0) {
-    const bool top = sameElement(tag, p->blockTag);
+    const bool top = VMLSameElement(tag, p->blockTag);
     if (top && isStart(event, tag) && p->blockDepth < UINT16_MAX) ++p->blockDepth;
     status = dispatch(event, tag, local, reader, s, false);
     if (top && isEnd(event, tag) && p->blockDepth > 0 && --p->blockDepth == 0) {
@@ -225,7 +221,7 @@ int16_t VMLReadChildren(UTXMLReader *reader, VMLState *s) {
   uint32_t depth = 0;
   int16_t status = 0;
   for (;;) {
-    const bool same = sameElement(tag, first);
+    const bool same = VMLSameElement(tag, first);
     if (same && isStart(event, tag)) ++depth;
     status = dispatch(event, tag, local, reader, s, true);
     if (same && isEnd(event, tag) && depth > 0 && --depth == 0) break;
