@@ -83,16 +83,10 @@ int16_t ReadIterationAttributes(UTXMLReader *reader, Oa12DiagramIteration &it, O
   return status;
 }
 
-// The first label of `labels` whose name is `value`: its object id, marked used.
+// The object id of the first label of `labels` named `value`, marked used.
 template <class Label>
 int32_t NameLabel(Oa12Array &labels, const Oa12Text &value) {
-  auto *items = static_cast<Label *>(labels.items);
-  for (uint32_t i = 0; items != nullptr && i < labels.count; ++i) {
-    if (!oa12DiagramTextEquals(items[i].name, value)) continue;
-    items[i].flags |= OA12_DIAGRAM_LABEL_USED;
-    return static_cast<int32_t>(items[i].objectId);
-  }
-  return -1;
+  return oa12DiagramLabelId<Label>(labels, oa12UseDiagramLabel<Label>(labels, value, false));
 }
 
 struct Tree {
