@@ -6,7 +6,6 @@
 // cached drawing or as the definition) and destroyed.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,66 +26,6 @@ std::string Relationships(const std::vector<std::pair<std::string, std::string>>
   return xml + "</Relationships>";
 }
 
-uint32_t Crc32(const std::string &data) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : data) {
-    crc ^= byte;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-// A zip archive of stored entries.
-class Zip {
- public:
-  void add(const std::string &name, const std::string &data) {
-    const uint32_t crc = Crc32(data), offset = static_cast<uint32_t>(bytes_.size());
-    const auto size = static_cast<uint32_t>(data.size());
-    const auto length = static_cast<uint16_t>(name.size());
-    header(bytes_, 0x04034B50u, {20, 0, 0, 0, 0}, crc, size, length, 0) += name + data;
-    header(directory_, 0x02014B50u, {20, 20, 0, 0, 0, 0}, crc, size, length, 0);
-    put(directory_, 0, 2);
-    put(directory_, 0, 2);
-    put(directory_, 0, 2);
-    put(directory_, 0, 4);
-    put(directory_, offset, 4);
-    directory_ += name;
-    ++count_;
-  }
-  std::string finish() {
-    std::string out = bytes_ + directory_;
-    put(out, 0x06054B50u, 4);
-    put(out, 0, 2);
-    put(out, 0, 2);
-    put(out, count_, 2);
-    put(out, count_, 2);
-    put(out, static_cast<uint32_t>(directory_.size()), 4);
-    put(out, static_cast<uint32_t>(bytes_.size()), 4);
-    put(out, 0, 2);
-    return out;
-  }
-
- private:
-  static void put(std::string &out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-  }
-  // Signature, the 16-bit words before the checksum, checksum, sizes, name
-  // length and extra length.
-  static std::string &header(std::string &out, uint32_t signature, std::initializer_list<uint16_t> words, uint32_t crc,
-                             uint32_t size, uint16_t nameLength, uint16_t extra) {
-    put(out, signature, 4);
-    for (uint16_t w : words) put(out, w, 2);
-    put(out, crc, 4);
-    put(out, size, 4);
-    put(out, size, 4);
-    put(out, nameLength, 2);
-    put(out, extra, 2);
-    return out;
-  }
-  std::string bytes_, directory_;
-  uint16_t count_ = 0;
-};
-
 std::string Package(const uint8_t *data, size_t size) {
   static const char *const kParts[] = {"colors1.xml", "quickStyle1.xml", "data1.xml", "layout1.xml", "drawing1.xml"};
   std::vector<std::string> pieces(1);
@@ -97,22 +36,23 @@ std::string Package(const uint8_t *data, size_t size) {
       pieces.back() += static_cast<char>(data[i]);
     }
   }
-  Zip zip;
-  zip.add("_rels/.rels", Relationships({{"rId1", "ppt/presentation.xml"}}));
-  zip.add("ppt/slides/slide1.xml", "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>");
-  zip.add("ppt/slides/_rels/slide1.xml.rels", Relationships({{"rIdCs", "../diagrams/colors1.xml"},
-                                                             {"rIdQs", "../diagrams/quickStyle1.xml"},
-                                                             {"rIdDm", "../diagrams/data1.xml"},
-                                                             {"rIdLo", "../diagrams/layout1.xml"},
-                                                             {"rIdDr", "../diagrams/drawing1.xml"}}));
-  // Pictures the layout's shapes and the drawing's fills may name.
-  zip.add("ppt/media/image1.png", std::string(64, '\x89'));
   const std::string images = Relationships({{"rId1", "../media/image1.png"}, {"rId2", "../media/image1.png"}});
-  zip.add("ppt/diagrams/_rels/layout1.xml.rels", images);
-  zip.add("ppt/diagrams/_rels/drawing1.xml.rels", images);
-  zip.add("ppt/diagrams/_rels/data1.xml.rels", images);
-  for (size_t i = 0; i < pieces.size(); ++i) zip.add(std::string("ppt/diagrams/") + kParts[i], pieces[i]);
-  return zip.finish();
+  std::vector<std::pair<std::string, std::string>> entries = {
+      {"_rels/.rels", Relationships({{"rId1", "ppt/presentation.xml"}})},
+      {"ppt/slides/slide1.xml", "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>"},
+      {"ppt/slides/_rels/slide1.xml.rels", Relationships({{"rIdCs", "../diagrams/colors1.xml"},
+                                                          {"rIdQs", "../diagrams/quickStyle1.xml"},
+                                                          {"rIdDm", "../diagrams/data1.xml"},
+                                                          {"rIdLo", "../diagrams/layout1.xml"},
+                                                          {"rIdDr", "../diagrams/drawing1.xml"}})},
+      // Pictures the layout's shapes and the drawing's fills may name.
+      {"ppt/media/image1.png", std::string(64, '\x89')},
+      {"ppt/diagrams/_rels/layout1.xml.rels", images},
+      {"ppt/diagrams/_rels/drawing1.xml.rels", images},
+      {"ppt/diagrams/_rels/data1.xml.rels", images},
+  };
+  for (size_t i = 0; i < pieces.size(); ++i) entries.emplace_back(std::string("ppt/diagrams/") + kParts[i], pieces[i]);
+  return fuzzStoredZip(entries);
 }
 
 const char kRelIds[] =

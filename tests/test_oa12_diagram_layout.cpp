@@ -12,6 +12,7 @@
 #include "oa12_diagram.h"
 #include "oa12_diagram_internal.h"
 #include "support_diagram.h"
+#include "support_xml.h"
 #include "ut_mem.h"
 
 namespace {
@@ -64,10 +65,6 @@ std::vector<int32_t> Values(const Oa12Array &list) {
   return v != nullptr ? std::vector<int32_t>(v, v + list.count) : std::vector<int32_t>{};
 }
 
-std::u16string Text(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS]) {
-  return reinterpret_cast<const char16_t *>(field);
-}
-
 std::string Nest(const std::string &open, const std::string &close, int levels, const std::string &inside = "") {
   std::string xml;
   for (int i = 0; i < levels; ++i) xml += open;
@@ -102,8 +99,8 @@ TEST(DiagramLayout, NodesNameTheirLabels) {
   ASSERT_EQ(l.status, 0);
   ASSERT_NE(l.doc->record.flags & OA12_DIAGRAM_LAYOUT_TREE, 0u);
   Oa12DiagramLayoutNode &root = l.root();
-  EXPECT_EQ(Text(root.name), u"root");
-  EXPECT_EQ(Text(root.moveWith), u"other");
+  EXPECT_EQ(wideText(root.name), u"root");
+  EXPECT_EQ(wideText(root.moveWith), u"other");
   EXPECT_EQ(root.chOrder, 1u);
   EXPECT_EQ(root.colorLabelId, static_cast<int32_t>(ColorLabel(l, 1).objectId));
   EXPECT_EQ(root.styleLabelId, static_cast<int32_t>(StyleLabel(l, 1).objectId));
@@ -172,8 +169,8 @@ TEST(DiagramLayout, IterationLists) {
   Child<Oa12DiagramForEach> each(l.root().children, 0);
   ASSERT_TRUE(each);
   EXPECT_EQ(each.kind, uint32_t{OA12_DIAGRAM_CHILD_FOREACH});
-  EXPECT_EQ(Text(each->name), u"each");
-  EXPECT_EQ(Text(each->ref), u"other");
+  EXPECT_EQ(wideText(each->name), u"each");
+  EXPECT_EQ(wideText(each->ref), u"other");
   EXPECT_EQ(Values(each->iteration.axis), (std::vector<int32_t>{3, 4, 2}));
   EXPECT_EQ(Values(each->iteration.ptType), (std::vector<int32_t>{5, 11, 0}));
   EXPECT_EQ(Values(each->iteration.cnt), (std::vector<int32_t>{1, 2, 3}));
@@ -224,12 +221,12 @@ TEST(DiagramLayout, ConditionValues) {
     Child<Oa12DiagramChoose> choose(l.root().children, 0);
     ASSERT_TRUE(choose);
     EXPECT_EQ(choose.kind, uint32_t{OA12_DIAGRAM_CHILD_CHOOSE});
-    EXPECT_EQ(Text(choose->name), u"c");
+    EXPECT_EQ(wideText(choose->name), u"c");
     ASSERT_EQ(choose->children.count, 2u);
     Child<Oa12DiagramIf> condition(choose->children, 0);
     ASSERT_TRUE(condition);
     EXPECT_EQ(condition.kind, uint32_t{OA12_DIAGRAM_CHILD_IF});
-    EXPECT_EQ(Text(condition->name), u"i");
+    EXPECT_EQ(wideText(condition->name), u"i");
     EXPECT_EQ(condition->arg, c.arg);
     EXPECT_EQ(condition->func, c.func);
     EXPECT_EQ(condition->op, c.op);
@@ -238,7 +235,7 @@ TEST(DiagramLayout, ConditionValues) {
     EXPECT_EQ(condition->children.count, 1u);
     Child<Oa12DiagramChoose> otherwise(choose->children, 1);
     EXPECT_EQ(otherwise.kind, uint32_t{OA12_DIAGRAM_CHILD_ELSE});
-    EXPECT_EQ(Text(otherwise->name), u"e");
+    EXPECT_EQ(wideText(otherwise->name), u"e");
   }
 }
 

@@ -11,16 +11,13 @@
 #include "oa12_diagram_internal.h"
 #include "pkg.h"
 #include "support_diagram.h"
+#include "support_xml.h"
 #include "ut_mem.h"
 
 namespace {
 
 Oa12Text Ascii(const std::u16string &text) {
   return {reinterpret_cast<const uint16_t *>(text.data()), static_cast<uint32_t>(text.size())};
-}
-
-std::u16string Wide(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS]) {
-  return reinterpret_cast<const char16_t *>(field);
 }
 
 int32_t Scaled(const std::u16string &text, int32_t power) {
@@ -130,10 +127,10 @@ TEST(DiagramLayoutElements, Constraints) {
   EXPECT_EQ(k[0].refType, 35u);
   EXPECT_EQ(k[0].fact, 5000);
   EXPECT_EQ(k[0].flags, 0u);
-  EXPECT_EQ(Wide(k[0].forName), u"node");
+  EXPECT_EQ(wideText(k[0].forName), u"node");
   EXPECT_EQ(k[1].type, 6u);
   EXPECT_EQ(k[1].refFor, 12u);
-  EXPECT_EQ(Wide(k[1].refForName), u"text");
+  EXPECT_EQ(wideText(k[1].refForName), u"text");
   EXPECT_EQ(k[1].op, 4u);
   EXPECT_EQ(k[1].ptType, 11u);
   EXPECT_EQ(k[1].refPtType, 7u);
@@ -158,7 +155,7 @@ TEST(DiagramLayoutElements, Rules) {
   const auto *r = static_cast<const Oa12DiagramRule *>(list.items);
   EXPECT_EQ(r[0].type, 22u);
   EXPECT_EQ(r[0].forAxis, 4u);
-  EXPECT_EQ(Wide(r[0].forName), u"text");
+  EXPECT_EQ(wideText(r[0].forName), u"text");
   EXPECT_EQ(r[0].ptType, 5u);
   EXPECT_EQ(r[0].fact, 0);
   EXPECT_EQ(r[0].max, 0);
@@ -180,9 +177,9 @@ TEST(DiagramLayoutElements, AlgorithmsAndParameters) {
   const auto *p = static_cast<const Oa12DiagramParam *>(lin.params.items);
   EXPECT_EQ(p[0].type, 300u);
   EXPECT_EQ(p[0].flags, OA12_DIAGRAM_VAL);
-  EXPECT_EQ(Wide(p[0].val), u"fromL");
+  EXPECT_EQ(wideText(p[0].val), u"fromL");
   EXPECT_EQ(p[1].type, 0u);  // an unknown type still keeps its val
-  EXPECT_EQ(Wide(p[1].val), u"x");
+  EXPECT_EQ(wideText(p[1].val), u"x");
   EXPECT_EQ(p[2].type, 332u);
   EXPECT_EQ(p[2].flags, 0u);
   EXPECT_EQ(p[3].type, 278u);

@@ -64,9 +64,7 @@ class AxisReader {
   AxisReader(UTXMLReader *reader, Oa12ChartOutputContext *o) : x_(reader), o_(o), r_(*o->chartRecord) {}
 
   int16_t read() {
-    return oa12ChartReadContent(
-        x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t { return child(tag, depth); },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    return oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t { return child(tag, depth); });
   }
 
  private:
@@ -222,16 +220,7 @@ class AxisReader {
 
   int32_t gridlines(Oa12ChartAxisRecord &a, bool major) {
     Oa12Shape shape{};
-    const int16_t status = oa12ChartReadContent(
-        x_,
-        [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-          if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, x_);
-          if (depth != 1 || tag.elementId != kChartTagSpPr) return 0;
-          const int16_t read =
-              oa12ChartParsePushed(tag, o_->context, [&] { return Oa12ParseSPPR(x_, &shape, o_->context); });
-          return read != 0 ? read : kOa12ChartConsumed;
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    const int16_t status = oa12ChartReadShapeProperties(x_, &shape, o_->context);
     if (major) {
       Oa12ChartDefaultGridLine(&shape, o_);
       a.majorGridlinePen = Oa12GetLinePen(&shape.line, o_->context);

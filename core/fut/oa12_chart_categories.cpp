@@ -176,8 +176,7 @@ int16_t readCategories(UTXMLReader *reader, Oa12ChartOutputContext *o, uint32_t 
     }
     return read != 0 ? read : kOa12ChartConsumed;
   };
-  if (status == 0)
-    status = oa12ChartReadContent(reader, onStart, [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+  if (status == 0) status = oa12ChartReadContent(reader, onStart);
   const int16_t back = UTXMLRestoreStateInfo(reader, &resume);
   // Lookups by point index over the caches from here on.
   Oa12ChartSortNumPoints(&o->numericData);

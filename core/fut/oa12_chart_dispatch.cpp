@@ -112,15 +112,12 @@ void writeCustomSplit(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   XmlReaderState resume{};
   if (UTXMLGetStateInfo(reader, &resume) != 0) return;
   if (UTXMLRestoreStateInfo(reader, &o->chartRecord->customSplitState) == 0) {
-    oa12ChartReadContent(
-        reader,
-        [&](XmlTagRecord &tag, uint32_t) -> int32_t {
-          int32_t value = 0;
-          if (oa12ChartIs(tag, kChartTagSecondPiePt) && oa12ChartValDecimal(reader, &value))
-            oa12ChartRecord(o, kOfPieSecondPoint, 4, &value);
-          return 0;
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    oa12ChartReadContent(reader, [&](XmlTagRecord &tag, uint32_t) -> int32_t {
+      int32_t value = 0;
+      if (oa12ChartIs(tag, kChartTagSecondPiePt) && oa12ChartValDecimal(reader, &value))
+        oa12ChartRecord(o, kOfPieSecondPoint, 4, &value);
+      return 0;
+    });
   }
   UTXMLRestoreStateInfo(reader, &resume);
 }
@@ -309,23 +306,9 @@ void valueElement(const XmlTagRecord &tag, UTXMLReader *reader, Oa12ChartOutputC
   }
 }
 
-// serLines and hiLowLines: the shape properties inside, into a shape.
-int16_t readLines(UTXMLReader *reader, Oa12Shape *shape, Oa12ChartOutputContext *o) {
-  return oa12ChartReadContent(
-      reader,
-      [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-        if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, reader);
-        if (depth != 1 || tag.elementId != kChartTagSpPr) return 0;
-        const int16_t read =
-            oa12ChartParsePushed(tag, o->context, [&] { return Oa12ParseSPPR(reader, shape, o->context); });
-        return read != 0 ? read : kOa12ChartConsumed;
-      },
-      [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
-}
-
 int16_t seriesLines(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   Oa12Shape shape{};
-  readLines(reader, &shape, o);
+  oa12ChartReadShapeProperties(reader, &shape, o->context);
   if (Oa12ChartGroupRecord *g = oa12ChartCurrentGroup(o->chartRecord)) {
     Oa12ChartDefaultLine(&shape.line, o);
     g->seriesLinePen = Oa12GetLinePen(&shape.line, o->context);
@@ -337,7 +320,7 @@ int16_t seriesLines(UTXMLReader *reader, Oa12ChartOutputContext *o) {
 
 int16_t highLowLines(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   Oa12Shape shape{};
-  const int16_t status = readLines(reader, &shape, o);
+  const int16_t status = oa12ChartReadShapeProperties(reader, &shape, o->context);
   Oa12ChartOutputHiLowLines(&shape.line, o);
   Oa12DestroyShape(&shape);
   return status;
@@ -353,14 +336,10 @@ int16_t wall(const XmlTagRecord &tag, UTXMLReader *reader, Oa12ChartOutputContex
   const uint32_t flag = tag.elementId == kChartTagBackWall ? OA12_CHART_OUT_BACK_WALL
                         : tag.elementId == kChartTagFloor  ? OA12_CHART_OUT_FLOOR
                                                            : OA12_CHART_OUT_SIDE_WALL;
-  return oa12ChartReadContent(
-      reader,
-      [&](XmlTagRecord &child, uint32_t depth) -> int32_t {
-        if (depth == 1 && oa12ChartIs(child, kChartTagSpPr) && UTXMLGetStateInfo(reader, state) == 0)
-          r.outputFlags |= flag;
-        return oa12ChartSkipChild(child, reader);
-      },
-      [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+  return oa12ChartReadContent(reader, [&](XmlTagRecord &child, uint32_t depth) -> int32_t {
+    if (depth == 1 && oa12ChartIs(child, kChartTagSpPr) && UTXMLGetStateInfo(reader, state) == 0) r.outputFlags |= flag;
+    return oa12ChartSkipChild(child, reader);
+  });
 }
 
 int16_t view3D(UTXMLReader *reader, Oa12ChartOutputContext *o) {
@@ -372,37 +351,34 @@ int16_t view3D(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   d.gapDepth = 60;
   bool rightAngle = false;
   uint32_t add = 0x200;
-  const int16_t status = oa12ChartReadContent(
-      reader,
-      [&](XmlTagRecord &tag, uint32_t) -> int32_t {
-        if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, reader);
-        int32_t value = 0;
-        switch (tag.elementId) {
-          case kChartTagRAngAx:
-            rightAngle = oa12ChartValBoolean(reader, true);
-            if (rightAngle) d.flags3D |= 0x400;
-            return 0;
-          case kChartTagHPercent: {
-            Oa12Text val;
-            if (oa12ChartVal(reader, &val)) add = 0;
-            return 0;
-          }
-          case kChartTagPerspective:
-            if (rightAngle) return 0;
-            if (oa12ChartValDecimal(reader, &value)) d.perspective = value;
-            d.perspective /= 2;
-            return 0;
-          case kChartTagRotX:
-            if (oa12ChartValDecimal(reader, &value)) d.rotationX = value;
-            return 0;
-          case kChartTagRotY:
-            if (oa12ChartValDecimal(reader, &value)) d.rotationY = value;
-            return 0;
-          default:
-            return 0;
-        }
-      },
-      [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+  const int16_t status = oa12ChartReadContent(reader, [&](XmlTagRecord &tag, uint32_t) -> int32_t {
+    if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, reader);
+    int32_t value = 0;
+    switch (tag.elementId) {
+      case kChartTagRAngAx:
+        rightAngle = oa12ChartValBoolean(reader, true);
+        if (rightAngle) d.flags3D |= 0x400;
+        return 0;
+      case kChartTagHPercent: {
+        Oa12Text val;
+        if (oa12ChartVal(reader, &val)) add = 0;
+        return 0;
+      }
+      case kChartTagPerspective:
+        if (rightAngle) return 0;
+        if (oa12ChartValDecimal(reader, &value)) d.perspective = value;
+        d.perspective /= 2;
+        return 0;
+      case kChartTagRotX:
+        if (oa12ChartValDecimal(reader, &value)) d.rotationX = value;
+        return 0;
+      case kChartTagRotY:
+        if (oa12ChartValDecimal(reader, &value)) d.rotationY = value;
+        return 0;
+      default:
+        return 0;
+    }
+  });
   d.flags3D |= add;
   return status;
 }
@@ -445,6 +421,19 @@ bool oa12ChartValTrue(UTXMLReader *reader) {
   Oa12Text val;
   const Oa12Keyword *k = oa12ChartVal(reader, &val) ? Oa12FindKeyword(kBooleans, val) : nullptr;
   return k != nullptr && k->value != 0;
+}
+
+int32_t oa12ChartShapeChild(const XmlTagRecord &tag, UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context) {
+  const int16_t status = oa12ChartParsePushed(tag, context, [&] { return Oa12ParseSPPR(reader, shape, context); });
+  return status != 0 ? status : kOa12ChartConsumed;
+}
+
+int16_t oa12ChartReadShapeProperties(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context) {
+  return oa12ChartReadContent(reader, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
+    if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, reader);
+    if (depth != 1 || tag.elementId != kChartTagSpPr) return 0;
+    return oa12ChartShapeChild(tag, reader, shape, context);
+  });
 }
 
 int32_t oa12ChartSkipChild(XmlTagRecord &tag, UTXMLReader *reader) {
@@ -491,47 +480,44 @@ int16_t Oa12ChartParseLayout(int32_t rect[4], uint32_t *flags, XmlTagRecord *, U
     if (v >= INT32_MAX) return INT32_MAX;
     return static_cast<int32_t>(v);
   };
-  const int16_t status = oa12ChartReadContent(
-      reader,
-      [&](XmlTagRecord &tag, uint32_t) -> int32_t {
-        if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, reader);
-        Oa12Text val;
-        double v = 0;
-        switch (tag.elementId) {
-          case kChartTagManualLayout:
-          case kChartTagLayoutTarget:
-            return 0;
-          case kChartTagWMode:
-            if (oa12ChartVal(reader, &val)) widthEdge = Oa12TextEquals(val, "edge");
-            return 0;
-          case kChartTagHMode:
-            if (oa12ChartVal(reader, &val)) heightEdge = Oa12TextEquals(val, "edge");
-            return 0;
-          case kChartTagX:
-            if (!oa12ChartValDouble(reader, &v)) return 0;
-            found |= 0x1;
-            rect[0] = at(left + std::trunc(width * v));
-            return 0;
-          case kChartTagY:
-            if (!oa12ChartValDouble(reader, &v)) return 0;
-            found |= 0x1;
-            rect[1] = at(top + std::trunc(height * v));
-            return 0;
-          case kChartTagW:
-            if (!oa12ChartValDouble(reader, &v)) return 0;
-            found |= 0x2;
-            rect[2] = at(widthEdge ? left + std::trunc(width * v) : std::trunc(width * v) + rect[0]);
-            return 0;
-          case kChartTagH:
-            if (!oa12ChartValDouble(reader, &v)) return 0;
-            found |= 0x2;
-            rect[3] = at(heightEdge ? top + std::trunc(height * v) : std::trunc(height * v) + rect[1]);
-            return 0;
-          default:
-            return oa12ChartSkipChild(tag, reader);
-        }
-      },
-      [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+  const int16_t status = oa12ChartReadContent(reader, [&](XmlTagRecord &tag, uint32_t) -> int32_t {
+    if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, reader);
+    Oa12Text val;
+    double v = 0;
+    switch (tag.elementId) {
+      case kChartTagManualLayout:
+      case kChartTagLayoutTarget:
+        return 0;
+      case kChartTagWMode:
+        if (oa12ChartVal(reader, &val)) widthEdge = Oa12TextEquals(val, "edge");
+        return 0;
+      case kChartTagHMode:
+        if (oa12ChartVal(reader, &val)) heightEdge = Oa12TextEquals(val, "edge");
+        return 0;
+      case kChartTagX:
+        if (!oa12ChartValDouble(reader, &v)) return 0;
+        found |= 0x1;
+        rect[0] = at(left + std::trunc(width * v));
+        return 0;
+      case kChartTagY:
+        if (!oa12ChartValDouble(reader, &v)) return 0;
+        found |= 0x1;
+        rect[1] = at(top + std::trunc(height * v));
+        return 0;
+      case kChartTagW:
+        if (!oa12ChartValDouble(reader, &v)) return 0;
+        found |= 0x2;
+        rect[2] = at(widthEdge ? left + std::trunc(width * v) : std::trunc(width * v) + rect[0]);
+        return 0;
+      case kChartTagH:
+        if (!oa12ChartValDouble(reader, &v)) return 0;
+        found |= 0x2;
+        rect[3] = at(heightEdge ? top + std::trunc(height * v) : std::trunc(height * v) + rect[1]);
+        return 0;
+      default:
+        return oa12ChartSkipChild(tag, reader);
+    }
+  });
   if (flags) *flags = found;
   return status;
 }

@@ -118,6 +118,12 @@ struct Oa12ChartOutputContext {
   Oa12ChartCategoryIndex categoryIndex;
 };
 
+// The chart record of a shape, locked, or null when there is none.
+inline Oa12ChartRecord *oa12ChartLock(const Oa12Shape *shape) {
+  if (!shape || !shape->kindBlock) return nullptr;
+  return static_cast<Oa12ChartRecord *>(SYSNativeLock(shape->kindBlock));
+}
+
 // An output context for the chart of `shape`, whose record is locked at
 // `record`; the caches start empty.
 void Oa12ChartInitOutputContext(Oa12ChartOutputContext *output, Oa12Shape *shape, Oa12ChartRecord *record,
@@ -172,6 +178,12 @@ int16_t oa12ChartReadContent(UTXMLReader *reader, OnStart onStart, OnEnd onEnd) 
     }
     if (status != 0) return static_cast<int16_t>(status);
   }
+}
+
+// The same for a content loop that has nothing to do at end tags.
+template <class OnStart>
+int16_t oa12ChartReadContent(UTXMLReader *reader, OnStart onStart) {
+  return oa12ChartReadContent(reader, onStart, [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
 }
 
 // Makes room for `needed` items in a chart array of *count items whose room
@@ -234,6 +246,10 @@ bool oa12ChartValTrue(UTXMLReader *reader);
 // 0x100, "ctr" 0x80, "inBase" 0x20, "inEnd" 0x10, "l" 0x200, "outEnd" 0x40,
 // "r" 0x400, "t" 0x800); 0 for a word outside the table.
 uint32_t oa12ChartLabelPosition(const Oa12Text &word);
+// The label flag of a show element of a dLbls (showVal 0x1, showPercent 0x2,
+// showCatName 0x4, showSerName 0x10000, showBubbleSize 0x20000,
+// showLeaderLines 0x10000000); 0 for any other element.
+uint32_t oa12ChartLabelShowBit(uint32_t element);
 
 // The group at the chart's current group index, or null when that index
 // names no group (an element outside any open group).
@@ -245,6 +261,14 @@ inline Oa12ChartGroupRecord *oa12ChartCurrentGroup(Oa12ChartRecord *r) {
 // kOa12ChartConsumed, or the skip's status. A name no map knows is not
 // skipped (its children then come to the loop one by one).
 int32_t oa12ChartSkipChild(XmlTagRecord &tag, UTXMLReader *reader);
+
+// For the content loops: reads a spPr child (start tag just read) into
+// `shape` and answers kOa12ChartConsumed, or the read's status.
+int32_t oa12ChartShapeChild(const XmlTagRecord &tag, UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context);
+// Reads the content of an element whose only child of note is its spPr
+// (gridlines, serLines, hiLowLines), through its end tag, that spPr into
+// `shape`. 0 or the status that stopped the read.
+int16_t oa12ChartReadShapeProperties(UTXMLReader *reader, Oa12Shape *shape, Oa12Context *context);
 
 // Runs parse() with `tag` pushed on the context's tag stack, as the DrawingML
 // parsers expect; the stack is put back to its depth whatever they return.
@@ -288,6 +312,8 @@ inline void oa12ChartProperty32(Oa12ChartOutputContext *output, uint32_t number,
 inline Oa12ChartBrushWords oa12ChartBrushWords(const Oa12Brush &brush) {
   return {brush.brushStyle, brush.brushColor, brush.brushObject};
 }
+// The brush words with their colour darkened by `shade` (in 1/1000 %).
+Oa12ChartBrushWords oa12ChartShadedBrush(Oa12ChartBrushWords brush, int32_t shade);
 
 // ---- the passes and the element dispatcher -----------------------------------------
 

@@ -43,6 +43,15 @@ const Show *show(uint32_t element) {
   return nullptr;
 }
 
+}  // namespace
+
+uint32_t oa12ChartLabelShowBit(uint32_t element) {
+  const Show *s = show(element);
+  return s ? s->seriesBit : 0;
+}
+
+namespace {
+
 // A body that sets a vertical kind or turns its text gives its label a
 // rotation of its own.
 void takeRotation(Oa12ChartLabelEntry &e, const Oa12TextData &body) {
@@ -58,9 +67,7 @@ class LabelReader {
       : l_(*labels), shape_(shape), x_(reader), o_(o), c_(o->context) {}
 
   int16_t read() {
-    return oa12ChartReadContent(
-        x_, [&](XmlTagRecord &tag, uint32_t) -> int32_t { return child(tag); },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    return oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t) -> int32_t { return child(tag); });
   }
 
  private:
@@ -92,10 +99,8 @@ class LabelReader {
         if (Oa12GetAttr(x_, kOa12GroupChart, "formatCode", &val) || Oa12GetAttr(x_, kOa12GroupMain, "formatCode", &val))
           l_.numberFormatId = Oa12ChartDefineNumberFormat(val.length, val.units, c_, o_->hostTable);
         return oa12ChartSkipChild(tag, x_);
-      case kChartTagSpPr: {
-        const int16_t status = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseSPPR(x_, shape_, c_); });
-        return status != 0 ? status : kOa12ChartConsumed;
-      }
+      case kChartTagSpPr:
+        return oa12ChartShapeChild(tag, x_, shape_, c_);
       case kChartTagTxPr:
         return readBody(tag, &l_.textBody, 0);
       case kChartTagDLbl:
@@ -112,8 +117,8 @@ class LabelReader {
   // A dLbl: one more entry, grown with the others and counted once it is
   // there, so that the series end finds every entry it counts.
   int32_t pointLabel() {
-    if (oa12ChartReserve(&l_.entriesHandle, &l_.entries, &l_.entryCapacity, &l_.entryCount,
-                         uint64_t(l_.entryCount) + 1, kEntryStep, kMaxEntries) != 0)
+    if (oa12ChartReserve(&l_.entriesHandle, &l_.entries, &l_.entryCapacity, &l_.entryCount, uint64_t(l_.entryCount) + 1,
+                         kEntryStep, kMaxEntries) != 0)
       return kOa12ChartNoMemory;
     const uint32_t at = l_.entryCount++;
     std::memset(&l_.entries[at], 0, sizeof(Oa12ChartLabelEntry));

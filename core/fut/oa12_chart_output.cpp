@@ -24,15 +24,10 @@ constexpr uint32_t kDateBase1900 = 2415020;
 constexpr uint32_t kDateBase1904 = 2416481;
 constexpr uint32_t kDateBaseReference = 84;
 
-Oa12ChartRecord *lockChart(const Oa12Shape *s) {
-  if (!s || !s->kindBlock) return nullptr;
-  return static_cast<Oa12ChartRecord *>(SYSNativeLock(s->kindBlock));
-}
-
 // The record of a shape whose chart part was opened, locked; null (nothing
 // locked) otherwise.
 Oa12ChartRecord *lockPlacedChart(const Oa12Shape *s, const Oa12Context *c) {
-  Oa12ChartRecord *r = lockChart(s);
+  Oa12ChartRecord *r = oa12ChartLock(s);
   if (r && (r->chartPartSlot < 0 || r->chartPartSlot >= c->readerSlotCount || !c->readerSlots)) {
     SYSNativeUnlock(s->kindBlock);
     return nullptr;
@@ -201,7 +196,7 @@ extern "C" uint16_t Oa12ChartFinish(Oa12Shape *s, Oa12Context *c, HostFunctionTa
   uint32_t object[kObjectRecordSize / 4] = {};
   int32_t placement[kPlacementSize / 4] = {};
   object[kObjectRecordSize / 4 - 1] = OA12_CHART_NONE;
-  Oa12ChartRecord *r = lockChart(s);
+  Oa12ChartRecord *r = oa12ChartLock(s);
   if (!r) return kNoChart;
   // Only an object the output start opened is closed and placed.
   if (!(r->scopeFlags & OA12_CHART_SCOPE_OBJECT)) {

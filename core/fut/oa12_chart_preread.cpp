@@ -279,40 +279,37 @@ class PreRead {
     UTXMLReader *x = reader();
     Oa12ChartStringPoints &names = r_.seriesNamePoints;
     const uint32_t before = names.count;
-    const int16_t status = oa12ChartReadContent(
-        x,
-        [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-          if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, x);
-          switch (tag.elementId) {
-            case kChartTagTx:
-              return depth == 1 ? 0 : oa12ChartSkipChild(tag, x);
-            case kChartTagV: {
-              if (depth != 2) return oa12ChartSkipChild(tag, x);
-              if (Oa12ChartGrowStringPoints(&names, names.count + 1) != 0) return kOa12ChartNoMemory;
-              Oa12ChartStringPoint &p = names.points[names.count];
-              std::memset(&p, 0, sizeof p);
-              uint32_t length = 0;
-              const uint32_t at = Oa12ChartReadText(&r_.textBuffer, x, &length);
-              if (at == OA12_CHART_NONE) return kOa12ChartNoMemory;
-              p.textOffset = at;
-              p.flags = OA12_CHART_POINT_TEXT | OA12_CHART_POINT_FIRST;
-              ++names.count;
-              names.sortedCount = 0;
-              return 0;
-            }
-            case kChartTagStrRef: {
-              if (depth != 2) return oa12ChartSkipChild(tag, x);
-              const int16_t read = Oa12ChartParseStrData(&names, &r_.textBuffer, &tag, x, o_);
-              return read != 0 ? read : kOa12ChartConsumed;
-            }
-            case kChartTagExplosion:
-              if (depth == 1) g.groupStyle = 8;
-              return oa12ChartSkipChild(tag, x);
-            default:
-              return oa12ChartSkipChild(tag, x);
-          }
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    const int16_t status = oa12ChartReadContent(x, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
+      if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, x);
+      switch (tag.elementId) {
+        case kChartTagTx:
+          return depth == 1 ? 0 : oa12ChartSkipChild(tag, x);
+        case kChartTagV: {
+          if (depth != 2) return oa12ChartSkipChild(tag, x);
+          if (Oa12ChartGrowStringPoints(&names, names.count + 1) != 0) return kOa12ChartNoMemory;
+          Oa12ChartStringPoint &p = names.points[names.count];
+          std::memset(&p, 0, sizeof p);
+          uint32_t length = 0;
+          const uint32_t at = Oa12ChartReadText(&r_.textBuffer, x, &length);
+          if (at == OA12_CHART_NONE) return kOa12ChartNoMemory;
+          p.textOffset = at;
+          p.flags = OA12_CHART_POINT_TEXT | OA12_CHART_POINT_FIRST;
+          ++names.count;
+          names.sortedCount = 0;
+          return 0;
+        }
+        case kChartTagStrRef: {
+          if (depth != 2) return oa12ChartSkipChild(tag, x);
+          const int16_t read = Oa12ChartParseStrData(&names, &r_.textBuffer, &tag, x, o_);
+          return read != 0 ? read : kOa12ChartConsumed;
+        }
+        case kChartTagExplosion:
+          if (depth == 1) g.groupStyle = 8;
+          return oa12ChartSkipChild(tag, x);
+        default:
+          return oa12ChartSkipChild(tag, x);
+      }
+    });
     // A series without a name still has its block, an empty one, so that the
     // names of the later series keep their places.
     if (status == 0 && names.count == before) {
@@ -328,56 +325,36 @@ class PreRead {
 
   int16_t labels(Oa12ChartGroupRecord &g) {
     UTXMLReader *x = reader();
-    return oa12ChartReadContent(
-        x,
-        [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-          if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, x);
-          if (depth != 1) return 0;
-          Oa12Text val;
-          uint32_t bit = 0;
-          switch (tag.elementId) {
-            case kChartTagShowVal:
-              bit = 0x1;
-              break;
-            case kChartTagShowPercent:
-              bit = 0x2;
-              break;
-            case kChartTagShowCatName:
-              bit = 0x4;
-              break;
-            case kChartTagShowSerName:
-              bit = 0x10000;
-              break;
-            case kChartTagShowBubbleSize:
-              bit = 0x20000;
-              break;
-            case kChartTagShowLeaderLines:
-              bit = 0x10000000;
-              break;
-            case kChartTagDLblPos:
-              g.secondLabelWord = oa12ChartVal(x, &val) ? oa12ChartLabelPosition(val) : 0;
-              return 0;
-            case kChartTagSpPr:
-              if (UTXMLGetStateInfo(x, &g.labelShapeState) == 0) g.groupFlags |= OA12_GROUP_LABEL_SHAPE;
-              return oa12ChartSkipChild(tag, x);
-            case kChartTagTxPr:
-              if (!(g.groupFlags & OA12_GROUP_LABEL_TEXT) && UTXMLGetStateInfo(x, &g.labelTextState) == 0)
-                g.groupFlags |= OA12_GROUP_LABEL_TEXT;
-              return oa12ChartSkipChild(tag, x);
-            case kChartTagDLbl:
-            case kChartTagDelete:
-            case kChartTagSeparator:
-            case kChartTagNumFmt:
-            case kChartTagLeaderLines:
-            case kChartTagExtLst:
-              return oa12ChartSkipChild(tag, x);
-            default:
-              return 0;
-          }
-          if (oa12ChartValBoolean(x, true)) g.firstLabelWord |= bit;
+    return oa12ChartReadContent(x, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
+      if (tag.namespaceGroup != kOa12GroupChart) return oa12ChartSkipChild(tag, x);
+      if (depth != 1) return 0;
+      if (const uint32_t bit = oa12ChartLabelShowBit(tag.elementId)) {
+        if (oa12ChartValBoolean(x, true)) g.firstLabelWord |= bit;
+        return 0;
+      }
+      Oa12Text val;
+      switch (tag.elementId) {
+        case kChartTagDLblPos:
+          g.secondLabelWord = oa12ChartVal(x, &val) ? oa12ChartLabelPosition(val) : 0;
           return 0;
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+        case kChartTagSpPr:
+          if (UTXMLGetStateInfo(x, &g.labelShapeState) == 0) g.groupFlags |= OA12_GROUP_LABEL_SHAPE;
+          return oa12ChartSkipChild(tag, x);
+        case kChartTagTxPr:
+          if (!(g.groupFlags & OA12_GROUP_LABEL_TEXT) && UTXMLGetStateInfo(x, &g.labelTextState) == 0)
+            g.groupFlags |= OA12_GROUP_LABEL_TEXT;
+          return oa12ChartSkipChild(tag, x);
+        case kChartTagDLbl:
+        case kChartTagDelete:
+        case kChartTagSeparator:
+        case kChartTagNumFmt:
+        case kChartTagLeaderLines:
+        case kChartTagExtLst:
+          return oa12ChartSkipChild(tag, x);
+        default:
+          return 0;
+      }
+    });
   }
 
   void endChartSpace() {

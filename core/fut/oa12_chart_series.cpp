@@ -7,7 +7,6 @@
 
 #include "oa12_chart_ids.h"
 #include "oa12_chart_internal.h"
-#include "oa12_color.h"
 #include "oa12_parse.h"
 #include "oa12_style.h"
 #include "oa12_text.h"
@@ -67,6 +66,20 @@ struct MarkerRecord {
 };
 static_assert(sizeof(MarkerRecord) == 36, "marker record");
 
+// The first dPt of the series with that idx; null when there is none.
+const Oa12ChartDataPoint *findDataPoint(const Oa12ChartDataPoints *points, uint32_t idx) {
+  for (uint32_t i = 0; points && points->points && i < points->count; ++i)
+    if (points->points[i].idx >= 0 && static_cast<uint32_t>(points->points[i].idx) == idx) return &points->points[i];
+  return nullptr;
+}
+
+// A label entry's own word, and its rotation when the word turns the label.
+void entryWords(const Oa12ChartLabelEntry &e, Oa12ChartOutputContext *o) {
+  if (e.entryWord == 0) return;
+  oa12ChartProperty32(o, kLabelWord, e.entryWord);
+  if (e.entryWord & 0x10000000u) oa12ChartProperty32(o, kLabelRotationWord, static_cast<uint32_t>(e.rotation));
+}
+
 class SeriesWriter {
  public:
   SeriesWriter(UTXMLReader *reader, Oa12ChartOutputContext *o)
@@ -100,9 +113,7 @@ class SeriesWriter {
   SeriesWriter &operator=(const SeriesWriter &) = delete;
 
   int16_t read() {
-    return oa12ChartReadContent(
-        x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t { return child(tag, depth); },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    return oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t { return child(tag, depth); });
   }
 
   void end(UTXMLReader *reader);
@@ -115,11 +126,6 @@ class SeriesWriter {
     oa12ChartRecord(o_, kSeriesBegin, 4, &r_.seriesCount);
   }
 
-  int32_t readShape(const XmlTagRecord &tag, Oa12Shape *shape) {
-    const int16_t status = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseSPPR(x_, shape, c_); });
-    return status != 0 ? status : kOa12ChartConsumed;
-  }
-
   int32_t child(XmlTagRecord &tag, uint32_t depth) {
     if (tag.namespaceGroup != kOa12GroupChart || depth != 1) return oa12ChartSkipChild(tag, x_);
     switch (tag.elementId) {
@@ -130,7 +136,7 @@ class SeriesWriter {
         return oa12ChartSkipChild(tag, x_);
       }
       case kChartTagSpPr:
-        return readShape(tag, &series_);
+        return oa12ChartShapeChild(tag, x_, &series_, c_);
       case kChartTagMarker:
         return marker();
       case kChartTagDPt:
@@ -173,29 +179,26 @@ class SeriesWriter {
 
   int32_t marker() {
     marker_.size = kMarkerSize;
-    const int16_t status = oa12ChartReadContent(
-        x_,
-        [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-          if (tag.namespaceGroup != kOa12GroupChart || depth != 1) return oa12ChartSkipChild(tag, x_);
-          Oa12Text val;
-          int32_t size = 0;
-          switch (tag.elementId) {
-            case kChartTagSymbol: {
-              const Oa12Keyword *k = oa12ChartVal(x_, &val) ? Oa12FindKeyword(kMarkerSymbols, val) : nullptr;
-              marker_.symbol = !oa12ChartVal(x_, &val) ? 1 : k ? k->value : 0;
-              return 0;
-            }
-            case kChartTagSize:
-              // Points to twips, in unsigned arithmetic.
-              if (oa12ChartValDecimal(x_, &size)) marker_.size = static_cast<uint32_t>(size) * 20u;
-              return 0;
-            case kChartTagSpPr:
-              return readShape(tag, &marker_.shape);
-            default:
-              return 0;
-          }
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    const int16_t status = oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
+      if (tag.namespaceGroup != kOa12GroupChart || depth != 1) return oa12ChartSkipChild(tag, x_);
+      Oa12Text val;
+      int32_t size = 0;
+      switch (tag.elementId) {
+        case kChartTagSymbol: {
+          const Oa12Keyword *k = oa12ChartVal(x_, &val) ? Oa12FindKeyword(kMarkerSymbols, val) : nullptr;
+          marker_.symbol = !oa12ChartVal(x_, &val) ? 1 : k ? k->value : 0;
+          return 0;
+        }
+        case kChartTagSize:
+          // Points to twips, in unsigned arithmetic.
+          if (oa12ChartValDecimal(x_, &size)) marker_.size = static_cast<uint32_t>(size) * 20u;
+          return 0;
+        case kChartTagSpPr:
+          return oa12ChartShapeChild(tag, x_, &marker_.shape, c_);
+        default:
+          return 0;
+      }
+    });
     return status != 0 ? status : kOa12ChartConsumed;
   }
 
@@ -206,37 +209,28 @@ class SeriesWriter {
     Oa12ChartDataPoint &p = points_.points[points_.count++];
     std::memset(&p, 0, sizeof p);
     p.idx = -1;
-    const int16_t status = oa12ChartReadContent(
-        x_,
-        [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-          if (tag.namespaceGroup != kOa12GroupChart || depth != 1) return oa12ChartSkipChild(tag, x_);
-          uint32_t number = 0;
-          switch (tag.elementId) {
-            case kChartTagIdx:
-              if (Oa12AttrUnsigned(x_, kOa12GroupChart, "val", &number) && number <= INT32_MAX)
-                p.idx = static_cast<int32_t>(number);
-              return oa12ChartSkipChild(tag, x_);
-            case kChartTagExplosion:
-              if (Oa12AttrUnsigned(x_, kOa12GroupChart, "val", &number)) {
-                p.explosion = number;
-                p.flags |= kOa12DataPointExplosion;
-              }
-              return oa12ChartSkipChild(tag, x_);
-            case kChartTagSpPr:
-              p.flags |= kOa12DataPointShape;
-              return readShape(tag, &p.shape);
-            default:
-              return oa12ChartSkipChild(tag, x_);
+    const int16_t status = oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
+      if (tag.namespaceGroup != kOa12GroupChart || depth != 1) return oa12ChartSkipChild(tag, x_);
+      uint32_t number = 0;
+      switch (tag.elementId) {
+        case kChartTagIdx:
+          if (Oa12AttrUnsigned(x_, kOa12GroupChart, "val", &number) && number <= INT32_MAX)
+            p.idx = static_cast<int32_t>(number);
+          return oa12ChartSkipChild(tag, x_);
+        case kChartTagExplosion:
+          if (Oa12AttrUnsigned(x_, kOa12GroupChart, "val", &number)) {
+            p.explosion = number;
+            p.flags |= kOa12DataPointExplosion;
           }
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+          return oa12ChartSkipChild(tag, x_);
+        case kChartTagSpPr:
+          p.flags |= kOa12DataPointShape;
+          return oa12ChartShapeChild(tag, x_, &p.shape, c_);
+        default:
+          return oa12ChartSkipChild(tag, x_);
+      }
+    });
     return status != 0 ? status : kOa12ChartConsumed;
-  }
-
-  const Oa12ChartDataPoint *pointWithIdx(uint32_t idx) const {
-    for (uint32_t i = 0; points_.points && i < points_.count; ++i)
-      if (points_.points[i].idx >= 0 && static_cast<uint32_t>(points_.points[i].idx) == idx) return &points_.points[i];
-    return nullptr;
   }
 
   // Points of a values cache completed to its highest idx + 1 (no further
@@ -279,7 +273,7 @@ class SeriesWriter {
   void valueCell(const Oa12ChartNumericPoint &p, bool formatted) {
     HostFunctionTable *t = o_->hostTable;
     oa12ChartRecord(o_, kCellBegin, 0, nullptr);
-    const Oa12ChartDataPoint *point = formatted ? pointWithIdx(p.idx) : nullptr;
+    const Oa12ChartDataPoint *point = formatted ? findDataPoint(&points_, p.idx) : nullptr;
     if (point && (point->flags & kOa12DataPointShape)) {
       if (point->shape.shapeFlags & OA12_SHAPE_FILL) {
         const Oa12ChartBrushWords brush =
@@ -303,15 +297,12 @@ class SeriesWriter {
     begin();
     Oa12ChartNumericData &d = o_->numericData;
     Oa12ChartResetNumData(&d);
-    const int16_t status = oa12ChartReadContent(
-        x_,
-        [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
-          if (depth != 1 || !(oa12ChartIs(tag, kChartTagNumRef) || oa12ChartIs(tag, kChartTagNumLit)))
-            return oa12ChartSkipChild(tag, x_);
-          const int16_t read = Oa12ChartParseNumData(&d, &o_->textBuffer, &tag, x_, o_);
-          return read != 0 ? read : kOa12ChartConsumed;
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    const int16_t status = oa12ChartReadContent(x_, [&](XmlTagRecord &tag, uint32_t depth) -> int32_t {
+      if (depth != 1 || !(oa12ChartIs(tag, kChartTagNumRef) || oa12ChartIs(tag, kChartTagNumLit)))
+        return oa12ChartSkipChild(tag, x_);
+      const int16_t read = Oa12ChartParseNumData(&d, &o_->textBuffer, &tag, x_, o_);
+      return read != 0 ? read : kOa12ChartConsumed;
+    });
     if (!bubbles && d.pointCount > 0 && !d.points) o_->hostTable->HostSlot24(kLostPoints, c_->hostWord1, c_->hostWord2);
     oa12ChartRecord(o_, bubbles ? kBubblesBegin : kValuesBegin, 0, nullptr);
     const bool references = d.ranges.count != 0 && oa12ChartCellRefs(o_);
@@ -427,10 +418,7 @@ void SeriesWriter::labelsAndArea(UTXMLReader *reader) {
         oa12ChartRecord(o_, kCellEnd, 0, nullptr);
         continue;
       }
-      if (e->entryWord != 0) {
-        oa12ChartProperty32(o_, kLabelWord, e->entryWord);
-        if (e->entryWord & 0x10000000u) oa12ChartProperty32(o_, kLabelRotationWord, static_cast<uint32_t>(e->rotation));
-      }
+      entryWords(*e, o_);
       Oa12Para *para = e->textPropertiesBody.paragraphs.count
                            ? static_cast<Oa12Para *>(e->textPropertiesBody.paragraphs.items)
                            : nullptr;
@@ -487,12 +475,7 @@ void SeriesWriter::end(UTXMLReader *reader) {
     oa12ChartProperty(o_, kSeriesPen, sizeof pen, &pen);
     oa12ChartProperty(o_, kSeriesBrush, sizeof brush, &brush);
     for (const auto &[record, shade] : {std::pair<uint32_t, int32_t>{kShadedBrush70, 70000}, {kShadedBrush80, 80000}}) {
-      Oa12Color colour{};
-      colour.colorFlags = OA12_CLR_SHADE;
-      colour.colorValue = brush.brushColor;
-      colour.shade = shade;
-      Oa12ChartBrushWords words = oa12ChartBrushWords(brush);
-      words.brushColor = Oa12CalculateColor(&colour);
+      const Oa12ChartBrushWords words = oa12ChartShadedBrush(oa12ChartBrushWords(brush), shade);
       oa12ChartProperty(o_, record, sizeof words, &words);
     }
     MarkerRecord m{};
@@ -517,7 +500,7 @@ void SeriesWriter::end(UTXMLReader *reader) {
   oa12ChartProperty32(o_, kSeriesOptions, g_.optionWord);
   oa12ChartRecord(o_, kValuesBegin, 0, nullptr);
   for (uint32_t p = 0; p < o_->pointCount; ++p) {
-    const Oa12ChartDataPoint *point = pointWithIdx(p);
+    const Oa12ChartDataPoint *point = findDataPoint(&points_, p);
     const uint32_t e = point && (point->flags & kOa12DataPointExplosion) ? point->explosion : r_.pieExplosion;
     oa12ChartRecord(o_, kCellBegin, 0, nullptr);
     o_->hostTable->HostPutNumber(OA12_CHART_NUMBER_U32, 0, &e, c_->hostWord1, c_->hostWord2);
@@ -613,9 +596,7 @@ void Oa12ChartOutputDataPoints(Oa12ChartDataPoints *points, Oa12Shape *series, O
   const uint32_t n = o->pointCount + (ofPie ? 1 : 0);
   for (uint32_t p = 0; p < n; ++p) {
     Oa12Shape shape{};
-    const Oa12ChartDataPoint *own = nullptr;
-    for (uint32_t i = 0; points && points->points && i < points->count && !own; ++i)
-      if (points->points[i].idx >= 0 && static_cast<uint32_t>(points->points[i].idx) == p) own = &points->points[i];
+    const Oa12ChartDataPoint *own = findDataPoint(points, p);
     // The point's own shape properties in place of the series', copied: the
     // defaults below complete the copy, and only the copy is destroyed here.
     if (own && (own->flags & kOa12DataPointShape)) {
@@ -649,11 +630,7 @@ void Oa12ChartOutputRichTextCells(Oa12ChartLabelEntry *entry, uint32_t textStyle
   oa12ChartRecord(o, kCellBegin, 0, nullptr);
   Oa12TextData &rich = entry->richBody;
   if (rich.paragraphs.items && rich.paragraphs.count && (rich.textFlags & OA12_TEXT_HAS_TEXT)) {
-    if (entry->entryWord != 0) {
-      oa12ChartProperty32(o, kLabelWord, entry->entryWord);
-      if (entry->entryWord & 0x10000000u)
-        oa12ChartProperty32(o, kLabelRotationWord, static_cast<uint32_t>(entry->rotation));
-    }
+    entryWords(*entry, o);
     const auto *shared = labels && labels->textBody.paragraphs.count
                              ? static_cast<const Oa12Para *>(labels->textBody.paragraphs.items)
                              : nullptr;

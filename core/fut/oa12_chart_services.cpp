@@ -15,12 +15,6 @@ constexpr int16_t kParseLockFailed = -102;
 // A level that holds another chart's record already.
 constexpr int16_t kLevelTaken = 15;
 
-// The chart record of a shape, locked, or null when there is none.
-Oa12ChartRecord *lockChart(const Oa12Shape *s) {
-  if (!s || !s->kindBlock) return nullptr;
-  return static_cast<Oa12ChartRecord *>(SYSNativeLock(s->kindBlock));
-}
-
 // One saved array of the record: its block, its locked address, its size in
 // use and its room, in items of `item` bytes.
 struct ChartArray {
@@ -104,7 +98,7 @@ extern "C" uint16_t Oa12ChartCreate(Oa12Shape *s) {
 
 extern "C" int16_t Oa12ChartParseTag(XmlTagRecord *tag, UTXMLReader *reader, Oa12Shape *s, Oa12Context *c) {
   if (!s || !s->kindBlock || s->shapeKind != OA12_KIND_CHART) return 0;
-  Oa12ChartRecord *r = lockChart(s);
+  Oa12ChartRecord *r = oa12ChartLock(s);
   if (!r) return kParseLockFailed;
   if (!tag || !c) {
     SYSNativeUnlock(s->kindBlock);
@@ -133,7 +127,7 @@ extern "C" int16_t Oa12ChartParseTag(XmlTagRecord *tag, UTXMLReader *reader, Oa1
 
 extern "C" int16_t Oa12ChartSaveData(Oa12Shape *s, uint16_t level, Oa12Context *c) {
   if (!s || !s->kindBlock) return 0;
-  Oa12ChartRecord *r = lockChart(s);
+  Oa12ChartRecord *r = oa12ChartLock(s);
   if (!r) return kRecordLockFailed;
   // The record goes first: at a level that holds another chart's record
   // already nothing is stored and nothing leaves this one.
@@ -147,7 +141,7 @@ extern "C" int16_t Oa12ChartSaveData(Oa12Shape *s, uint16_t level, Oa12Context *
   SYSNativeUnlock(s->kindBlock);
   bool saved = false;
   const int16_t status = futSaveDynamicVar(&c->store, c->chartRecordVar, level, s->kindBlock, sizeof *r, &saved);
-  r = lockChart(s);
+  r = oa12ChartLock(s);
   if (!r) return kRecordLockFailed;
   if (status != 0 || !saved) {
     r->groupCapacity = groupRoom;
@@ -218,7 +212,7 @@ extern "C" int16_t Oa12ChartRestoreData(Oa12Shape *s, uint16_t level, Oa12Contex
 }
 
 extern "C" void Oa12ChartDestroy(Oa12Shape *s) {
-  Oa12ChartRecord *r = lockChart(s);
+  Oa12ChartRecord *r = oa12ChartLock(s);
   if (!r) return;
   freeArrays(*r);
   SYSNativeUnlock(s->kindBlock);

@@ -36,15 +36,6 @@ void startChartSpace(Oa12ChartOutputContext *o) {
   r.scopeFlags |= OA12_CHART_SCOPE_SPACE;
 }
 
-Oa12ChartBrushWords shaded(Oa12ChartBrushWords brush, int32_t shade) {
-  Oa12Color colour{};
-  colour.colorFlags = OA12_CLR_SHADE;
-  colour.colorValue = brush.brushColor;
-  colour.shade = shade;
-  brush.brushColor = Oa12CalculateColor(&colour);
-  return brush;
-}
-
 // The back wall, floor and side wall of a 3-D chart into its 3-D record.
 void wallsAndFloor(UTXMLReader *reader, Oa12ChartOutputContext *o) {
   Oa12ChartRecord &r = *o->chartRecord;
@@ -80,7 +71,7 @@ void wallsAndFloor(UTXMLReader *reader, Oa12ChartOutputContext *o) {
     }
     *w.brush = oa12ChartBrushWords(Oa12SetupFillBrush(&shape.fill, o->context, o->hostTable));
     *w.pen = Oa12GetLinePen(&shape.line, o->context);
-    if (w.shade) *w.brush = shaded(*w.brush, w.shade);
+    if (w.shade) *w.brush = oa12ChartShadedBrush(*w.brush, w.shade);
     Oa12DestroyShape(&shape);
   }
   oa12ChartRecord(o, k3DRecord, sizeof d, &d);

@@ -388,6 +388,15 @@ uint32_t Oa12ChartStockSeriesRole(uint32_t position, Oa12ChartOutputContext *o) 
   }
 }
 
+Oa12ChartBrushWords oa12ChartShadedBrush(Oa12ChartBrushWords brush, int32_t shade) {
+  Oa12Color colour{};
+  colour.colorFlags = OA12_CLR_SHADE;
+  colour.colorValue = brush.brushColor;
+  colour.shade = shade;
+  brush.brushColor = Oa12CalculateColor(&colour);
+  return brush;
+}
+
 Oa12ChartAreaRecord oa12ChartAreaRecord(const int32_t rect[4], Oa12Shape *shape, bool background, uint32_t last,
                                         Oa12ChartOutputContext *o) {
   Oa12ChartAreaRecord area{};

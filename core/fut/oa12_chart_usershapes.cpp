@@ -25,7 +25,6 @@ constexpr uint32_t kGroupStep = 4;
 // group's units.
 constexpr uint16_t kMaxGroupDepth = 256;
 constexpr uint32_t kScaleX = 0x10, kScaleY = 0x20, kOffsetX = 0x4, kOffsetY = 0x8;
-constexpr uint32_t kMirror = 0xFFFF0001u;
 
 int32_t clampTruncate(double v) {
   return futTruncateToInt32(std::trunc(v));
@@ -139,28 +138,25 @@ class UserShapes {
     Oa12Shape *s = &user_.shape;
     Oa12SetCurrentShape(s, c_);
     UTXMLReader *x = reader();
-    const int16_t status = oa12ChartReadContent(
-        x,
-        [&](XmlTagRecord &tag, uint32_t) -> int32_t {
-          if (tag.namespaceGroup != kOa12GroupChartDrawing) return oa12ChartSkipChild(tag, x);
-          int16_t read = 0;
-          switch (tag.elementId) {
-            case kChartDrawingTagSpPr:
-              read = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseSPPR(x, s, c_); });
-              break;
-            case kChartDrawingTagStyle:
-              read = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseSTYLE(x, s, c_); });
-              break;
-            case kChartDrawingTagTxBody:
-              read = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseTXBODY(x, &s->textBody, 1, c_); });
-              if (read == 0) s->shapeFlags |= OA12_SHAPE_TEXT;
-              break;
-            default:
-              return oa12ChartSkipChild(tag, x);
-          }
-          return read != 0 ? read : kOa12ChartConsumed;
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    const int16_t status = oa12ChartReadContent(x, [&](XmlTagRecord &tag, uint32_t) -> int32_t {
+      if (tag.namespaceGroup != kOa12GroupChartDrawing) return oa12ChartSkipChild(tag, x);
+      int16_t read = 0;
+      switch (tag.elementId) {
+        case kChartDrawingTagSpPr:
+          read = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseSPPR(x, s, c_); });
+          break;
+        case kChartDrawingTagStyle:
+          read = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseSTYLE(x, s, c_); });
+          break;
+        case kChartDrawingTagTxBody:
+          read = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseTXBODY(x, &s->textBody, 1, c_); });
+          if (read == 0) s->shapeFlags |= OA12_SHAPE_TEXT;
+          break;
+        default:
+          return oa12ChartSkipChild(tag, x);
+      }
+      return read != 0 ? read : kOa12ChartConsumed;
+    });
     return output(status == 0);
   }
 
@@ -198,21 +194,18 @@ class UserShapes {
   bool groupProperties() {
     UTXMLReader *x = reader();
     bool taken = false;
-    const int16_t status = oa12ChartReadContent(
-        x,
-        [&](XmlTagRecord &tag, uint32_t) -> int32_t {
-          const bool xfrm = tag.elementId == kOa12TagXfrm &&
-                            (tag.namespaceGroup == kOa12GroupMain || tag.namespaceGroup == kOa12GroupChartDrawing);
-          if (!xfrm) return oa12ChartSkipChild(tag, x);
-          Oa12Xfrm transform{};
-          const int16_t read = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseXFRM(x, &transform, c_); });
-          if (read != 0) return read;
-          // A group has one transform: a second xfrm changes nothing.
-          if (!taken) groupTransform(transform);
-          taken = true;
-          return kOa12ChartConsumed;
-        },
-        [](const XmlTagRecord &, uint32_t) -> int32_t { return 0; });
+    const int16_t status = oa12ChartReadContent(x, [&](XmlTagRecord &tag, uint32_t) -> int32_t {
+      const bool xfrm = tag.elementId == kOa12TagXfrm &&
+                        (tag.namespaceGroup == kOa12GroupMain || tag.namespaceGroup == kOa12GroupChartDrawing);
+      if (!xfrm) return oa12ChartSkipChild(tag, x);
+      Oa12Xfrm transform{};
+      const int16_t read = oa12ChartParsePushed(tag, c_, [&] { return Oa12ParseXFRM(x, &transform, c_); });
+      if (read != 0) return read;
+      // A group has one transform: a second xfrm changes nothing.
+      if (!taken) groupTransform(transform);
+      taken = true;
+      return kOa12ChartConsumed;
+    });
     return status == 0;
   }
 
@@ -232,8 +225,13 @@ class UserShapes {
     const int64_t chx = t.chOffX, chy = t.chOffY, chcx = t.chExtCx, chcy = t.chExtCy;
     Oa12GroupRecord group;
     std::memset(&group, 0, sizeof group);
-    group.header = {sizeof(Oa12GroupHeader),  futClampToInt32(x), futClampToInt32(y), futClampToInt32(x + cx),
-                    futClampToInt32(y + cy), 0,                  0};
+    group.header = {sizeof(Oa12GroupHeader),
+                    futClampToInt32(x),
+                    futClampToInt32(y),
+                    futClampToInt32(x + cx),
+                    futClampToInt32(y + cy),
+                    0,
+                    0};
     Oa12GroupEntry &scale = group.entries[0];
     int64_t tx = chx, ty = chy;
     // A child extent of 0 maps nothing: that axis gets no scale.
@@ -258,12 +256,12 @@ class UserShapes {
       flip.centreX = centreX;
       flip.centreY = centreY;
       if (t.xfrmFlags & OA12_XFRM_FLIPH) {
-        flip.entryKind |= kScaleX;
-        flip.ratioX = static_cast<int32_t>(kMirror);
+        flip.entryKind |= OA12_GROUP_FLIPH;
+        flip.ratioX = OA12_GROUP_MIRROR;
       }
       if (t.xfrmFlags & OA12_XFRM_FLIPV) {
-        flip.entryKind |= kScaleY;
-        flip.ratioY = static_cast<int32_t>(kMirror);
+        flip.entryKind |= OA12_GROUP_FLIPV;
+        flip.ratioY = OA12_GROUP_MIRROR;
       }
     }
     if (t.rot != 0) {
@@ -277,8 +275,8 @@ class UserShapes {
     group.header.entryCount = n;
     entry |= kOa12UserGroupOpened;
     ++user_.openRecords;
-    oa12ChartRecord(o_, OA12_DR_GROUP_BEGIN, static_cast<uint32_t>(sizeof(Oa12GroupHeader) + n * sizeof(Oa12GroupEntry)),
-                    &group);
+    oa12ChartRecord(o_, OA12_DR_GROUP_BEGIN,
+                    static_cast<uint32_t>(sizeof(Oa12GroupHeader) + n * sizeof(Oa12GroupEntry)), &group);
   }
 
   Oa12ChartOutputContext *o_;

@@ -54,27 +54,6 @@ constexpr int32_t kFullAlpha = 100000;
 
 const uint16_t kNode1[] = {'n', 'o', 'd', 'e', '1'};
 
-// The first label whose name is exactly `name`; failing that, with `prefix`,
-// the first whose name begins with it. -1 when none does.
-template <class Label>
-int32_t FindLabel(Oa12Array &labels, const Oa12Text &name, bool prefix) {
-  auto *items = static_cast<Label *>(labels.items);
-  const uint32_t count = items != nullptr ? labels.count : 0;
-  for (uint32_t i = 0; i < count; ++i)
-    if (oa12DiagramTextEquals(items[i].name, name)) return static_cast<int32_t>(i);
-  for (uint32_t i = 0; prefix && i < count; ++i)
-    if (oa12DiagramTextStartsWith(items[i].name, name)) return static_cast<int32_t>(i);
-  return -1;
-}
-
-// FindLabel, marking the label found used.
-template <class Label>
-int32_t UseLabel(Oa12Array &labels, const Oa12Text &name, bool prefix) {
-  const int32_t at = FindLabel<Label>(labels, name, prefix);
-  if (at >= 0) static_cast<Label *>(labels.items)[at].flags |= OA12_DIAGRAM_LABEL_USED;
-  return at;
-}
-
 Oa12DiagramPoint *PointOf(Oa12Array &points, const Oa12DiagramModelId &id) {
   const int32_t at = Oa12FindDiagramPoint(&points, &id);
   return at >= 0 ? &static_cast<Oa12DiagramPoint *>(points.items)[at] : nullptr;
@@ -82,16 +61,16 @@ Oa12DiagramPoint *PointOf(Oa12Array &points, const Oa12DiagramModelId &id) {
 
 void Prepare(Oa12DiagramRecord *d) {
   const Oa12Text node1{kNode1, sizeof kNode1 / sizeof kNode1[0]};
-  d->node1ColorLabel = UseLabel<Oa12DiagramColorLabel>(d->colorLabels, node1, false);
-  d->node1StyleLabel = UseLabel<Oa12DiagramStyleLabel>(d->styleLabels, node1, false);
+  d->node1ColorLabel = oa12UseDiagramLabel<Oa12DiagramColorLabel>(d->colorLabels, node1, false);
+  d->node1StyleLabel = oa12UseDiagramLabel<Oa12DiagramStyleLabel>(d->styleLabels, node1, false);
   auto *points = static_cast<Oa12DiagramPoint *>(d->points.items);
   for (uint32_t i = 0; points != nullptr && i < d->points.count; ++i) {
     Oa12DiagramPoint &p = points[i];
     const Oa12Text label = oa12DiagramText(p.presStyleLbl);
     if (label.length == 0) continue;
     // A label named exactly wins over one that only begins with the name.
-    p.colorLabelIndex = UseLabel<Oa12DiagramColorLabel>(d->colorLabels, label, true);
-    p.styleLabelIndex = UseLabel<Oa12DiagramStyleLabel>(d->styleLabels, label, true);
+    p.colorLabelIndex = oa12UseDiagramLabel<Oa12DiagramColorLabel>(d->colorLabels, label, true);
+    p.styleLabelIndex = oa12UseDiagramLabel<Oa12DiagramStyleLabel>(d->styleLabels, label, true);
     if (p.type == OA12_DIAGRAM_PT_PRES) {
       const Oa12DiagramPoint *associated = PointOf(d->points, p.presAssocID);
       if (associated != nullptr) p.presAssocObjectId = static_cast<int32_t>(associated->objectId);
@@ -152,14 +131,6 @@ void OutputLabels(Oa12DiagramRecord *d, Oa12Context *c, HostFunctionTable *t) {
     if ((label.flags & OA12_DIAGRAM_LABEL_FONT) != 0) OutputTextStyle(label, c, t);
     t->HostEndRecord(OA12_DIAGRAM_STYLE_LABEL_OBJECT, label.objectId, c->hostWord1, c->hostWord2);
   }
-}
-
-// The object id of the label at `index`, or -1.
-template <class Label>
-int32_t LabelId(const Oa12Array &labels, int32_t index) {
-  const auto *items = static_cast<const Label *>(labels.items);
-  if (items == nullptr || index < 0 || static_cast<uint32_t>(index) >= labels.count) return -1;
-  return static_cast<int32_t>(items[index].objectId);
 }
 
 // What the layout tree's objects send, with the object ids they take.
@@ -343,8 +314,8 @@ void oa12OutputDiagramDefinition(Oa12DiagramRecord *d, Oa12Context *c, HostFunct
     int32_t node1StyleLabel;
     uint32_t brushStyle, brushColor, brushObject;
   } payload = {d->layoutId,
-               LabelId<Oa12DiagramColorLabel>(d->colorLabels, d->node1ColorLabel),
-               LabelId<Oa12DiagramStyleLabel>(d->styleLabels, d->node1StyleLabel),
+               oa12DiagramLabelId<Oa12DiagramColorLabel>(d->colorLabels, d->node1ColorLabel),
+               oa12DiagramLabelId<Oa12DiagramStyleLabel>(d->styleLabels, d->node1StyleLabel),
                kNoBrushStyle,
                0,
                0};

@@ -157,6 +157,35 @@ Oa12Text oa12DiagramText(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS]);
 bool oa12DiagramTextEquals(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], const Oa12Text &value);
 bool oa12DiagramTextStartsWith(const uint16_t (&field)[OA12_DIAGRAM_TEXT_UNITS], const Oa12Text &prefix);
 
+// The label at `index` of a colour or style label list; null when there is none.
+template <class Label>
+Label *oa12DiagramLabelAt(const Oa12Array &labels, int32_t index) {
+  auto *items = static_cast<Label *>(labels.items);
+  if (items == nullptr || index < 0 || static_cast<uint32_t>(index) >= labels.count) return nullptr;
+  return &items[index];
+}
+// The object id of the label at `index`, or -1.
+template <class Label>
+int32_t oa12DiagramLabelId(const Oa12Array &labels, int32_t index) {
+  const Label *label = oa12DiagramLabelAt<const Label>(labels, index);
+  return label != nullptr ? static_cast<int32_t>(label->objectId) : -1;
+}
+// The index of the first label whose name is exactly `name`; failing that,
+// with `prefix`, of the first whose name begins with it; -1 when none does.
+// The label found is marked used.
+template <class Label>
+int32_t oa12UseDiagramLabel(Oa12Array &labels, const Oa12Text &name, bool prefix) {
+  const auto *items = static_cast<const Label *>(labels.items);
+  const uint32_t count = items != nullptr ? labels.count : 0;
+  int32_t at = -1;
+  for (uint32_t i = 0; at < 0 && i < count; ++i)
+    if (oa12DiagramTextEquals(items[i].name, name)) at = static_cast<int32_t>(i);
+  for (uint32_t i = 0; at < 0 && prefix && i < count; ++i)
+    if (oa12DiagramTextStartsWith(items[i].name, name)) at = static_cast<int32_t>(i);
+  if (Label *found = oa12DiagramLabelAt<Label>(labels, at)) found->flags |= OA12_DIAGRAM_LABEL_USED;
+  return at;
+}
+
 // Walks the attributes of the start tag just read in document order; visit
 // (group, name, value, value length with its terminator) answers false to
 // end the walk.

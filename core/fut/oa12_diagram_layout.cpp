@@ -83,16 +83,10 @@ int16_t ReadIterationAttributes(UTXMLReader *reader, Oa12DiagramIteration &it, O
   return status;
 }
 
-// The first label of `labels` whose name is `value`: its object id, marked used.
+// The object id of the first label of `labels` named `value`, marked used.
 template <class Label>
 int32_t NameLabel(Oa12Array &labels, const Oa12Text &value) {
-  auto *items = static_cast<Label *>(labels.items);
-  for (uint32_t i = 0; items != nullptr && i < labels.count; ++i) {
-    if (!oa12DiagramTextEquals(items[i].name, value)) continue;
-    items[i].flags |= OA12_DIAGRAM_LABEL_USED;
-    return static_cast<int32_t>(items[i].objectId);
-  }
-  return -1;
+  return oa12DiagramLabelId<Label>(labels, oa12UseDiagramLabel<Label>(labels, value, false));
 }
 
 struct Tree {
@@ -105,6 +99,19 @@ struct Tree {
   int16_t choose(Oa12DiagramChoose &choose, int32_t level);
   int16_t branch(Oa12Array &branches, uint32_t kind, int32_t level);
   int32_t child(const XmlTagRecord &tag, Oa12Array &children, int32_t level);
+  // Appends an entry of `kind` to the list and hands its record, locked
+  // meanwhile, to read(record), whose status it answers.
+  template <class Read>
+  int16_t add(Oa12Array &list, uint32_t kind, Read read) {
+    const int16_t added = Oa12AddDiagramLayoutChild(&list, kind);
+    if (added != 0) return added;
+    const SYSHANDLE handle = static_cast<Oa12DiagramLayoutChild *>(list.items)[list.count - 1].record;
+    void *record = handle != 0 ? SYSNativeLock(handle) : nullptr;
+    if (record == nullptr) return kNoMemory;
+    const int16_t status = read(record);
+    SYSNativeUnlock(handle);
+    return status;
+  }
   template <class IsOwn>
   int16_t children(Oa12Array &list, int32_t level, IsOwn isOwn) {
     return Oa12ReadElement(reader, &context->tagStack, isOwn,
@@ -125,42 +132,28 @@ int32_t Tree::child(const XmlTagRecord &tag, Oa12Array &list, int32_t level) {
   const uint32_t kind = tag.elementId;
   const bool nests = kind == kDgmChoose || kind == kDgmForEach || kind == kDgmLayoutNode;
   if (nests && level >= OA12_DIAGRAM_LAYOUT_DEPTH) return kOa12Misnested;
-  const int16_t added = Oa12AddDiagramLayoutChild(&list, kind);
-  if (added != 0) return added;
-  const SYSHANDLE handle = static_cast<Oa12DiagramLayoutChild *>(list.items)[list.count - 1].record;
-  void *record = handle != 0 ? SYSNativeLock(handle) : nullptr;
-  if (record == nullptr) return kNoMemory;
-  int16_t status = 0;
-  switch (kind) {
-    case kDgmAlg:
-      status = Oa12ParseDiagramAlg(reader, static_cast<Oa12DiagramAlg *>(record), context);
-      break;
-    case kDgmChoose:
-      status = choose(*static_cast<Oa12DiagramChoose *>(record), level + 1);
-      break;
-    case kDgmConstrLst:
-      status = Oa12ParseDiagramConstraints(reader, static_cast<Oa12Array *>(record), context);
-      break;
-    case kDgmForEach:
-      status = forEach(*static_cast<Oa12DiagramForEach *>(record), level + 1);
-      break;
-    case kDgmLayoutNode:
-      status = node(*static_cast<Oa12DiagramLayoutNode *>(record), level + 1);
-      break;
-    case kDgmPresOf:
-      status = Oa12ParseDiagramIterAttrs(reader, static_cast<Oa12DiagramIteration *>(record), context);
-      break;
-    case kDgmRuleLst:
-      status = Oa12ParseDiagramRules(reader, static_cast<Oa12Array *>(record), context);
-      break;
-    case kDgmShape:
-      status = Oa12ParseDiagramShape(reader, static_cast<Oa12DiagramLayoutShape *>(record), context);
-      break;
-    default:
-      break;
-  }
-  SYSNativeUnlock(handle);
-  return status;
+  return add(list, kind, [&](void *record) -> int16_t {
+    switch (kind) {
+      case kDgmAlg:
+        return Oa12ParseDiagramAlg(reader, static_cast<Oa12DiagramAlg *>(record), context);
+      case kDgmChoose:
+        return choose(*static_cast<Oa12DiagramChoose *>(record), level + 1);
+      case kDgmConstrLst:
+        return Oa12ParseDiagramConstraints(reader, static_cast<Oa12Array *>(record), context);
+      case kDgmForEach:
+        return forEach(*static_cast<Oa12DiagramForEach *>(record), level + 1);
+      case kDgmLayoutNode:
+        return node(*static_cast<Oa12DiagramLayoutNode *>(record), level + 1);
+      case kDgmPresOf:
+        return Oa12ParseDiagramIterAttrs(reader, static_cast<Oa12DiagramIteration *>(record), context);
+      case kDgmRuleLst:
+        return Oa12ParseDiagramRules(reader, static_cast<Oa12Array *>(record), context);
+      case kDgmShape:
+        return Oa12ParseDiagramShape(reader, static_cast<Oa12DiagramLayoutShape *>(record), context);
+      default:
+        return 0;
+    }
+  });
 }
 
 // dgm:varLst: the variables a layout node keeps; every child is skipped
@@ -263,32 +256,25 @@ void Tree::ifValue(Oa12DiagramIf &i) {
 // One branch of a choose: an if or an else, appended to the choose's list.
 int16_t Tree::branch(Oa12Array &branches, uint32_t kind, int32_t level) {
   if (level > OA12_DIAGRAM_LAYOUT_DEPTH) return kOa12Misnested;
-  const int16_t added = Oa12AddDiagramLayoutChild(&branches, kind);
-  if (added != 0) return added;
-  const SYSHANDLE handle = static_cast<Oa12DiagramLayoutChild *>(branches.items)[branches.count - 1].record;
-  void *record = handle != 0 ? SYSNativeLock(handle) : nullptr;
-  if (record == nullptr) return kNoMemory;
-  int16_t status = 0;
-  if (kind == kDgmElse) {
-    auto &otherwise = *static_cast<Oa12DiagramChoose *>(record);
-    Oa12Text name;
-    if (Oa12GetAttr(reader, kOa12GroupDiagram, "name", &name)) oa12DiagramCopyText(otherwise.name, name);
-    status = children(otherwise.children, level, [](const XmlTagRecord &tag) { return oa12IsDiagram(tag, kDgmElse); });
-  } else {
-    auto &condition = *static_cast<Oa12DiagramIf *>(record);
-    status = ReadIterationAttributes(reader, condition.iteration, [&](const Oa12Text &name, const Oa12Text &value) {
-      if (Oa12TextEquals(name, "arg")) condition.arg = oa12DiagramVariables.find(value);
-      if (Oa12TextEquals(name, "func")) condition.func = oa12DiagramFunctions.find(value);
-      if (Oa12TextEquals(name, "op")) condition.op = oa12DiagramOperators.find(value);
-      if (Oa12TextEquals(name, "name")) oa12DiagramCopyText(condition.name, value);
-    });
-    if (status == 0) {
-      ifValue(condition);
-      status = children(condition.children, level, [](const XmlTagRecord &tag) { return oa12IsDiagram(tag, kDgmIf); });
+  return add(branches, kind, [&](void *record) -> int16_t {
+    if (kind == kDgmElse) {
+      auto &otherwise = *static_cast<Oa12DiagramChoose *>(record);
+      Oa12Text name;
+      if (Oa12GetAttr(reader, kOa12GroupDiagram, "name", &name)) oa12DiagramCopyText(otherwise.name, name);
+      return children(otherwise.children, level, [](const XmlTagRecord &tag) { return oa12IsDiagram(tag, kDgmElse); });
     }
-  }
-  SYSNativeUnlock(handle);
-  return status;
+    auto &condition = *static_cast<Oa12DiagramIf *>(record);
+    const int16_t status =
+        ReadIterationAttributes(reader, condition.iteration, [&](const Oa12Text &name, const Oa12Text &value) {
+          if (Oa12TextEquals(name, "arg")) condition.arg = oa12DiagramVariables.find(value);
+          if (Oa12TextEquals(name, "func")) condition.func = oa12DiagramFunctions.find(value);
+          if (Oa12TextEquals(name, "op")) condition.op = oa12DiagramOperators.find(value);
+          if (Oa12TextEquals(name, "name")) oa12DiagramCopyText(condition.name, value);
+        });
+    if (status != 0) return status;
+    ifValue(condition);
+    return children(condition.children, level, [](const XmlTagRecord &tag) { return oa12IsDiagram(tag, kDgmIf); });
+  });
 }
 
 int16_t Tree::choose(Oa12DiagramChoose &ch, int32_t level) {

@@ -54,6 +54,29 @@ void DiagramAttributes(UTXMLReader *reader, Visit visit) {
   });
 }
 
+// An attribute that constraints and rules share into `item`: false when
+// the name is not one.
+template <class Item>
+bool ReadSharedAttribute(const Oa12Text &name, const Oa12Text &value, Item &item) {
+  if (Oa12TextEquals(name, "fact")) {
+    item.fact = Scaled(value);
+  } else if (Oa12TextEquals(name, "for")) {
+    item.forAxis = oa12DiagramRelations.find(value);
+  } else if (Oa12TextEquals(name, "forName")) {
+    oa12DiagramCopyText(item.forName, value);
+  } else if (Oa12TextEquals(name, "ptType")) {
+    item.ptType = oa12DiagramPointTypes.find(value);
+  } else if (Oa12TextEquals(name, "type")) {
+    item.type = oa12DiagramConstraintTypes.find(value);
+  } else if (Oa12TextEquals(name, "val")) {
+    item.val = ScaledValue(value);
+    item.flags |= OA12_DIAGRAM_VAL;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The image of a layout shape: the byte range of the part that r:blip names.
 void ReadImage(const Oa12Text &id, Oa12DiagramLayoutShape *shape, Oa12Context *c) {
   if (id.length == 0 || c->pkgFile == nullptr) return;
@@ -112,16 +135,9 @@ int16_t Oa12ParseDiagramConstraints(UTXMLReader *reader, Oa12Array *constraints,
   return ReadItems(reader, c, kDgmConstrLst, kDgmConstr, constraints, sizeof(Oa12DiagramConstraint), [&](void *record) {
     auto &k = *static_cast<Oa12DiagramConstraint *>(record);
     DiagramAttributes(reader, [&](const Oa12Text &name, const Oa12Text &value) {
-      if (Oa12TextEquals(name, "fact")) {
-        k.fact = Scaled(value);
-      } else if (Oa12TextEquals(name, "for")) {
-        k.forAxis = oa12DiagramRelations.find(value);
-      } else if (Oa12TextEquals(name, "forName")) {
-        oa12DiagramCopyText(k.forName, value);
-      } else if (Oa12TextEquals(name, "op")) {
+      if (ReadSharedAttribute(name, value, k)) return;
+      if (Oa12TextEquals(name, "op")) {
         k.op = oa12DiagramOperators.find(value);
-      } else if (Oa12TextEquals(name, "ptType")) {
-        k.ptType = oa12DiagramPointTypes.find(value);
       } else if (Oa12TextEquals(name, "refFor")) {
         k.refFor = oa12DiagramRelations.find(value);
       } else if (Oa12TextEquals(name, "refForName")) {
@@ -130,11 +146,6 @@ int16_t Oa12ParseDiagramConstraints(UTXMLReader *reader, Oa12Array *constraints,
         k.refPtType = oa12DiagramPointTypes.find(value);
       } else if (Oa12TextEquals(name, "refType")) {
         k.refType = oa12DiagramConstraintTypes.find(value);
-      } else if (Oa12TextEquals(name, "type")) {
-        k.type = oa12DiagramConstraintTypes.find(value);
-      } else if (Oa12TextEquals(name, "val")) {
-        k.val = ScaledValue(value);
-        k.flags |= OA12_DIAGRAM_VAL;
       }
     });
   });
@@ -145,22 +156,7 @@ int16_t Oa12ParseDiagramRules(UTXMLReader *reader, Oa12Array *rules, Oa12Context
   return ReadItems(reader, c, kDgmRuleLst, kDgmRule, rules, sizeof(Oa12DiagramRule), [&](void *record) {
     auto &r = *static_cast<Oa12DiagramRule *>(record);
     DiagramAttributes(reader, [&](const Oa12Text &name, const Oa12Text &value) {
-      if (Oa12TextEquals(name, "fact")) {
-        r.fact = Scaled(value);
-      } else if (Oa12TextEquals(name, "for")) {
-        r.forAxis = oa12DiagramRelations.find(value);
-      } else if (Oa12TextEquals(name, "forName")) {
-        oa12DiagramCopyText(r.forName, value);
-      } else if (Oa12TextEquals(name, "max")) {
-        r.max = Scaled(value);
-      } else if (Oa12TextEquals(name, "ptType")) {
-        r.ptType = oa12DiagramPointTypes.find(value);
-      } else if (Oa12TextEquals(name, "type")) {
-        r.type = oa12DiagramConstraintTypes.find(value);
-      } else if (Oa12TextEquals(name, "val")) {
-        r.val = ScaledValue(value);
-        r.flags |= OA12_DIAGRAM_VAL;
-      }
+      if (!ReadSharedAttribute(name, value, r) && Oa12TextEquals(name, "max")) r.max = Scaled(value);
     });
   });
 }

@@ -72,10 +72,8 @@ struct Text {
     t->HostSetAttribute(code, a, b, e, c->hostWord1, c->hostWord2);
   }
   uint32_t textStyle() const {
-    const auto *labels = static_cast<const Oa12DiagramStyleLabel *>(d->styleLabels.items);
-    const int32_t at = d->node1StyleLabel;
-    if (labels == nullptr || at < 0 || static_cast<uint32_t>(at) >= d->styleLabels.count) return 0xFFFFFFFFu;
-    return labels[at].textStyleId;
+    const auto *label = oa12DiagramLabelAt<const Oa12DiagramStyleLabel>(d->styleLabels, d->node1StyleLabel);
+    return label != nullptr ? label->textStyleId : 0xFFFFFFFFu;
   }
 
   void paragraphProps(const Oa12ParaProps &p, int32_t reduction) const {
@@ -197,9 +195,8 @@ struct Text {
 
   template <class Label>
   void label(uint32_t property, const Oa12Array &labels, int32_t index) const {
-    const auto *items = static_cast<const Label *>(labels.items);
-    if (items == nullptr || index < 0 || static_cast<uint32_t>(index) >= labels.count) return;
-    oa12PutDiagramProperty(property, items[index].objectId, c, t);
+    if (const Label *found = oa12DiagramLabelAt<const Label>(labels, index))
+      oa12PutDiagramProperty(property, found->objectId, c, t);
   }
 
   void point(Oa12DiagramPoint &p) const {

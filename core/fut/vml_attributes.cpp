@@ -240,6 +240,14 @@ int16_t VMLNextAttribute(UTXMLReader *reader, uint32_t *codeOut, const uint16_t 
   }
 }
 
+bool VMLGetRelationshipId(UTXMLReader *reader, const uint16_t **textOut, uint32_t *lengthOut) {
+  const auto found = [&](uint32_t group, const char *name) {
+    return UTXMLGetAttribute(reader, group, name, textOut, lengthOut) == UTXML_OK &&
+           VMLValueUnits(*textOut, *lengthOut) > 0;
+  };
+  return found(UTXML_GROUP_RELATIONSHIPS, "id") || found(kVmlGroupOffice, "relid");
+}
+
 int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader,
                        const std::function<void(const XmlTagRecord &)> &inner) {
   if (!tag || (tag->flags & UTXML_FLAG_END)) return 0;
@@ -250,7 +258,7 @@ int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader,
     if (status == UTXML_TEXT) continue;
     if (status != 0) return status;
     if (inner && !(next.flags & UTXML_FLAG_END)) inner(next);
-    if (next.registrationKey != tag->registrationKey || next.elementId != tag->elementId) continue;
+    if (!VMLSameElement(next, *tag)) continue;
     if (!(next.flags & UTXML_FLAG_END)) {
       ++depth;
     } else if (--depth == 0) {
@@ -262,32 +270,30 @@ int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader,
 int16_t VMLReadWrap(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
   if ((tag->flags & UTXML_FLAG_END) || s->mode != VML_MODE_DOCUMENT) return 0;
   VMLShapeStyle &style = s->processInfo->shapeStyle;
-  for (;;) {
-    uint32_t code = 0, length = 0;
-    const uint16_t *value = nullptr;
-    const int16_t status = VMLNextAttribute(reader, &code, &value, &length);
-    if (status == kVmlNotFound) break;
-    if (status != 0) return kVmlReadFailed;
-    switch (code) {
-      case kVmlAttrWordAnchorX:
-        // A relative position that the style gave stays.
-        if (style.horizontalRelative == 0)
-          VMLLookupKeyword(&style.horizontalRelative, value, length, kVmlHorizontalRelative, 8, nullptr);
-        break;
-      case kVmlAttrWordAnchorY:
-        if (style.verticalRelative == 0)
-          VMLLookupKeyword(&style.verticalRelative, value, length, kVmlVerticalRelative, 8, nullptr);
-        break;
-      case kVmlAttrWordSide:
-        VMLLookupKeyword(&style.wrapSide, value, length, kWrapSides, 4, nullptr);
-        break;
-      case kVmlAttrWordType:
-        VMLLookupKeyword(&style.wrapType, value, length, kWrapTypes, 5, nullptr);
-        break;
-      default:
-        break;
-    }
-  }
+  const int16_t status =
+      VMLForEachAttribute(reader, [&](uint32_t code, const uint16_t *value, uint32_t length) -> int16_t {
+        switch (code) {
+          case kVmlAttrWordAnchorX:
+            // A relative position that the style gave stays.
+            if (style.horizontalRelative == 0)
+              VMLLookupKeyword(&style.horizontalRelative, value, length, kVmlHorizontalRelative, 8, nullptr);
+            break;
+          case kVmlAttrWordAnchorY:
+            if (style.verticalRelative == 0)
+              VMLLookupKeyword(&style.verticalRelative, value, length, kVmlVerticalRelative, 8, nullptr);
+            break;
+          case kVmlAttrWordSide:
+            VMLLookupKeyword(&style.wrapSide, value, length, kWrapSides, 4, nullptr);
+            break;
+          case kVmlAttrWordType:
+            VMLLookupKeyword(&style.wrapType, value, length, kWrapTypes, 5, nullptr);
+            break;
+          default:
+            break;
+        }
+        return 0;
+      });
+  if (status != 0) return kVmlReadFailed;
   const uint32_t type = style.wrapType;
   if (style.wrapSide == 0 && (type == kWrapSquare || type == kWrapThrough || type == kWrapTight))
     style.wrapSide = kWrapBothSides;

@@ -32,7 +32,7 @@ int32_t VMLReserve32(SYSHANDLE *handle, void **address, uint32_t *capacity, uint
 
 int16_t VMLPoolAddString(VMLState *s, uint32_t *offsetOut, const uint16_t *text, uint32_t count) {
   if (!offsetOut) return kVmlGrowthBadArgument;
-  const uint32_t units = text && count ? UTwstrnlen(text, count - 1) : 0;
+  const uint32_t units = VMLValueUnits(text, count);
   // Room beyond the string itself, as the pool has always kept.
   const uint64_t needed = static_cast<uint64_t>(s->stringPoolUsed) + units + 2;
   if (needed > UINT32_MAX) return kVmlGrowthFailed;

@@ -6,27 +6,14 @@
 
 namespace {
 
-constexpr uint32_t kTextOpen = 1024;
-constexpr uint32_t kTextClose = 1025;
-constexpr uint32_t kTextFrameEnd = 805;
 constexpr uint32_t kAttrTextBoxRect = 25;
 constexpr uint32_t kCheckedLength = 6;
-
-// The end of a list of attributes read one by one: 0 when it ended, else
-// the reader's status.
-int16_t listEnd(int16_t status) {
-  return status == kVmlNotFound ? 0 : status;
-}
 
 // v:path: only its text-box rectangle, four operands that replace the
 // element's coordinate space for its text.
 int16_t readPath(UTXMLReader *reader, VMLState *s) {
-  for (;;) {
-    uint32_t code = 0, length = 0;
-    const uint16_t *value = nullptr;
-    const int16_t status = VMLNextAttribute(reader, &code, &value, &length);
-    if (status != 0) return listEnd(status);
-    if (code != kAttrTextBoxRect) continue;
+  return VMLForEachAttribute(reader, [s](uint32_t code, const uint16_t *value, uint32_t length) -> int16_t {
+    if (code != kAttrTextBoxRect) return 0;
     const uint32_t units = UTwstrnlen(value, length);
     int32_t rect[4] = {};
     uint32_t at = 0;
@@ -40,7 +27,8 @@ int16_t readPath(UTXMLReader *reader, VMLState *s) {
       at += VMLCountWhitespace(value + at, units - at);
     }
     for (int i = 0; i < 4; ++i) s->shapeState.coordRect[i] = rect[i];
-  }
+    return 0;
+  });
 }
 
 // v:textbox: met in its shape, it is kept for the shape's end; read there,
@@ -48,8 +36,8 @@ int16_t readPath(UTXMLReader *reader, VMLState *s) {
 int16_t readTextBox(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
   HostFunctionTable &t = s->hostTable;
   if (VMLIsEndTag(tag)) {
-    t.HostPutProperty(kTextClose, 0, nullptr, s->hostWord1, s->hostWord2);
-    t.HostPutDrawingRecord(kTextFrameEnd, 0, nullptr, s->hostWord1, s->hostWord2);
+    t.HostPutProperty(kVmlTextClose, 0, nullptr, s->hostWord1, s->hostWord2);
+    t.HostPutDrawingRecord(kVmlTextFrameEnd, 0, nullptr, s->hostWord1, s->hostWord2);
     return 0;
   }
   VMLShapeState &st = s->shapeState;
@@ -60,14 +48,12 @@ int16_t readTextBox(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
     return 0;
   }
   VMLStyle style{};
-  for (;;) {
-    uint32_t code = 0, length = 0;
-    const uint16_t *value = nullptr;
-    if (VMLNextAttribute(reader, &code, &value, &length) != 0) break;
+  VMLForEachAttribute(reader, [&](uint32_t code, const uint16_t *value, uint32_t length) -> int16_t {
     if (code == kVmlAttrStyle) VMLParseStyle(&style, value, length, s);
-  }
+    return 0;
+  });
   VMLOutputTextRect(&style, s);
-  t.HostPutProperty(kTextOpen, 0, nullptr, s->hostWord1, s->hostWord2);
+  t.HostPutProperty(kVmlTextOpen, 0, nullptr, s->hostWord1, s->hostWord2);
   if (st.shapeStateFlags & kVmlStateTextData) VMLOutputCommentText(reader, s);
   return 0;
 }

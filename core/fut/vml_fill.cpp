@@ -11,10 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kShapeObject = 0xA0150000;
-constexpr uint32_t kObjectMark = 0x300000;
 constexpr uint32_t kPenProperty = 274;
-constexpr uint32_t kBrushProperty = 275;
 constexpr uint32_t kStartEndProperty = 276;
 constexpr uint32_t kEndEndProperty = 277;
 constexpr uint32_t kSecondColourProperty = 264;
@@ -290,12 +287,12 @@ uint32_t outputImageFill(VMLState *s) {
   } else {
     placing[0] = kTiled;
   }
-  const uint32_t id = p->objectCounter | kObjectMark;
+  const uint32_t id = p->objectCounter | kVmlObjectMark;
   HostFunctionTable &t = s->hostTable;
-  t.HostBeginRecord(kShapeObject, id, nullptr, s->hostWord1, s->hostWord2);
+  t.HostBeginRecord(kVmlShapeObject, id, nullptr, s->hostWord1, s->hostWord2);
   putProperty(s, kImageFrameProperty, sizeof placing, placing);
   t.HostPutObjectRecord(&pic, s->hostWord1, s->hostWord2);
-  t.HostEndRecord(kShapeObject, id, s->hostWord1, s->hostWord2);
+  t.HostEndRecord(kVmlShapeObject, id, s->hostWord1, s->hostWord2);
   ++p->objectCounter;
   return id;
 }
@@ -329,11 +326,7 @@ int16_t readFillImage(uint32_t code, const uint16_t *value, uint32_t length, VML
 int16_t VMLReadFill(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
   if (VMLIsEndTag(tag)) return 0;
   VMLShapeState &st = s->shapeState;
-  for (;;) {
-    uint32_t code = 0, length = 0;
-    const uint16_t *value = nullptr;
-    const int16_t status = VMLNextAttribute(reader, &code, &value, &length);
-    if (status != 0) return status == kVmlNotFound ? 0 : status;
+  return VMLForEachAttribute(reader, [&](uint32_t code, const uint16_t *value, uint32_t length) -> int16_t {
     switch (code) {
       case kAttrOn:
         if (take(&st.fillGiven, kVmlGivenOn, s)) st.filled = VMLParseTrueFalse(value, length) ? 1 : 0;
@@ -377,11 +370,8 @@ int16_t VMLReadFill(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
         break;
       case kAttrSrc:
       case kVmlAttrOfficeRelId:
-      case kVmlAttrRelationshipId: {
-        const int16_t image = readFillImage(code, value, length, s);
-        if (image != 0) return image;
-        break;
-      }
+      case kVmlAttrRelationshipId:
+        return readFillImage(code, value, length, s);
       case kVmlAttrOfficeTitle:
         if (!((st.fillGiven & kFillGivenTitle) && (s->readerFlags & kVmlReaderInherit)) &&
             VMLValueUnits(value, length) > 0) {
@@ -393,7 +383,8 @@ int16_t VMLReadFill(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
       default:
         break;
     }
-  }
+    return 0;
+  });
 }
 
 int16_t VMLReadStroke(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
@@ -404,80 +395,78 @@ int16_t VMLReadStroke(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s)
   uint32_t widths[2] = {st.startLineEnd.extentWord >> 16, st.endLineEnd.extentWord >> 16};
   uint32_t lengths[2] = {st.startLineEnd.extentWord & 0xFFFF, st.endLineEnd.extentWord & 0xFFFF};
   VMLLineEndRecord *ends[2] = {&st.startLineEnd, &st.endLineEnd};
-  int16_t status = 0;
-  for (;;) {
-    uint32_t code = 0, length = 0;
-    const uint16_t *value = nullptr;
-    status = VMLNextAttribute(reader, &code, &value, &length);
-    if (status != 0) break;
-    const uint32_t units = VMLValueUnits(value, length);
-    uint32_t keyword = 0;
-    switch (code) {
-      case kAttrOn:
-        if (take(&st.strokeGiven, kVmlGivenOn, s)) st.stroked = VMLParseTrueFalse(value, length) ? 1 : 0;
-        break;
-      case kAttrColor:
-        if (take(&st.strokeGiven, kVmlStrokeGivenColor, s)) VMLParseColor(value, &pen.strokeColor);
-        break;
-      case kAttrWeight:
-        if (take(&st.strokeGiven, kVmlStrokeGivenWeight, s)) {
-          VMLValue weight{};
-          VMLParseNumber(&weight, value, length, nullptr);
-          auto twips = static_cast<int32_t>(pen.strokeWeight);
-          VMLConvertToTwips(&weight, &twips);
-          pen.strokeWeight = pen.strokeWeight2 = static_cast<uint32_t>(twips);
+  const int16_t status =
+      VMLForEachAttribute(reader, [&](uint32_t code, const uint16_t *value, uint32_t length) -> int16_t {
+        const uint32_t units = VMLValueUnits(value, length);
+        uint32_t keyword = 0;
+        switch (code) {
+          case kAttrOn:
+            if (take(&st.strokeGiven, kVmlGivenOn, s)) st.stroked = VMLParseTrueFalse(value, length) ? 1 : 0;
+            break;
+          case kAttrColor:
+            if (take(&st.strokeGiven, kVmlStrokeGivenColor, s)) VMLParseColor(value, &pen.strokeColor);
+            break;
+          case kAttrWeight:
+            if (take(&st.strokeGiven, kVmlStrokeGivenWeight, s)) {
+              VMLValue weight{};
+              VMLParseNumber(&weight, value, length, nullptr);
+              auto twips = static_cast<int32_t>(pen.strokeWeight);
+              VMLConvertToTwips(&weight, &twips);
+              pen.strokeWeight = pen.strokeWeight2 = static_cast<uint32_t>(twips);
+            }
+            break;
+          case kAttrDashStyle:
+            if (take(&st.strokeGiven, kStrokeGivenDash, s)) {
+              pen.penStyle &= ~kDashBits;
+              if (VMLLookupKeyword(&keyword, value, units, kDashStyles, 11, nullptr) != 0)
+                keyword = dashesOf(value, units);
+              pen.penStyle |= keyword & kDashBits;
+            }
+            break;
+          case kAttrJoinStyle:
+            if (take(&st.strokeGiven, kStrokeGivenJoin, s) &&
+                VMLLookupKeyword(&keyword, value, units, kJoinStyles, 3, nullptr) == 0)
+              replaceBits(&pen.penStyle, kJoinBits, keyword);
+            break;
+          case kAttrEndCap:
+            if (take(&st.strokeGiven, kStrokeGivenCap, s) &&
+                VMLLookupKeyword(&keyword, value, units, kEndCaps, 3, nullptr) == 0)
+              replaceBits(&pen.penStyle, kCapBits, keyword);
+            break;
+          case kAttrOpacity:
+            if (take(&st.strokeGiven, kStrokeGivenOpacity, s)) {
+              const auto b = static_cast<uint32_t>(byteOf(opacityOf(value) * 255));
+              pen.strokeOpacity = b | b << 8 | b << 16;
+            }
+            break;
+          case kAttrStartArrow:
+          case kAttrEndArrow: {
+            const bool start = code == kAttrStartArrow;
+            if (take(&st.strokeGiven, start ? kStrokeGivenStartArrow : kStrokeGivenEndArrow, s)) {
+              VMLLineEndRecord *end = ends[start ? 0 : 1];
+              end->arrowGiven = kArrowGiven;
+              VMLLookupKeyword(&end->arrowType, value, units, kArrowTypes, 8, nullptr);
+            }
+            break;
+          }
+          case kAttrStartArrowWidth:
+          case kAttrEndArrowWidth:
+            VMLLookupKeyword(&widths[code == kAttrStartArrowWidth ? 0 : 1], value, units, kArrowWidths, 3, nullptr);
+            break;
+          case kAttrStartArrowLength:
+          case kAttrEndArrowLength:
+            VMLLookupKeyword(&lengths[code == kAttrStartArrowLength ? 0 : 1], value, units, kArrowLengths, 3, nullptr);
+            break;
+          default:
+            break;
         }
-        break;
-      case kAttrDashStyle:
-        if (take(&st.strokeGiven, kStrokeGivenDash, s)) {
-          pen.penStyle &= ~kDashBits;
-          if (VMLLookupKeyword(&keyword, value, units, kDashStyles, 11, nullptr) != 0) keyword = dashesOf(value, units);
-          pen.penStyle |= keyword & kDashBits;
-        }
-        break;
-      case kAttrJoinStyle:
-        if (take(&st.strokeGiven, kStrokeGivenJoin, s) &&
-            VMLLookupKeyword(&keyword, value, units, kJoinStyles, 3, nullptr) == 0)
-          replaceBits(&pen.penStyle, kJoinBits, keyword);
-        break;
-      case kAttrEndCap:
-        if (take(&st.strokeGiven, kStrokeGivenCap, s) &&
-            VMLLookupKeyword(&keyword, value, units, kEndCaps, 3, nullptr) == 0)
-          replaceBits(&pen.penStyle, kCapBits, keyword);
-        break;
-      case kAttrOpacity:
-        if (take(&st.strokeGiven, kStrokeGivenOpacity, s)) {
-          const auto b = static_cast<uint32_t>(byteOf(opacityOf(value) * 255));
-          pen.strokeOpacity = b | b << 8 | b << 16;
-        }
-        break;
-      case kAttrStartArrow:
-      case kAttrEndArrow: {
-        const bool start = code == kAttrStartArrow;
-        if (take(&st.strokeGiven, start ? kStrokeGivenStartArrow : kStrokeGivenEndArrow, s)) {
-          VMLLineEndRecord *end = ends[start ? 0 : 1];
-          end->arrowGiven = kArrowGiven;
-          VMLLookupKeyword(&end->arrowType, value, units, kArrowTypes, 8, nullptr);
-        }
-        break;
-      }
-      case kAttrStartArrowWidth:
-      case kAttrEndArrowWidth:
-        VMLLookupKeyword(&widths[code == kAttrStartArrowWidth ? 0 : 1], value, units, kArrowWidths, 3, nullptr);
-        break;
-      case kAttrStartArrowLength:
-      case kAttrEndArrowLength:
-        VMLLookupKeyword(&lengths[code == kAttrStartArrowLength ? 0 : 1], value, units, kArrowLengths, 3, nullptr);
-        break;
-      default:
-        break;
-    }
-  }
+        return 0;
+      });
   for (int i = 0; i < 2; ++i) {
     ends[i]->widthWord = (widths[i] & 0xFFFF) << 16 | 1;
     ends[i]->extentWord = (widths[i] & 0xFFFF) << 16 | (lengths[i] & 0xFFFF);
   }
-  return status == kVmlNotFound ? 0 : status;
+  return status;
 }
 
 int16_t VMLOutputFillAndLine(VMLState *s) {
@@ -505,7 +494,7 @@ int16_t VMLOutputFillAndLine(VMLState *s) {
       brush.brushStyle = kBrushSolid;
     }
   }
-  putProperty(s, kBrushProperty, sizeof brush, &brush);
+  putProperty(s, kVmlBrushProperty, sizeof brush, &brush);
   if (hidden || st.stroked == 0) st.pen.penStyle = kPenNone;
   putProperty(s, kPenProperty, sizeof st.pen, &st.pen);
   putProperty(s, kStartEndProperty, sizeof st.startLineEnd, &st.startLineEnd);

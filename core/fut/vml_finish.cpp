@@ -11,12 +11,10 @@
 
 namespace {
 
-constexpr uint32_t kPictureObject = 0xA0090000;
 constexpr uint32_t kDocumentFrame = 0xA0260000;
 constexpr uint32_t kHyperlinkObject = 0x8003000C;
 constexpr uint32_t kShapeMark = 0x100000;
 constexpr uint32_t kFrameMark = 0x200000;
-constexpr uint32_t kObjectMark = 0x300000;
 constexpr uint32_t kReferenceItem = 193;
 constexpr uint32_t kReferenceEnd = 194;
 constexpr uint32_t kReferenceObject = 16384;
@@ -27,12 +25,7 @@ constexpr uint32_t kKindShapeFrame = 42;
 constexpr uint32_t kKindOleFrame = 64;
 constexpr uint32_t kKindControl = 35;
 constexpr uint32_t kModeOleFrame = 5;
-constexpr uint32_t kFlagOlePicture = 2;
 constexpr uint32_t kPenProperty = 257;
-constexpr uint32_t kBrushProperty = 275;
-constexpr uint32_t kDrawOval = 771;
-constexpr uint32_t kDrawLine = 773;
-constexpr uint32_t kDrawRect = 777;
 constexpr int64_t kGlyphLeft = 50;
 constexpr int64_t kGlyphRight = 225;
 constexpr int64_t kGlyphMiddle = 108;
@@ -121,19 +114,19 @@ void VMLDrawControlGlyph(VMLState *s) {
   if (st.shapeStateFlags & kVmlStateRadio) {
     putProperty(s, kPenProperty, pen);
     const uint32_t brush[4] = {0, checked ? 0u : 0xFFFFFFu, 0, 0};
-    putProperty(s, kBrushProperty, brush);
+    putProperty(s, kVmlBrushProperty, brush);
     const int64_t lift = h + y - kGlyphLift;
     const int64_t top = lift < 0 ? -lift : lift;
-    putDrawing(s, kDrawOval, {x + kGlyphLeft, top, x + kGlyphRight, top + kGlyphSize});
+    putDrawing(s, kVmlDrawOval, {x + kGlyphLeft, top, x + kGlyphRight, top + kGlyphSize});
   } else if (st.shapeStateFlags & kVmlStateCheckBox) {
     putProperty(s, kPenProperty, pen);
     const uint32_t brush[4] = {0, 0xFFFFFF, 0, 0};
-    putProperty(s, kBrushProperty, brush);
+    putProperty(s, kVmlBrushProperty, brush);
     const int64_t d = h < kGlyphLift ? kGlyphLift - h : h - kGlyphLift;
-    putDrawing(s, kDrawRect, {x + kGlyphLeft, d + y, x + kGlyphRight, d + kGlyphSize + y});
+    putDrawing(s, kVmlDrawRect, {x + kGlyphLeft, d + y, x + kGlyphRight, d + kGlyphSize + y});
     if (checked) {
-      putDrawing(s, kDrawLine, {x + kGlyphLeft, (d + kGlyphSize) / 2 + y, x + kGlyphMiddle, d + kGlyphSize + y});
-      putDrawing(s, kDrawLine, {x + kGlyphMiddle, d + kGlyphSize + y, x + kGlyphRight, d + y});
+      putDrawing(s, kVmlDrawLine, {x + kGlyphLeft, (d + kGlyphSize) / 2 + y, x + kGlyphMiddle, d + kGlyphSize + y});
+      putDrawing(s, kVmlDrawLine, {x + kGlyphMiddle, d + kGlyphSize + y, x + kGlyphRight, d + y});
     }
   }
   st.shapeStateFlags &= ~(kVmlStateChecked | kVmlStateCheckBox | kVmlStateRadio);
@@ -160,7 +153,7 @@ extern "C" int16_t VMLFinishDrawing(VMLHandle *handle, uint16_t drawing, uint32_
   picture.altTextId = p->linkAltId;
   picture.secondRef = 0xFFFFFFFFu;
   if (shape->shapeFlags & VML_SHAPE_OLE) {
-    picture.pictureFlags |= kFlagOlePicture;
+    picture.pictureFlags |= kVmlFlagOlePicture;
     picture.pictureMode = kModeOleFrame;
     picture.cropLeft = static_cast<uint32_t>(shape->oleFrame[2]);
     picture.cropTop = static_cast<uint32_t>(shape->oleFrame[3]);
@@ -184,7 +177,7 @@ extern "C" int16_t VMLFinishDrawing(VMLHandle *handle, uint16_t drawing, uint32_
   HostFunctionTable &t = s->hostTable;
   const HostWord w1 = s->hostWord1, w2 = s->hostWord2;
   const bool linked = p->linkRef != 0;
-  const uint32_t linkId = p->objectCounter | kObjectMark;
+  const uint32_t linkId = p->objectCounter | kVmlObjectMark;
   if (linked) {
     const uint32_t link[3] = {p->linkFlags, p->linkRef, p->linkTitleId};
     t.HostBeginRecord(kHyperlinkObject, linkId, link, w1, w2);
@@ -195,9 +188,9 @@ extern "C" int16_t VMLFinishDrawing(VMLHandle *handle, uint16_t drawing, uint32_
     const VMLPlacementRecord placement = spreadsheetPlacement(p);
     const uint32_t id = shape->sequence | kFrameMark;
     t.HostPlaceObject(0, id, &placement, w1, w2);
-    putPicture(s, kPictureObject, id, picture);
+    putPicture(s, kVmlPictureObject, id, picture);
   } else {
-    const uint32_t id = p->objectCounter | kObjectMark;
+    const uint32_t id = p->objectCounter | kVmlObjectMark;
     t.HostSlot89(kAnchoredFrame, id, p->frameRecord, w1, w2);
     putPicture(s, kDocumentFrame, id, picture);
     ++p->objectCounter;
@@ -246,7 +239,7 @@ extern "C" int16_t VMLProcessControl(VMLHandle *handle, uint16_t drawing, uint32
       picture.imageRef = ref;
       picture.secondRef = picture.altTextId = 0xFFFFFFFFu;
       const uint32_t id = shape->sequence | kFrameMark;
-      putPicture(s, kPictureObject, id, picture);
+      putPicture(s, kVmlPictureObject, id, picture);
       const VMLPlacementRecord placement = spreadsheetPlacement(p);
       s->hostTable.HostPlaceObject(0, id, &placement, s->hostWord1, s->hostWord2);
       s->shapeState.shapeStateFlags &= ~kVmlStateControl;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kShapeObject = 0xA0150000;
-constexpr uint32_t kShapeObjectMark = 0x100000;
 constexpr uint32_t kVerticalGridAttribute = 253;
 constexpr uint32_t kHorizontalGridAttribute = 254;
 constexpr uint32_t kFrameKind = 1;
@@ -100,10 +98,10 @@ void openShapeObject(VMLStyle *style, VMLState *s) {
   VMLProcessInfo *p = s->processInfo;
   const VMLShapeRec *shape =
       s->currentShape >= 0 ? VMLCurrentShapeRec(s, static_cast<uint32_t>(s->currentShape)) : nullptr;
-  const uint32_t id = (shape ? shape->sequence : 0) | kShapeObjectMark;
+  const uint32_t id = (shape ? shape->sequence : 0) | kVmlShapeObjectMark;
   HostFunctionTable &t = s->hostTable;
   const HostWord w1 = s->hostWord1, w2 = s->hostWord2;
-  t.HostBeginRecord(kShapeObject, id, nullptr, w1, w2);
+  t.HostBeginRecord(kVmlShapeObject, id, nullptr, w1, w2);
   t.HostSlot22(6, 6, 0, w1, w2);
   if (p->verticalGrid[0] == 1 || p->horizontalGrid[0] == 1) {
     t.HostSetAttribute(kVerticalGridAttribute, p->verticalGrid[0], p->verticalGrid[1], p->verticalGrid[2], w1, w2);

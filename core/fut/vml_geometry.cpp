@@ -16,7 +16,6 @@ constexpr int32_t kInsetX = 144;  // a tenth of an inch
 constexpr int32_t kInsetY = 72;   // a twentieth of an inch
 constexpr int32_t kControlIndent = 125;
 constexpr uint32_t kDefaultAnchor = 0x10;  // top
-constexpr uint32_t kTextFrameRecord = 804;
 constexpr int64_t kRatioLimit = 32767;
 
 // Halves of extents as the box arithmetic takes them: of the unsigned value,
@@ -191,6 +190,6 @@ int16_t VMLOutputTextRect(const VMLStyle *style, VMLState *s) {
   record.right = futClampToInt32(right);
   record.bottom = futClampToInt32(bottom);
   record.anchor = anchor;
-  s->hostTable.HostPutDrawingRecord(kTextFrameRecord, sizeof record, &record, s->hostWord1, s->hostWord2);
+  s->hostTable.HostPutDrawingRecord(kVmlTextFrameRecord, sizeof record, &record, s->hostWord1, s->hostWord2);
   return 0;
 }

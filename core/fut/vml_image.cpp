@@ -10,15 +10,12 @@
 
 namespace {
 
-constexpr uint32_t kMaxTargetUnits = 511;
 constexpr uint32_t kEffectsObject = 0xA0410000;
-constexpr uint32_t kObjectMark = 0x300000;
 constexpr uint32_t kBlackLevelProperty = 368;
 constexpr uint32_t kGainProperty = 369;
 constexpr uint32_t kKindPicture = 72;
 constexpr uint32_t kFlagFlipX = 0x400;
 constexpr uint32_t kFlagFlipY = 0x200;
-constexpr uint32_t kFlagOlePicture = 2;
 constexpr uint32_t kModeOleInFrame = 4;
 constexpr int32_t kFixedOne = 0x10000;
 constexpr int64_t kGainLimit = 0x320000;
@@ -123,7 +120,7 @@ int16_t VMLOutputImage(const VMLRelEntry *rel, uint32_t *referenceOut, bool *mad
     return 0;
   }
   if (rel->external != 0) return 0;
-  if (units > kMaxTargetUnits) return kVmlReadFailed;
+  if (units > kVmlMaxTargetUnits) return kVmlReadFailed;
   HIOFILE entry = nullptr;
   if (VMLOpenTarget(s, rel->target, &entry) != 0 || !entry) return 0;
   // The range is known before the host hears of the reference.
@@ -153,9 +150,7 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
   st.pictureBlackLevel = 0;
   const uint16_t *id = nullptr;
   uint32_t idLength = 0;
-  if ((UTXMLGetAttribute(reader, UTXML_GROUP_RELATIONSHIPS, "id", &id, &idLength) != UTXML_OK || idLength <= 1) &&
-      (UTXMLGetAttribute(reader, kVmlGroupOffice, "relid", &id, &idLength) != UTXML_OK || idLength <= 1))
-    return 0;
+  if (!VMLGetRelationshipId(reader, &id, &idLength)) return 0;
   const VMLRelEntry *rel = VMLFindDrawingRel(s, id);
   if (!rel) return 0;
   bool made = false;
@@ -164,12 +159,8 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
   const VMLGroupFrame *frame = VMLTopFrame(s);
   const VMLFrameSpace space = frame ? frame->space : VMLFrameSpace{};
   bool gainGiven = false, blackGiven = false;
-  for (;;) {
-    uint32_t code = 0, length = 0;
-    const uint16_t *value = nullptr;
-    status = VMLNextAttribute(reader, &code, &value, &length);
-    if (status != 0) break;
-    if (length == 0) continue;
+  status = VMLForEachAttribute(reader, [&](uint32_t code, const uint16_t *value, uint32_t length) -> int16_t {
+    if (length == 0) return 0;
     switch (code) {
       case kAttrCropLeft:
         pic.cropLeft = cropOf(value, space.width);
@@ -198,8 +189,9 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
       default:
         break;
     }
-  }
-  if (status != kVmlNotFound) return status;
+    return 0;
+  });
+  if (status != 0) return status;
   // A picture is pending only for an image the host holds a reference to.
   if (!made || pic.imageRef == kVmlNoReference) return 0;
   st.shapeStateFlags |= kVmlStatePicture;
@@ -220,7 +212,7 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
   VMLProcessInfo *p = s->processInfo;
   HostFunctionTable &t = s->hostTable;
   if (gainGiven || blackGiven) {
-    const uint32_t effects = p->objectCounter++ | kObjectMark;
+    const uint32_t effects = p->objectCounter++ | kVmlObjectMark;
     pic.effectsId = effects;
     t.HostBeginRecord(kEffectsObject, effects, nullptr, s->hostWord1, s->hostWord2);
     if (blackGiven)
@@ -238,7 +230,7 @@ int16_t VMLReadImageData(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
     if (status != 0) return status;
     if (oleMade) {
       pic.pictureMode |= kModeOleInFrame;
-      pic.pictureFlags |= kFlagOlePicture;
+      pic.pictureFlags |= kVmlFlagOlePicture;
     }
   }
   return 0;

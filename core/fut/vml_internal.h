@@ -24,6 +24,31 @@ constexpr int16_t kVmlGrowthFailed = -3;
 // A host reference or string id that was not made.
 constexpr uint32_t kVmlNoReference = 0xFFFFFFFFu;
 
+// ---- Host records that several modules send ----
+// Objects: the shape, its picture, and the id marks of the shape object
+// (with its sequence) and of the objects numbered by the object counter.
+constexpr uint32_t kVmlShapeObject = 0xA0150000;
+constexpr uint32_t kVmlPictureObject = 0xA0090000;
+constexpr uint32_t kVmlShapeObjectMark = 0x100000;
+constexpr uint32_t kVmlObjectMark = 0x300000;
+constexpr uint32_t kVmlBrushProperty = 275;
+constexpr uint32_t kVmlFlagOlePicture = 2;  // picture flag of an OLE object's picture
+// Text: the text property's open and close, the text frame and its end.
+constexpr uint32_t kVmlTextOpen = 1024;
+constexpr uint32_t kVmlTextClose = 1025;
+constexpr uint32_t kVmlTextFrameRecord = 804;
+constexpr uint32_t kVmlTextFrameEnd = 805;
+// Drawing records.
+constexpr uint32_t kVmlDrawOval = 771;
+constexpr uint32_t kVmlDrawLine = 773;
+constexpr uint32_t kVmlDrawRect = 777;
+constexpr uint32_t kVmlGroupEnd = 783;
+constexpr uint32_t kVmlDrawPoints = 787;
+constexpr uint32_t kVmlDrawArc = 788;
+constexpr uint32_t kVmlDrawArcBack = 800;
+// The longest target of a relationship that a reference or image takes.
+constexpr uint32_t kVmlMaxTargetUnits = 511;
+
 // ---- Namespace groups of the five VML maps, and their element ids ----
 constexpr uint32_t kVmlGroupVml = 0xA0000;
 constexpr uint32_t kVmlGroupWord = 0xB0000;
@@ -34,6 +59,11 @@ constexpr uint32_t kVmlGroupPowerPoint = 0xF0000;
 // Whether the tag record is an end tag.
 inline bool VMLIsEndTag(const XmlTagRecord *tag) {
   return (tag->flags & UTXML_FLAG_END) != 0;
+}
+
+// Whether two tag records name the same element.
+inline bool VMLSameElement(const XmlTagRecord &a, const XmlTagRecord &b) {
+  return a.registrationKey == b.registrationKey && a.elementId == b.elementId;
 }
 
 // The characters of an attribute value whose reported length counts its NUL.
@@ -693,6 +723,25 @@ extern const XmlTagMapEntry kVmlVerticalRelative[8];
 // code, value and length (with the NUL) as the reader gave them. 25 when the
 // element has no further attributes, 18 on a reader error.
 int16_t VMLNextAttribute(UTXMLReader *reader, uint32_t *codeOut, const uint16_t **valueOut, uint32_t *lengthOut);
+// Hands every further attribute of the start tag just read that the family
+// knows to visit(code, value, length) in turn, until visit answers a status
+// other than 0. 0 at the end of the list, 18 on a reader error, else that
+// status.
+template <class Visit>
+int16_t VMLForEachAttribute(UTXMLReader *reader, Visit visit) {
+  for (;;) {
+    uint32_t code = 0, length = 0;
+    const uint16_t *value = nullptr;
+    int16_t status = VMLNextAttribute(reader, &code, &value, &length);
+    if (status != 0) return status == kVmlNotFound ? 0 : status;
+    status = visit(code, value, length);
+    if (status != 0) return status;
+  }
+}
+// The relationship id of the start tag just read: r:id when it has
+// characters, else o:relid. Whether one with characters was found; its text
+// and length (with the NUL) as the reader gave them.
+bool VMLGetRelationshipId(UTXMLReader *reader, const uint16_t **textOut, uint32_t *lengthOut);
 // Reads past the end tag of the element whose start tag was just read. 0, or
 // the reader's status; an end tag given as `tag` has nothing to skip. With
 // `inner`, every start tag inside is handed to it, the reader on that tag.

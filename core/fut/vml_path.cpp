@@ -15,12 +15,8 @@ constexpr uint32_t kDrawPaint = 781;
 constexpr uint32_t kDrawClose = 780;
 constexpr uint32_t kDrawSegmentBegin = 775;
 constexpr uint32_t kDrawSegmentEnd = 776;
-constexpr uint32_t kDrawPoints = 787;
-constexpr uint32_t kDrawLine = 773;
 constexpr uint32_t kDrawArcTo = 768;
 constexpr uint32_t kDrawArcToClockwise = 799;
-constexpr uint32_t kDrawArc = 788;
-constexpr uint32_t kDrawArcBack = 800;
 constexpr uint32_t kSegmentPolyline = 2;
 constexpr uint32_t kSegmentCurve = 3;
 constexpr uint32_t kPaintFill = 2;
@@ -133,7 +129,7 @@ class PathReader {
     if (n > UINT32_MAX / sizeof(VMLPoint)) return;
     const uint32_t header[2] = {kSegmentPolyline, n};
     put(kDrawSegmentBegin, sizeof header, header);
-    put(kDrawPoints, n * static_cast<uint32_t>(sizeof(VMLPoint)), n ? list() : nullptr);
+    put(kVmlDrawPoints, n * static_cast<uint32_t>(sizeof(VMLPoint)), n ? list() : nullptr);
     put(kDrawSegmentEnd);
   }
 
@@ -141,14 +137,14 @@ class PathReader {
     const uint32_t header[2] = {kSegmentCurve, 4};
     for (uint32_t i = 0; i + 3 < held(); i += 3) {
       put(kDrawSegmentBegin, sizeof header, header);
-      put(kDrawPoints, 4 * sizeof(VMLPoint), list() + i);
+      put(kVmlDrawPoints, 4 * sizeof(VMLPoint), list() + i);
       put(kDrawSegmentEnd);
     }
   }
 
   void line(const VMLPoint &a, const VMLPoint &b) {
     const int32_t payload[4] = {a.x, a.y, b.x, b.y};
-    put(kDrawLine, sizeof payload, payload);
+    put(kVmlDrawLine, sizeof payload, payload);
   }
 
   // ae and al: per segment a centre, the radii and the start and sweep
@@ -168,7 +164,7 @@ class PathReader {
                                  futClampToInt32(int64_t{c.y} + r.y),
                                  futClampToInt32(start),
                                  futClampToInt32(start + sweep)};
-      put(a.y < 0 ? kDrawArcBack : kDrawArc, sizeof record, record);
+      put(a.y < 0 ? kVmlDrawArcBack : kVmlDrawArc, sizeof record, record);
       from = arcPoint(c, r, start + sweep);
       hasPoint = true;
     }
@@ -212,13 +208,13 @@ class PathReader {
         box[1] = down ? p.y : ny, box[3] = down ? ny : p.y;
         start = down ? 900 : 2700;
         end = right ? 0 : 1800;
-        number = right == down ? kDrawArcBack : kDrawArc;
+        number = right == down ? kVmlDrawArcBack : kVmlDrawArc;
       } else {
         box[0] = right ? p.x : nx, box[2] = right ? nx : p.x;
         box[1] = down ? my : q.y, box[3] = down ? q.y : my;
         start = right ? 1800 : 0;
         end = down ? 2700 : 900;
-        number = right == down ? kDrawArc : kDrawArcBack;
+        number = right == down ? kVmlDrawArc : kVmlDrawArcBack;
       }
       const int32_t record[6] = {futClampToInt32(box[0]),
                                  futClampToInt32(box[1]),

@@ -13,13 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kPictureObject = 0xA0090000;
-constexpr uint32_t kObjectMark = 0x300000;
-constexpr uint32_t kTextFrameRecord = 804;
-constexpr uint32_t kTextFrameEnd = 805;
-constexpr uint32_t kGroupEnd = 783;
-constexpr uint32_t kTextOpen = 1024;
-constexpr uint32_t kTextClose = 1025;
 constexpr uint32_t kBreakVml = 11;
 constexpr uint32_t kAlignAttribute = 12;
 constexpr uint32_t kTextPathAnchor = 0x4040;
@@ -30,7 +23,6 @@ constexpr uint32_t kColourNear = 0x20;
 constexpr uint32_t kTextPathChunk = 2048;
 constexpr uint32_t kSpecialTab = 1;
 constexpr uint32_t kSpecialLineBreak = 5;
-constexpr uint32_t kMaxTargetUnits = 511;
 constexpr uint32_t kPlacementPicture = 2;  // anchoring kind: a picture inside its shape
 
 struct TextPathFrame {
@@ -79,11 +71,11 @@ void outputPicture(const VMLGroupFrame *frame, VMLState *s) {
       placement.words[20] = static_cast<uint32_t>(frame->space.height);
     }
     placement.words[18] = 24;
-    const uint32_t id = p->objectCounter | kObjectMark;
+    const uint32_t id = p->objectCounter | kVmlObjectMark;
     t.HostPlaceObject(0, id, &placement, w1, w2);
-    t.HostBeginRecord(kPictureObject, id, nullptr, w1, w2);
+    t.HostBeginRecord(kVmlPictureObject, id, nullptr, w1, w2);
     t.HostPutObjectRecord(&st.picture, w1, w2);
-    t.HostEndRecord(kPictureObject, id, w1, w2);
+    t.HostEndRecord(kVmlPictureObject, id, w1, w2);
     ++p->objectCounter;
     return;
   }
@@ -151,7 +143,7 @@ void outputTextPath(UTXMLReader *reader, VMLState *s) {
   XmlTagRecord tag{};
   if (UTXMLRestoreStateInfoEx(reader, &st.textPathState) == 0 && UTXMLReadNextTag(reader, &tag, nullptr) == 0 &&
       tag.namespaceGroup == kVmlGroupVml && tag.elementId == kVmlTextPath && !(tag.flags & UTXML_FLAG_END)) {
-    t.HostPutDrawingRecord(kTextFrameRecord, sizeof record, &record, w1, w2);
+    t.HostPutDrawingRecord(kVmlTextFrameRecord, sizeof record, &record, w1, w2);
     t.HostSetAttribute(kAlignAttribute, 0x30000, 0, 0, w1, w2);
     t.HostSetAttribute(kAlignAttribute, 3, 0, 0, w1, w2);
     t.HostSetColor(0, st.fillColor, w1, w2);
@@ -163,7 +155,7 @@ void outputTextPath(UTXMLReader *reader, VMLState *s) {
     uint32_t length = 0;
     if (UTXMLGetAttribute(reader, kVmlGroupVml, "string", &value, &length) == UTXML_OK)
       sendTextPathString(value, length ? UTwstrnlen(value, length - 1) : 0, s);
-    t.HostPutDrawingRecord(kTextFrameEnd, 0, nullptr, w1, w2);
+    t.HostPutDrawingRecord(kVmlTextFrameEnd, 0, nullptr, w1, w2);
   }
   UTXMLRestoreStateInfo(reader, &here);
 }
@@ -181,10 +173,10 @@ void outputText(UTXMLReader *reader, VMLState *s) {
     UTXMLRestoreStateInfo(reader, &here);
   } else if (st.shapeStateFlags & kVmlStateTextData) {
     VMLOutputTextRect(nullptr, s);
-    putProperty(s, kTextOpen);
+    putProperty(s, kVmlTextOpen);
     VMLOutputCommentText(reader, s);
-    putProperty(s, kTextClose);
-    s->hostTable.HostPutDrawingRecord(kTextFrameEnd, 0, nullptr, s->hostWord1, s->hostWord2);
+    putProperty(s, kVmlTextClose);
+    s->hostTable.HostPutDrawingRecord(kVmlTextFrameEnd, 0, nullptr, s->hostWord1, s->hostWord2);
   }
   // Text-box content that holds a shape of its own is still text-box content
   // after that shape's end.
@@ -199,7 +191,7 @@ void closeFrame(VMLState *s) {
   if (p->groupCount == 0 || !s->groupStack) return;
   const VMLGroupFrame closed = s->groupStack[--p->groupCount];
   if (closed.groupFlags & kVmlFrameGroupSent)
-    s->hostTable.HostPutDrawingRecord(kGroupEnd, 0, nullptr, s->hostWord1, s->hostWord2);
+    s->hostTable.HostPutDrawingRecord(kVmlGroupEnd, 0, nullptr, s->hostWord1, s->hostWord2);
   s->pointCount -= closed.pointsAdded < s->pointCount ? closed.pointsAdded : s->pointCount;
   s->groupSpace = nullptr;
   s->groupBox = nullptr;
@@ -265,7 +257,7 @@ int16_t VMLOutputCommentText(UTXMLReader *reader, VMLState *s) {
   UTXMLRestoreStateInfo(reader, &here);
   if (!rel) return kVmlNotFound;
   const uint16_t *target = VMLPoolString(s, rel->target);
-  if (rel->external || !target || _UTwstrlen(target) > kMaxTargetUnits) return 0;
+  if (rel->external || !target || _UTwstrlen(target) > kVmlMaxTargetUnits) return 0;
   HIOFILE entry = nullptr;
   if (VMLOpenTarget(s, rel->target, &entry) != 0 || !entry) return 0;
   MSBINOutputTextDataImp(entry, s->legacyTextInfo, &s->hostTable, s->hostWord1, s->hostWord2);

@@ -72,7 +72,7 @@ bool isShapeElement(uint32_t id) {
 struct Attribute {
   const uint16_t *text = nullptr;
   uint32_t length = 0;  // as reported, with the NUL
-  uint32_t units() const { return text && length ? UTwstrnlen(text, length - 1) : 0; }
+  uint32_t units() const { return VMLValueUnits(text, length); }
   bool given() const { return text != nullptr; }
   bool equals(const char *word) const { return text && UTwsstrcmp(text, word) == 0; }
   bool beginsFalse() const { return units() && (text[0] == 'f' || text[0] == 'F'); }
@@ -84,10 +84,10 @@ Attribute attribute(UTXMLReader *reader, uint32_t group, const char *name) {
   return a;
 }
 
-// A relationship id: r:id, else o:relid.
 Attribute relationshipId(UTXMLReader *reader) {
-  const Attribute id = attribute(reader, UTXML_GROUP_RELATIONSHIPS, "id");
-  return id.units() ? id : attribute(reader, kVmlGroupOffice, "relid");
+  Attribute a;
+  if (!VMLGetRelationshipId(reader, &a.text, &a.length)) a = Attribute{};
+  return a;
 }
 
 int32_t add(int64_t a, int64_t b) {
@@ -173,7 +173,7 @@ class PrepPass {
       if (event == UTXML_TEXT) continue;
       if (event != UTXML_TAG) return !start_ && event == UTXML_END_OF_DOCUMENT ? 0 : kReaderError;
       const bool end = (tag.flags & UTXML_FLAG_END) != 0;
-      if (start_ && tag.registrationKey == start_->registrationKey && tag.elementId == start_->elementId) {
+      if (start_ && VMLSameElement(tag, *start_)) {
         if (!end) {
           ++nesting;
         } else if (--nesting == 0) {

@@ -8,22 +8,15 @@
 
 namespace {
 
-constexpr uint32_t kShapeObject = 0xA0150000;
-constexpr uint32_t kShapeObjectMark = 0x100000;
 constexpr uint32_t kBreakEndOfObject = 23;
 constexpr uint32_t kTextPiece = 256;
 constexpr uint32_t kSizeAttribute = 9;
 constexpr uint32_t kNoCharBuffer = 30;
-constexpr uint32_t kGroupEnd = 783;
 constexpr uint32_t kInlineRelative = 1;
 constexpr int16_t kReaderError = -1;
 // The words of a cached shape that the frame record takes from its second
 // word on: the anchoring kind and the sixteen anchoring words.
 constexpr size_t kAnchoringWords = 17;
-
-bool sameElement(const XmlTagRecord &a, const XmlTagRecord &b) {
-  return a.registrationKey == b.registrationKey && a.elementId == b.elementId;
-}
 
 bool isStart(int16_t event, const XmlTagRecord &tag) {
   return event == UTXML_TAG && !(tag.flags & UTXML_FLAG_END);
@@ -134,7 +127,7 @@ void endShape(VMLState *s) {
   std::memcpy(&p->frameRecord[1], shape, kAnchoringWords * 4);
   if (shape->sequence == 0) return;
   s->hostTable.HostBreak(kBreakEndOfObject, 0, s->hostWord1, s->hostWord2);
-  s->hostTable.HostEndRecord(kShapeObject, shape->sequence | kShapeObjectMark, s->hostWord1, s->hostWord2);
+  s->hostTable.HostEndRecord(kVmlShapeObject, shape->sequence | kVmlShapeObjectMark, s->hostWord1, s->hostWord2);
 }
 
 // A read inside a DrawingML frame that stops with a status closes the
@@ -143,7 +136,7 @@ void closeOpenFrames(VMLState *s) {
   VMLProcessInfo *p = s->processInfo;
   for (; p->groupCount > 0 && s->groupStack; --p->groupCount) {
     if (s->groupStack[p->groupCount - 1].groupFlags & kVmlFrameGroupSent)
-      s->hostTable.HostPutDrawingRecord(kGroupEnd, 0, nullptr, s->hostWord1, s->hostWord2);
+      s->hostTable.HostPutDrawingRecord(kVmlGroupEnd, 0, nullptr, s->hostWord1, s->hostWord2);
   }
   s->pointCount = 0;
   VMLLockGroupStack(s);
@@ -196,7 +189,7 @@ int16_t VMLReadBlock(UTXMLReader *reader, VMLState *s) {
   int16_t status = 0;
   bool complete = false;
   while (p->breakAnswer == 0) {
-    const bool top = sameElement(tag, p->blockTag);
+    const bool top = VMLSameElement(tag, p->blockTag);
     if (top && isStart(event, tag) && p->blockDepth < UINT16_MAX) ++p->blockDepth;
     status = dispatch(event, tag, local, reader, s, false);
     if (top && isEnd(event, tag) && p->blockDepth > 0 && --p->blockDepth == 0) {
@@ -228,7 +221,7 @@ int16_t VMLReadChildren(UTXMLReader *reader, VMLState *s) {
   uint32_t depth = 0;
   int16_t status = 0;
   for (;;) {
-    const bool same = sameElement(tag, first);
+    const bool same = VMLSameElement(tag, first);
     if (same && isStart(event, tag)) ++depth;
     status = dispatch(event, tag, local, reader, s, true);
     if (same && isEnd(event, tag) && depth > 0 && --depth == 0) break;

@@ -10,15 +10,9 @@
 
 namespace {
 
-constexpr uint32_t kDrawOval = 771;
-constexpr uint32_t kDrawLine = 773;
 constexpr uint32_t kDrawPolyBegin = 775;
 constexpr uint32_t kDrawPolyEnd = 776;
-constexpr uint32_t kDrawRect = 777;
 constexpr uint32_t kDrawRoundRect = 784;
-constexpr uint32_t kDrawPoints = 787;
-constexpr uint32_t kDrawArc = 788;
-constexpr uint32_t kDrawArcBack = 800;
 constexpr uint32_t kShapeProperty = 259;
 constexpr uint32_t kPolylineKind = 1;
 constexpr uint32_t kCoordOriginGiven = 1;
@@ -62,27 +56,24 @@ void readCoordPair(const uint16_t *value, uint32_t length, int32_t *first, int32
 // reader's status.
 template <class Own>
 int16_t readAttributes(UTXMLReader *reader, VMLState *s, VMLStyle *style, uint32_t *coordinateBits, Own own) {
-  for (;;) {
-    uint32_t code = 0, length = 0;
-    const uint16_t *value = nullptr;
-    const int16_t status = VMLNextAttribute(reader, &code, &value, &length);
-    if (status != 0) return status == kVmlNotFound ? 0 : status;
+  return VMLForEachAttribute(reader, [&](uint32_t code, const uint16_t *value, uint32_t length) -> int16_t {
     if (code == kVmlAttrCoordOrigin || code == kVmlAttrCoordSize) {
       VMLGroupFrame *frame = VMLTopFrame(s);
-      if (!coordinateBits || !frame) continue;
+      if (!coordinateBits || !frame) return 0;
       const bool origin = code == kVmlAttrCoordOrigin;
       readCoordPair(value, length, origin ? &frame->space.x : &frame->space.width,
                     origin ? &frame->space.y : &frame->space.height);
       *coordinateBits |= origin ? kCoordOriginGiven : kCoordSizeGiven;
-      continue;
+      return 0;
     }
-    if (own(code, value, length) == Take::kOwn || !style) continue;
+    if (own(code, value, length) == Take::kOwn || !style) return 0;
     if (code == kVmlAttrStyle) {
       VMLParseStyle(style, value, length, s);
     } else {
       VMLApplyShapeAttr(code, value, length, s);
     }
-  }
+    return 0;
+  });
 }
 
 Take noOwnAttributes(uint32_t, const uint16_t *, uint32_t) {
@@ -284,7 +275,7 @@ int16_t VMLReadShapeType(const XmlTagRecord *tag, UTXMLReader *reader, VMLState 
 }
 
 int16_t VMLReadRect(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kDrawRect, 2);
+  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kVmlDrawRect, 2);
   if (VMLPushFrame(tag, reader, s) != 0) return kVmlNoMemory;
   s->shapeState.pen.penStyle |= kMitreJoin;
   VMLStyle style{};
@@ -305,7 +296,7 @@ int16_t VMLReadRect(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
 }
 
 int16_t VMLReadOval(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kDrawOval, 2);
+  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kVmlDrawOval, 2);
   VMLStyle style{};
   bool opened = false;
   const int16_t status = beginElement(tag, reader, s, &style, nullptr, &opened, noOwnAttributes);
@@ -357,7 +348,7 @@ int16_t VMLReadPolyline(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *
     if (frame && n <= s->pointCount && n <= UINT32_MAX / sizeof(VMLPoint)) {
       const uint32_t header[2] = {kPolylineKind, n};
       putDrawing(s, kDrawPolyBegin, sizeof header, header);
-      putDrawing(s, kDrawPoints, n * static_cast<uint32_t>(sizeof(VMLPoint)),
+      putDrawing(s, kVmlDrawPoints, n * static_cast<uint32_t>(sizeof(VMLPoint)),
                  s->pointList ? s->pointList + (s->pointCount - n) : nullptr);
       putDrawing(s, kDrawPolyEnd, 0, nullptr);
     }
@@ -390,7 +381,7 @@ int16_t VMLReadPolyline(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *
 }
 
 int16_t VMLReadLine(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kDrawLine, 2);
+  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kVmlDrawLine, 2);
   if (VMLPushFrame(tag, reader, s) != 0) return kVmlNoMemory;
   VMLStyle style{};
   const int16_t status =
@@ -407,7 +398,7 @@ int16_t VMLReadLine(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
 }
 
 int16_t VMLReadArc(const XmlTagRecord *tag, UTXMLReader *reader, VMLState *s) {
-  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kDrawArc, 3, kDrawArcBack);
+  if (VMLIsEndTag(tag)) return endPrimitive(tag, reader, s, kVmlDrawArc, 3, kVmlDrawArcBack);
   VMLStyle style{};
   bool opened = false;
   int32_t startAngle = 90, endAngle = 0;
