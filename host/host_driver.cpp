@@ -11,6 +11,7 @@
 #include "host_driver_chart.h"
 #include "host_driver_text.h"
 #include "host_driver_vml.h"
+#include "host_files.h"
 #include "host_text_styles.h"
 #include "oa12_color.h"
 #include "oa12_fill.h"
@@ -217,16 +218,7 @@ class KeptPart {
   bool Bytes(const std::string **bytes) {
     if (!read_) {
       read_ = true;
-      HIOFILE stream = PKGGetHIOFILE(part_);
-      char chunk[16384];
-      for (uint32_t got = 0;;) {
-        if (stream->read(stream, chunk, sizeof chunk, &got) != 0) {
-          failed_ = true;
-          break;
-        }
-        if (got == 0) break;
-        bytes_.append(chunk, got);
-      }
+      failed_ = !hostReadStream(PKGGetHIOFILE(part_), &bytes_);
     }
     *bytes = &bytes_;
     return !failed_;
@@ -443,6 +435,42 @@ std::u16string PlaceholderAttribute(UTXMLReader *reader, const char *name) {
   return found ? std::u16string(reinterpret_cast<const char16_t *>(value)) : std::u16string();
 }
 
+// The shapes of a layout or master as a walk over its tags meets them:
+// whether a shape and its text body are open, and the placeholder the open
+// shape is.
+struct ShapeScan {
+  enum Met { kOther, kListStyle, kShapeEnd };
+  bool inShape = false, inBody = false, placeholder = false;
+  std::u16string type, idx;
+
+  // A tag read: kListStyle at the a:lstStyle of a shape's text body,
+  // kShapeEnd at a shape's end tag (its placeholder still told, until NextShape).
+  Met Read(UTXMLReader *reader, const XmlTagRecord &tag) {
+    if (Oa12IsEndTag(tag)) {
+      if (IsHost(tag, kTxBody)) inBody = false;
+      return IsHost(tag, kSp) ? kShapeEnd : kOther;
+    }
+    if (IsHost(tag, kSp)) {
+      inShape = true;
+    } else if (inShape && IsHost(tag, kPh)) {
+      placeholder = true;
+      type = PlaceholderAttribute(reader, "type");
+      idx = PlaceholderAttribute(reader, "idx");
+    } else if (inShape && IsHost(tag, kTxBody)) {
+      inBody = true;
+    } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
+      return kListStyle;
+    }
+    return kOther;
+  }
+  // After a shape's end tag: no shape is open, and none is a placeholder yet.
+  void NextShape() {
+    inShape = placeholder = false;
+    type.clear();
+    idx.clear();
+  }
+};
+
 // ReadColorMapping of a master's p:clrMap that notes what ReadPartTextStyles
 // will read of the shapes before it (see MasterShapes): which shapes are
 // placeholders, and where their list styles lie.
@@ -451,7 +479,7 @@ bool ReadMasterColorMapping(PartReader &reader, Oa12ColorMap *map, Oa12Context *
   if (reader.status() != 0) return false;
   std::vector<XmlTagRecord> open;
   MasterShapes::Shape current;
-  bool inShape = false, inBody = false;
+  ShapeScan scan;
   for (;;) {
     XmlTagRecord tag{};
     const int16_t event = UTXMLReadNextTag(reader.reader(), &tag, nullptr);
@@ -459,30 +487,24 @@ bool ReadMasterColorMapping(PartReader &reader, Oa12ColorMap *map, Oa12Context *
     if (event != UTXML_TAG) return false;
     if (Oa12IsEndTag(tag)) {
       if (!open.empty()) open.pop_back();
-      if (IsHost(tag, kTxBody)) inBody = false;
-      if (IsHost(tag, kSp)) {
-        shapes->shapes.push_back(std::move(current));
-        current = MasterShapes::Shape{};
-        inShape = false;
+    } else {
+      open.push_back(tag);
+      if (IsHost(tag, kClrMap)) {
+        shapes->complete = !scan.inShape && !scan.inBody;
+        shapes->resume.open = open;
+        if (UTXMLGetStateInfo(reader.reader(), &shapes->resume.at) != 0) shapes->complete = false;
+        return Oa12ParseColorMap(reader.reader(), map->colors, context) == 0;
       }
-      continue;
     }
-    open.push_back(tag);
-    if (IsHost(tag, kClrMap)) {
-      shapes->complete = !inShape && !inBody;
-      shapes->resume.open = open;
-      if (UTXMLGetStateInfo(reader.reader(), &shapes->resume.at) != 0) shapes->complete = false;
-      return Oa12ParseColorMap(reader.reader(), map->colors, context) == 0;
-    }
-    if (IsHost(tag, kSp)) {
-      inShape = true;
-    } else if (inShape && IsHost(tag, kPh)) {
-      current.placeholder = true;
-      current.type = PlaceholderAttribute(reader.reader(), "type");
-      current.idx = PlaceholderAttribute(reader.reader(), "idx");
-    } else if (inShape && IsHost(tag, kTxBody)) {
-      inBody = true;
-    } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
+    const ShapeScan::Met met = scan.Read(reader.reader(), tag);
+    if (met == ShapeScan::kShapeEnd) {
+      current.placeholder = scan.placeholder;
+      current.type = std::move(scan.type);
+      current.idx = std::move(scan.idx);
+      shapes->shapes.push_back(std::move(current));
+      current = MasterShapes::Shape{};
+      scan.NextShape();
+    } else if (met == ShapeScan::kListStyle) {
       MasterShapes::ListStyle list;
       list.open = open;
       if (UTXMLGetStateInfo(reader.reader(), &list.at) != 0) return false;
@@ -535,17 +557,13 @@ bool PrepareColors(KeptPart *slide, KeptParts *parts, DerivedCache *cache, Layou
   return true;
 }
 
-// Reads what a layout or master gives the text of the slide's shapes: the
-// three text styles of its p:txStyles (when `styles` is set) and the list
-// style of each placeholder's text body, each through the library's
-// list-style reader on the context's tag stack.
 // ReadPartTextStyles from the reader's position on, outside any shape, the
 // stack holding the elements open there.
 void ReadTextStylesOn(UTXMLReader *reader, HostMasterPartStyles *styles, std::deque<HostPlaceholderStyle> *out,
                       Oa12Context *context) {
   O12TagStack *stack = &context->tagStack;
   HostPlaceholderStyle current;
-  bool inShape = false, inBody = false, placeholder = false;
+  ShapeScan scan;
   for (;;) {
     XmlTagRecord tag{};
     const int16_t event = UTXMLReadNextTag(reader, &tag, nullptr);
@@ -553,29 +571,22 @@ void ReadTextStylesOn(UTXMLReader *reader, HostMasterPartStyles *styles, std::de
     if (event != UTXML_TAG) break;
     if (Oa12IsEndTag(tag)) {
       if (O12TagStackPop(&tag, stack) != 0) break;
-      if (IsHost(tag, kTxBody)) inBody = false;
-      if (IsHost(tag, kSp)) {
-        if (placeholder) {
+      if (scan.Read(reader, tag) == ShapeScan::kShapeEnd) {
+        if (scan.placeholder) {
+          current.type = std::move(scan.type);
+          current.idx = std::move(scan.idx);
           out->push_back(current);
         } else {
           Oa12DestroyStyleList(&current.list);
         }
         current = HostPlaceholderStyle{};
-        inShape = placeholder = false;
+        scan.NextShape();
       }
       continue;
     }
     if (O12TagStackPush(&tag, stack) != 0) break;
     int16_t status = 0;
-    if (IsHost(tag, kSp)) {
-      inShape = true;
-    } else if (inShape && IsHost(tag, kPh)) {
-      placeholder = true;
-      current.type = PlaceholderAttribute(reader, "type");
-      current.idx = PlaceholderAttribute(reader, "idx");
-    } else if (inShape && IsHost(tag, kTxBody)) {
-      inBody = true;
-    } else if (inBody && Oa12IsMain(tag, kOa12TagLstStyle)) {
+    if (scan.Read(reader, tag) == ShapeScan::kListStyle) {
       status = Oa12ParseStyleList(reader, &current.list, context);
     } else if (styles != nullptr && (IsHost(tag, kTitleStyle) || IsHost(tag, kBodyStyle) || IsHost(tag, kOtherStyle))) {
       Oa12StyleList *list = IsHost(tag, kTitleStyle)  ? &styles->title
@@ -588,6 +599,10 @@ void ReadTextStylesOn(UTXMLReader *reader, HostMasterPartStyles *styles, std::de
   Oa12DestroyStyleList(&current.list);
 }
 
+// Reads what a layout or master gives the text of the slide's shapes: the
+// three text styles of its p:txStyles (when `styles` is set) and the list
+// style of each placeholder's text body, each through the library's
+// list-style reader on the context's tag stack.
 void ReadPartTextStyles(UTXMLReader *reader, HostMasterPartStyles *styles, std::deque<HostPlaceholderStyle> *out,
                         Oa12Context *context) {
   O12TagStackReset(&context->tagStack);

@@ -9,3 +9,12 @@ bool hostReadFile(const std::string &path, std::string &bytes) {
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
+
+bool hostReadStream(HIOFILE stream, std::string *bytes) {
+  char chunk[16384];
+  for (uint32_t got = 0;;) {
+    if (stream->read(stream, chunk, sizeof chunk, &got) != 0) return false;
+    if (got == 0) return true;
+    bytes->append(chunk, got);
+  }
+}

@@ -441,8 +441,6 @@ HostRecorder &HostRecorder::from(HostWord word1, HostWord word2, unsigned slot) 
   return *r;
 }
 
-
-
 HostCall &HostRecorder::record(unsigned slot, std::initializer_list<uint64_t> args) {
   HostCall call;
   call.slot = slot;

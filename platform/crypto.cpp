@@ -15,11 +15,8 @@ static_assert(offsetof(O12CipherKey, ivLength) == 32, "vector length at 32");
 namespace {
 
 const QvCryptoModule *module() {
-  static const QvCryptoModule *const loaded = [] {
-    const auto *table =
-        static_cast<const QvCryptoModule *>(qvLoadModule(QV_CRYPTO_MODULE_FILE, QV_CRYPTO_MODULE_ENTRY));
-    return table != nullptr && table->size == sizeof(QvCryptoModule) ? table : nullptr;
-  }();
+  static const QvCryptoModule *const loaded =
+      qvLoadModuleTable<QvCryptoModule>(QV_CRYPTO_MODULE_FILE, QV_CRYPTO_MODULE_ENTRY);
   return loaded;
 }
 

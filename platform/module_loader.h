@@ -12,4 +12,12 @@
 // which file is loaded. A loaded module stays loaded.
 const void *qvLoadModule(const char *file, const char *entry);
 
+// qvLoadModule of a module whose table begins with its own size: null too
+// when the table is of another build's size.
+template <class Table>
+const Table *qvLoadModuleTable(const char *file, const char *entry) {
+  const auto *table = static_cast<const Table *>(qvLoadModule(file, entry));
+  return table != nullptr && table->size == sizeof(Table) ? table : nullptr;
+}
+
 #endif

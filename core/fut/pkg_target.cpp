@@ -88,26 +88,30 @@ std::u16string fromUtf8(const char *s, size_t n) {
   return out;
 }
 
-// Appends `path` to `out` with its dot segments resolved: "." segments go,
-// ".." takes the segment before it away; nothing climbs above the package
-// root. `out` holds `*segments` segments, one slash between two.
-void appendResolved(const char16_t *path, size_t length, std::u16string *out, size_t *segments) {
+// `path` with its dot segments resolved, into `out`: "." segments go, ".."
+// takes the segment before it away; nothing climbs above the package root.
+void removeDotSegments(const std::u16string &path, std::u16string *out) {
+  out->clear();
+  out->reserve(path.size());
+  const char16_t *text = path.data();
+  const size_t length = path.size();
+  size_t segments = 0;  // in `out`, one slash between two
   for (size_t from = 0;;) {
     size_t to = from;
-    while (to < length && path[to] != kSlash) ++to;
+    while (to < length && text[to] != kSlash) ++to;
     const size_t n = to - from;
-    const char16_t *seg = path + from;
+    const char16_t *seg = text + from;
     if (n == 2 && seg[0] == u'.' && seg[1] == u'.') {
-      if (*segments == 1) {
+      if (segments == 1) {
         out->clear();
-      } else if (*segments > 1) {
+      } else if (segments > 1) {
         out->resize(out->rfind(kSlash));
       }
-      if (*segments > 0) --*segments;
+      if (segments > 0) --segments;
     } else if (!(n == 1 && seg[0] == u'.')) {
-      if (*segments > 0) out->push_back(kSlash);
+      if (segments > 0) out->push_back(kSlash);
       out->append(seg, n);
-      ++*segments;
+      ++segments;
     }
     if (to == length) break;
     from = to + 1;
@@ -138,8 +142,7 @@ int16_t resolveTarget(const uint16_t *target, uint32_t units, PKGPart *source, s
   return resolveTarget(target, units, source, &base, out);
 }
 
-int16_t resolveTarget(const uint16_t *target, uint32_t units, PKGPart *source, TargetBase *base,
-                      std::u16string *out) {
+int16_t resolveTarget(const uint16_t *target, uint32_t units, PKGPart *source, TargetBase *base, std::u16string *out) {
   uint32_t i = 0;
   std::u16string path;
   if (units > 0 && (target[0] == kSlash || target[0] == kBackslash)) {
@@ -157,10 +160,7 @@ int16_t resolveTarget(const uint16_t *target, uint32_t units, PKGPart *source, T
     path = base->folder;
   }
   for (; i < units; ++i) path += target[i] == kBackslash ? kSlash : static_cast<char16_t>(target[i]);
-  out->clear();
-  out->reserve(path.size());
-  size_t segments = 0;
-  appendResolved(path.data(), path.size(), out, &segments);
+  removeDotSegments(path, out);
   return 0;
 }
 

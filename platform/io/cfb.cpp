@@ -13,10 +13,7 @@ namespace {
 constexpr size_t kSignatureSize = 8;
 
 const QvCfbModule *module() {
-  static const QvCfbModule *const loaded = [] {
-    const auto *table = static_cast<const QvCfbModule *>(qvLoadModule(QV_CFB_MODULE_FILE, QV_CFB_MODULE_ENTRY));
-    return table != nullptr && table->size == sizeof(QvCfbModule) ? table : nullptr;
-  }();
+  static const QvCfbModule *const loaded = qvLoadModuleTable<QvCfbModule>(QV_CFB_MODULE_FILE, QV_CFB_MODULE_ENTRY);
   return loaded;
 }
 

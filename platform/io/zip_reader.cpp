@@ -222,12 +222,12 @@ bool readRecord(FieldReader &r, EntryInfo *e, uint64_t *length) {
   e->crc = static_cast<uint32_t>(littleEndian(h + 16, 4));
   e->compressedSize = littleEndian(h + 20, 4);
   e->size = littleEndian(h + 24, 4);
-  e->nameLength = static_cast<uint16_t>(littleEndian(h + 28, 2));
+  const uint64_t nameLength = littleEndian(h + 28, 2);
   const uint64_t extra = littleEndian(h + 30, 2), comment = littleEndian(h + 32, 2);
   // (disk, internal and external attributes at 34)
   e->localHeader = littleEndian(h + 42, 4);
-  std::string name(e->nameLength, '\0');
-  if (r.failed() || (e->nameLength != 0 && !r.read(&name[0], name.size()))) return false;
+  std::string name(nameLength, '\0');
+  if (r.failed() || (nameLength != 0 && !r.read(&name[0], name.size()))) return false;
   e->name = std::move(name);
   // Zip64 sizes and offset take the place of the fields that hold 0xFFFFFFFF,
   // in that order; other extra blocks are passed over. An extra field that
@@ -245,7 +245,7 @@ bool readRecord(FieldReader &r, EntryInfo *e, uint64_t *length) {
     seen += 4 + bytes;
   }
   r.clearFailure();
-  *length = kDirectoryRecordSize + e->nameLength + extra + comment;
+  *length = kDirectoryRecordSize + nameLength + extra + comment;
   return true;
 }
 
@@ -325,13 +325,12 @@ bool Archive::dataStart(const EntryInfo *entry, uint64_t *out) {
     const uint64_t crc = littleEndian(h + 14, 4), compressed = littleEndian(h + 18, 4), size = littleEndian(h + 22, 4);
     const uint64_t nameLength = littleEndian(h + 26, 2), extra = littleEndian(h + 28, 2);
     const bool described = (flags & kFlagDataDescriptor) != 0;
-    if (method != entry->method ||
-        (method != kMethodStored && method != kMethodDeflated && method != kMethodBzip2) ||
+    if (method != entry->method || (method != kMethodStored && method != kMethodDeflated && method != kMethodBzip2) ||
         (!described && crc != entry->crc) ||
         (!described && compressed != kMax32 && compressed != entry->compressedSize) ||
-        (!described && size != kMax32 && size != entry->size) || nameLength != entry->nameLength)
+        (!described && size != kMax32 && size != entry->size) || nameLength != entry->name.size())
       return false;
-    entry->dataStart = entry->localHeader + shift_ + kLocalHeaderSize + nameLength + extra;
+    entry->dataStart = at + kLocalHeaderSize + nameLength + extra;
     entry->dataStartKnown = true;
   }
   *out = entry->dataStart;

@@ -27,12 +27,13 @@ class ZipSource {
 };
 
 struct EntryInfo {
-  std::string name;          // as stored (UTF-8 or the archive's own bytes), backslashes as slashes
+  // As stored (UTF-8 or the archive's own bytes), backslashes as slashes: as
+  // long as the directory says, which the local header must agree with.
+  std::string name;
   uint64_t localHeader = 0;  // the offset of its local header, as the directory gives it
   uint64_t compressedSize = 0, size = 0;
   uint32_t crc = 0;
   uint16_t method = 0, flags = 0;
-  uint16_t nameLength = 0;  // as the directory stores it; the local header must agree
   // Offset of the first data byte in the package; found on first use (local header read).
   mutable uint64_t dataStart = 0;
   mutable bool dataStartKnown = false;

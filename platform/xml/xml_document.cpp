@@ -107,17 +107,6 @@ uint32_t NameHash(std::string_view name) {
   return static_cast<uint32_t>(std::hash<std::string_view>()(name));
 }
 
-// A vector emptied for the next document; one that some document made
-// large lets its room go.
-template <class T>
-void Empty(std::vector<T> *v) {
-  if (v->capacity() > 4096) {
-    std::vector<T>().swap(*v);
-  } else {
-    v->clear();
-  }
-}
-
 }  // namespace
 
 uint32_t NameIndex::Find(std::string_view name) const {
@@ -133,6 +122,7 @@ uint32_t NameIndex::Add(std::string_view name, bool *added) {
   const uint32_t found = Find(name);
   if (found != kNone) return found;
   if (names_.size() >= 0xFFFFFFF0u) throw std::bad_alloc();
+  RoomForOneMore(&names_);
   if (2 * (names_.size() + 1) > slots_.size()) {
     // Twice as many slots as names at most half full.
     std::vector<uint32_t> grown(slots_.empty() ? 16 : 2 * slots_.size(), 0);
@@ -142,10 +132,7 @@ uint32_t NameIndex::Add(std::string_view name, bool *added) {
       while (grown[at] != 0) at = (at + 1) & mask;
       grown[at] = static_cast<uint32_t>(i + 1);
     }
-    RoomForOneMore(&names_);
     slots_.swap(grown);
-  } else {
-    RoomForOneMore(&names_);
   }
   const size_t mask = slots_.size() - 1;
   size_t at = NameHash(name) & mask;
@@ -344,7 +331,7 @@ uint32_t Document::Intern(const char *uri) {
   RoomForOneMore(&namespaces_);
   bool added = false;
   const uint32_t index = uris_.Add(view, &added);
-  if (added) namespaces_.push_back(Namespace{view});
+  if (added) namespaces_.push_back(Namespace{});
   return index;
 }
 
@@ -357,9 +344,7 @@ const Binding *Document::LookUpBinding(uint32_t ns) {
     n.generation = generation_;
     n.registration = 0;
     for (size_t i = 0; i < registrations_.size() && n.registration == 0; ++i) {
-      const Registration &r = registrations_[i];
-      if (n.uri == std::string_view(registeredUris_).substr(r.uri, r.length))
-        n.registration = static_cast<uint32_t>(i + 1);
+      if (UriOf(registrations_[i]) == uris_.Name(ns)) n.registration = static_cast<uint32_t>(i + 1);
     }
   }
   return n.registration != 0 ? &registrations_[n.registration - 1].binding : nullptr;
@@ -369,7 +354,7 @@ void Document::Register(const char *uri, uint32_t key, uint32_t group, std::shar
   const std::string_view view(uri);
   ++generation_;
   for (Registration &r : registrations_) {
-    if (std::string_view(registeredUris_).substr(r.uri, r.length) == view) {
+    if (UriOf(r) == view) {
       r.binding = Binding(key, group, std::move(map));
       return;
     }

@@ -48,6 +48,17 @@ void RoomForOneMore(std::vector<T> *v) {
   v->reserve(v->capacity() < 8 ? 8 : v->capacity() + v->capacity() / 2);
 }
 
+// A vector emptied for the next document; one that some document made
+// large lets its room go.
+template <class T>
+void Empty(std::vector<T> *v) {
+  if (v->capacity() > 4096) {
+    std::vector<T>().swap(*v);
+  } else {
+    v->clear();
+  }
+}
+
 // Names (views of text that outlives the index) numbered 0, 1, 2, ... in the
 // order first added; open addressing. Cleared for the next document without
 // letting its room go.
@@ -59,6 +70,8 @@ class NameIndex {
   uint32_t Add(std::string_view name, bool *added);
   // The number of `name`, or kNone.
   uint32_t Find(std::string_view name) const;
+  // The name of a number given out.
+  std::string_view Name(uint32_t number) const { return names_[number]; }
   size_t size() const { return names_.size(); }
   void Clear();
 
@@ -174,10 +187,9 @@ class Document {
   bool declarationsKnown_ = false;
   mutable size_t nextDeclaration_ = 0;  // where MayDeclare's last search ended
 
-  // The URIs the document declares, as the tree spells them, each with the
-  // registration found for it under the registrations of `generation`.
+  // The URIs the document declares (in uris_, by the same index), each with
+  // the registration found for it under the registrations of `generation`.
   struct Namespace {
-    std::string_view uri;
     uint64_t generation = ~0ull;
     uint32_t registration = 0;  // index + 1 into registrations_, 0 none
   };
@@ -191,6 +203,9 @@ class Document {
   };
   std::vector<Registration> registrations_;
   std::string registeredUris_;
+  std::string_view UriOf(const Registration &r) const {
+    return std::string_view(registeredUris_).substr(r.uri, r.length);
+  }
   uint64_t generation_ = 0;
   // Whether an element has element children, for white space that no element stands beside.
   mutable std::unordered_map<const pugi::xml_node_struct *, bool> elementChildren_;

@@ -180,15 +180,13 @@ struct Reader {
     id = secret = 0;
     at = Position{};
     scope.Clear();
-    if (open.capacity() > 4096) std::vector<Frame>().swap(open);
-    open.clear();
+    Empty(&open);
     deliverAgain = false;
     textRun = nullptr;
     textNode = textOffset = 0;
     walkBegun = attributesKnown = false;
     nextAttribute = lastAttribute = nullptr;
-    if (attributes.capacity() > 4096) std::vector<Attribute>().swap(attributes);
-    attributes.clear();
+    Empty(&attributes);
     arena.Reset();
   }
 };
@@ -315,7 +313,7 @@ void Pop(Reader *rd) {
 
 // The elements open at a position: its own for a tag, with those around it.
 uint32_t OpenAt(const Position &p) {
-  return p.phase == Phase::Start || p.phase == Phase::End ? p.depth : p.phase == Phase::Text ? p.depth : 0;
+  return p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text ? p.depth : 0;
 }
 
 // Moves the cursor to the next position of the walk, closing and opening elements on the way.
@@ -561,7 +559,8 @@ int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t 
       // Quiet text and text already read as content are no events.
       do {
         Advance(rd);
-      } while (rd->at.phase == Phase::Text && (rd->at.node.internal_object() == rd->textRun || rd->doc.IsQuiet(rd->at)));
+      } while (rd->at.phase == Phase::Text &&
+               (rd->at.node.internal_object() == rd->textRun || rd->doc.IsQuiet(rd->at)));
     }
     StartEvent(rd);
     const Phase phase = rd->at.phase;
@@ -612,15 +611,12 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
       const bool declaration = IsDeclaration(qname);
       if (declaration && !declarations) continue;
       rd->lastAttribute = a.internal_object();
-      const char *local;
+      size_t prefix;
+      const char *local = LocalName(qname, &prefix);
       uint32_t group = 0;
       if (declaration) {
-        size_t prefix;
-        local = LocalName(qname, &prefix);
         if (prefix == 0) local = "";  // xmlns="..." declares the default namespace
       } else {
-        size_t prefix;
-        local = LocalName(qname, &prefix);
         group = AttributeGroup(rd, *e, qname, prefix);
       }
       if (namespaceGroup) *namespaceGroup = group;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host_files.h"
 #include "o12.h"
 #include "ut_zip.h"
 
@@ -25,10 +26,8 @@ std::string compoundFileReason(HIOFILE stream) {
   for (char16_t c : name)
     if (c) utf16le += {static_cast<char>(c), '\0'};
   std::string bytes;
-  char chunk[65536];
-  uint32_t got = 0;
   stream->seek(stream, IO_SEEK_SET, 0);
-  while (stream->read(stream, chunk, sizeof chunk, &got) == 0 && got != 0) bytes.append(chunk, got);
+  hostReadStream(stream, &bytes);
   if (bytes.find(utf16le) != std::string::npos) return "the package is encrypted (give its password with --password)";
   return "it is a compound file (a legacy binary document?), not a zip package";
 }
