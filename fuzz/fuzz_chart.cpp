@@ -43,6 +43,7 @@ bool openSlot(const uint8_t *data, size_t size, uint32_t index, Oa12Context *c) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   HostRecorder host;
+  host.setCallLimit(64);
   host.setBreakAnswer(HOST_BREAK_MAY_STOP, 1);
   Oa12Context context{};
   if (Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2()) != 0) return 0;

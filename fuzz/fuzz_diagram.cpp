@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     PKGPart *slide = nullptr;
     if (PKGOpenFileByTarget(&slide, reinterpret_cast<const uint16_t *>(u"ppt/slides/slide1.xml"), root) != 0) return;
     HostRecorder host;
+    host.setCallLimit(64);
     Oa12Context context{};
     if (Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2()) == 0) ReadAndOutput(slide, &context);
     Oa12DeInit(&context);

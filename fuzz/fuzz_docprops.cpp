@@ -18,6 +18,7 @@ int32_t ignore(uint16_t, const MSOXPropInfo *, void *) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzzWithPackage(data, size, [](PKGPart *root) {
     HostRecorder host;
+    host.setCallLimit(64);
     MSOXPutDocPropsImp(root, ignore, nullptr, host.table(), host.word1(), host.word2());
   });
   return 0;

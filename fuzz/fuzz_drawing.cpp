@@ -12,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzzWithPackage(data, size, [](PKGPart *root) {
     HostRecorder host;
+    host.setCallLimit(64);
     Oa12Context context{};
     if (Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2()) != 0) return;
     HostDriverObserver observer;

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   HIOFILE stream = nullptr;
   if (IOOpen(&stream, IO_OPEN_MEMORY, &spec, 0) != 0) return 0;
   HostRecorder host;
+  host.setCallLimit(64);
   LegacyDocTextInfo info{};
   MSBINCreateLegacyDocTextInfoImp(stream, &info, host.table(), host.word1(), host.word2());
   for (uint32_t i = 0; i < 8; ++i) info.schemeColor[i] = 0x10101u * (i + 1);

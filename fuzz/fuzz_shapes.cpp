@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   HostRecorder host;
+  host.setCallLimit(64);
   Oa12Context context{};
   if (Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2()) != 0) return 0;
   const IOMEMORYSPEC spec = {data, size, "slide.xml"};

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   HIOFILE stream = nullptr;
   if (IOOpen(&stream, IO_OPEN_MEMORY, &spec, 0) != 0) return 0;
   HostRecorder host;
+  host.setCallLimit(64);
   Oa12Context context{};
   UTXMLReader reader{};
   if (Oa12InitFunc(&context, 1, host.table(), host.word1(), host.word2()) == 0 && UTXMLInit(&reader, stream) == 0 &&

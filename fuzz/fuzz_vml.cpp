@@ -23,6 +23,7 @@ constexpr int kMaxReads = 1 << 12;
 
 void cacheAndPrepare(PKGPart *root, HIOFILE package, uint16_t mode) {
   HostRecorder host;
+  host.setCallLimit(64);
   VMLHandle handle{};
   VMLProcessInfo info{};
   if (VMLInitImp(&handle, &info, mode, host.table(), host.word1(), host.word2()) != 0) return;

@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   HIOFILE stream = nullptr;
   if (IOOpen(&stream, IO_OPEN_MEMORY, &spec, 0) != 0) return 0;
   HostRecorder host;
+  host.setCallLimit(64);
   XMPSPutDocPropsImp(stream, host.table(), host.word1(), host.word2());
   stream->close(stream);
   return 0;

@@ -442,6 +442,7 @@ HostRecorder &HostRecorder::from(HostWord word1, HostWord word2, unsigned slot) 
 }
 
 HostCall &HostRecorder::record(unsigned slot, std::initializer_list<uint64_t> args) {
+  if (callLimit_ != 0 && calls_.size() >= callLimit_) clear();
   HostCall call;
   call.slot = slot;
   spares().lend(call);

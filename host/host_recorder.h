@@ -73,6 +73,11 @@ class HostRecorder {
   // for the calls recorded next (by any recorder of the thread).
   void clear();
   void clearViolations() { violations_.clear(); }
+  // Keeps at most this many calls (0: all): recording one more lets the kept
+  // ones go first, as clear() does. For callers that look only at the
+  // violations, such as the fuzz targets, whose inputs may ask for millions
+  // of calls.
+  void setCallLimit(size_t limit) { callLimit_ = limit; }
   // Calls of one slot, in order.
   std::vector<HostCall> callsOf(unsigned slot) const;
   // Slot numbers of all calls, in order.
@@ -126,6 +131,7 @@ class HostRecorder {
   uint32_t magic_;
   HostFunctionTable table_;
   std::vector<HostCall> calls_;
+  size_t callLimit_ = 0;
   std::vector<HostViolation> violations_;
   std::map<uint32_t, HostResult> breakAnswers_;
   std::map<uint32_t, std::deque<HostResult>> breakScripts_;
