@@ -70,6 +70,11 @@ typedef struct Oa12ChartCellRange {
 /* No formula yields more cells than a sheet has rows, whatever its ranges
  * cover: a whole-sheet range is 2^34 cells. */
 #define OA12_CHART_MAX_FORMULA_CELLS 0x100000u
+/* Points one chart's series may add up to through gaps of their caches and
+ * resolved formulas, about as many as its category table holds: a few bytes
+ * of idx or formula could otherwise ask for a sheet's rows in every series.
+ * The points a cache holds are never cut. */
+#define OA12_CHART_MAX_CHART_POINTS 0x10000u
 
 /* What a range formula resolves to. The host's callback fills `ranges` and
  * `count`; `cellLimit` is the library's own (the cache's point count when it
@@ -344,6 +349,9 @@ typedef struct Oa12ChartRecord {
   /* The point count of the series written last in this output (an of-pie
    * group's split needs it at the group's end, maybe after a suspension). */
   uint32_t seriesPointCount;
+  /* Value points of the series written so far in this output, against
+   * OA12_CHART_MAX_CHART_POINTS. */
+  uint32_t pointsOutput;
   /* The kind block the record was saved from, to tell at a restore whether
    * the snapshot is this shape's. */
   SYSHANDLE savedFrom;

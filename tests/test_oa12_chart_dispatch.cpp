@@ -238,6 +238,39 @@ TEST(ChartDispatch, ValuesAreCompletedWithinTheirCache) {
       (std::vector<double>{5, 0, 7}));
 }
 
+// A point at the last row of a whole column asks for a sheet's rows in every
+// series: the chart takes them up to its point budget, then only what the
+// caches hold, and says so each time.
+namespace {
+uint32_t gLostPoints = 0;
+HostResult countLostPoints(uint32_t code, HostWord, HostWord) {
+  if (code == 9) ++gLostPoints;
+  return 0;
+}
+}  // namespace
+
+TEST(ChartDispatch, GapsFillAChartOnlyUpToItsPointBudget) {
+  const std::string far =
+      "<c:val><c:numLit><c:ptCount val=\"1048576\"/><c:pt idx=\"1048575\"><c:v>1</c:v></c:pt>"
+      "<c:pt idx=\"0\"><c:v>2</c:v></c:pt></c:numLit></c:val>";
+  std::string series;
+  for (int i = 0; i < 3; ++i) series += "<c:ser><c:idx val=\"" + std::to_string(i) + "\"/>" + far + "</c:ser>";
+  ChartFrame f(Plot("<c:barChart>" + series + "</c:barChart>"));
+  ASSERT_EQ(f.parse(), 0);
+  // Millions of calls otherwise: the warnings are counted on their own.
+  f.host().setCallLimit(1 << 12);
+  gLostPoints = 0;
+  f.context()->hostTable.HostSlot24 = countLostPoints;
+  f.outputAll();
+  const Oa12ChartRecord *r = f.lock();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->seriesCount, 3u);
+  EXPECT_EQ(r->pointsOutput, OA12_CHART_MAX_CHART_POINTS + 2 + 2);
+  EXPECT_EQ(r->seriesPointCount, 2u);
+  f.unlock();
+  EXPECT_EQ(gLostPoints, 3u);
+}
+
 TEST(ChartDispatch, AxesByUnsignedIdsWithTheirFormats) {
   const std::string code(600, '0');
   const Output out =

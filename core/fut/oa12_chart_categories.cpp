@@ -75,8 +75,23 @@ bool same(const Oa12ChartCategoryCell &a, const uint16_t *aText, const Oa12Chart
   }
 }
 
-// The dedup index: every table entry hashed into a slot array kept at most
-// half full, caught up with the table before each lookup.
+// The slot of the index holding an entry equal to the key, or the empty slot
+// where the probe for it ends.
+uint32_t probe(const Oa12ChartRecord &r, const Oa12ChartCategoryIndex &index, const Oa12ChartCategoryCell &cell,
+               const uint16_t *text) {
+  const uint32_t mask = index.slotCount - 1;
+  uint32_t slot = static_cast<uint32_t>(hashOf(cell, text)) & mask;
+  for (; index.slots[slot] != 0; slot = (slot + 1) & mask) {
+    const Oa12ChartCategoryCell &c = r.categories[index.slots[slot] - 1];
+    if (same(cell, text, c, entryText(r, c))) break;
+  }
+  return slot;
+}
+
+// The dedup index: the first table entry of each key hashed into a slot
+// array kept at most half full, caught up with the table before each lookup.
+// Repeats stay out of it, or the blank cells of a long series, which all hash
+// alike, would make every probe walk them all.
 bool catchUp(Oa12ChartOutputContext *o) {
   const Oa12ChartRecord &r = *o->chartRecord;
   Oa12ChartCategoryIndex &index = o->categoryIndex;
@@ -91,12 +106,10 @@ bool catchUp(Oa12ChartOutputContext *o) {
     std::memset(index.slots, 0, wanted * sizeof(uint32_t));
     index.slotCount = static_cast<uint32_t>(wanted);
   }
-  const uint32_t mask = index.slotCount - 1;
   for (; index.indexed < r.categoryCount; ++index.indexed) {
     const Oa12ChartCategoryCell &c = r.categories[index.indexed];
-    uint32_t slot = static_cast<uint32_t>(hashOf(c, entryText(r, c))) & mask;
-    while (index.slots[slot] != 0) slot = (slot + 1) & mask;
-    index.slots[slot] = index.indexed + 1;
+    const uint32_t slot = probe(r, index, c, entryText(r, c));
+    if (index.slots[slot] == 0) index.slots[slot] = index.indexed + 1;
   }
   return true;
 }
@@ -110,13 +123,7 @@ bool recorded(Oa12ChartOutputContext *o, const Key &key) {
     return false;
   }
   const Oa12ChartCategoryIndex &index = o->categoryIndex;
-  const uint32_t mask = index.slotCount - 1;
-  for (uint32_t slot = static_cast<uint32_t>(hashOf(key.cell, key.text)) & mask; index.slots[slot] != 0;
-       slot = (slot + 1) & mask) {
-    const Oa12ChartCategoryCell &c = r.categories[index.slots[slot] - 1];
-    if (same(key.cell, key.text, c, entryText(r, c))) return true;
-  }
-  return false;
+  return index.slots[probe(r, index, key.cell, key.text)] != 0;
 }
 
 // Appends the category (its text copied into the chart's text buffer) unless

@@ -434,6 +434,7 @@ struct Oa12ChartDataPoints {
   Oa12ChartDataPoint *points;
   uint32_t capacity;
   uint32_t count;
+  uint32_t sortedCount;  // the points are in idx order up to here
 };
 
 // A series element through its end tag, with the series-end records.

@@ -113,6 +113,7 @@ extern "C" uint16_t Oa12ChartStart(Oa12Shape *s, Oa12Context *c, HostFunctionTab
   r->categoryCount = 0;
   if (r->preReadTextUsed < r->textBuffer.used) r->textBuffer.used = r->preReadTextUsed;
   r->seriesPointCount = 0;
+  r->pointsOutput = 0;
   if (!s->frameKept) {
     r->frame = s->xfrm;
     if (!s->twipsFlag) {

@@ -3,6 +3,7 @@
 // series-end sequence (axis binding, type, name, formatting with the style
 // defaults, labels, categories, and for pie and doughnut groups the per-point
 // block and the explosion series).
+#include <algorithm>
 #include <cstring>
 
 #include "oa12_chart_ids.h"
@@ -66,11 +67,19 @@ struct MarkerRecord {
 };
 static_assert(sizeof(MarkerRecord) == 36, "marker record");
 
-// The first dPt of the series with that idx; null when there is none.
-const Oa12ChartDataPoint *findDataPoint(const Oa12ChartDataPoints *points, uint32_t idx) {
-  for (uint32_t i = 0; points && points->points && i < points->count; ++i)
-    if (points->points[i].idx >= 0 && static_cast<uint32_t>(points->points[i].idx) == idx) return &points->points[i];
-  return nullptr;
+// The first dPt of the series with that idx; null when there is none. Each
+// point of a series looks its dPt up, so they are put in idx order (the
+// first of an idx staying first) once they have all been read.
+const Oa12ChartDataPoint *findDataPoint(Oa12ChartDataPoints *points, uint32_t idx) {
+  if (!points || !points->points || points->count == 0) return nullptr;
+  Oa12ChartDataPoint *begin = points->points, *end = begin + points->count;
+  if (points->sortedCount != points->count) {
+    std::stable_sort(begin, end, [](const Oa12ChartDataPoint &a, const Oa12ChartDataPoint &b) { return a.idx < b.idx; });
+    points->sortedCount = points->count;
+  }
+  const Oa12ChartDataPoint *at = std::lower_bound(
+      begin, end, int64_t(idx), [](const Oa12ChartDataPoint &p, int64_t wanted) { return p.idx < wanted; });
+  return at != end && at->idx == int64_t(idx) ? at : nullptr;
 }
 
 // A label entry's own word, and its rotation when the word turns the label.
@@ -242,6 +251,7 @@ class SeriesWriter {
     uint64_t wanted = uint64_t(d.highestIndex) + 1;
     if (d.ptCount != kOa12ChartNoCount && wanted > d.ptCount) wanted = d.ptCount;
     if (wanted > OA12_CHART_MAX_FORMULA_CELLS) wanted = OA12_CHART_MAX_FORMULA_CELLS;
+    wanted = withinChartPoints(wanted, d.pointCount);
     if (wanted > d.pointCount) {
       const uint32_t before = d.pointCount;
       if (Oa12ChartGrowNumPoints(&d, static_cast<uint32_t>(wanted)) != 0) return;
@@ -268,6 +278,17 @@ class SeriesWriter {
       ++next;
     }
     FUTFreeImp(&usedHandle, &address);
+  }
+
+  // `wanted` points, or as many as the chart still has room for when that is
+  // fewer (never fewer than the `held` points a cache holds): the host hears
+  // of the points left out.
+  uint64_t withinChartPoints(uint64_t wanted, uint32_t held) {
+    const uint32_t used = r_.pointsOutput;
+    const uint32_t room = std::max(used < OA12_CHART_MAX_CHART_POINTS ? OA12_CHART_MAX_CHART_POINTS - used : 0, held);
+    if (wanted <= room) return wanted;
+    o_->hostTable->HostSlot24(kLostPoints, c_->hostWord1, c_->hostWord2);
+    return room;
   }
 
   void valueCell(const Oa12ChartNumericPoint &p, bool formatted) {
@@ -306,6 +327,8 @@ class SeriesWriter {
     if (!bubbles && d.pointCount > 0 && !d.points) o_->hostTable->HostSlot24(kLostPoints, c_->hostWord1, c_->hostWord2);
     oa12ChartRecord(o_, bubbles ? kBubblesBegin : kValuesBegin, 0, nullptr);
     const bool references = d.ranges.count != 0 && oa12ChartCellRefs(o_);
+    const uint32_t cells =
+        references ? static_cast<uint32_t>(withinChartPoints(Oa12ChartCountRangeCells(&d.ranges), 0)) : 0;
     if (status == 0) {
       if (!bubbles && d.numberFormatOffset >= 0 &&
           uint64_t(d.numberFormatOffset) + d.numberFormatLength < o_->textBuffer.used) {
@@ -314,7 +337,6 @@ class SeriesWriter {
         o_->valuesNumberFormatId = d.numberFormatId;
       }
       if (references) {
-        const uint32_t cells = Oa12ChartCountRangeCells(&d.ranges);
         const uint32_t format = bubbles ? OA12_CHART_NONE : o_->valuesNumberFormatId;
         for (uint32_t n = 0; n < cells; ++n) Oa12ChartOutputNthCellRef(n, &d.ranges, OA12_CHART_NONE, format, o_);
       } else {
@@ -326,10 +348,9 @@ class SeriesWriter {
     oa12ChartRecord(o_, bubbles ? kBubblesEnd : kValuesEnd, 0, nullptr);
     if (!bubbles) {
       if (d.pointCount > o_->pointCount) o_->pointCount = d.pointCount;
-      if (oa12ChartCellRefs(o_) && d.ranges.count) {
-        const uint32_t cells = Oa12ChartCountRangeCells(&d.ranges);
-        if (cells > o_->pointCount) o_->pointCount = cells;
-      }
+      if (cells > o_->pointCount) o_->pointCount = cells;
+      r_.pointsOutput = static_cast<uint32_t>(
+          std::min<uint64_t>(uint64_t(r_.pointsOutput) + std::max(d.pointCount, cells), UINT32_MAX));
     }
     return status != 0 ? status : kOa12ChartConsumed;
   }
