@@ -50,6 +50,9 @@ typedef struct PKGPart {
   uint16_t ownsStream;
   uint16_t relsLoaded;
   uint32_t loadedRelCount;
+  /* Set once the part is known to have no relationship part, so that later lookups do not search
+   * the archive for it again. */
+  uint32_t relsAbsent;
   SYSHANDLE relTableHandle;
   PKGRelationship *relTable;
   uint32_t relCount;

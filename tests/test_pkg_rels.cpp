@@ -124,7 +124,7 @@ TEST(PkgRels, LookupsByIdAndType) {
   EXPECT_EQ(PKGGetRelAttrByType(&a, nullptr, kSlideType, s.pkg.root), 0);
 }
 
-TEST(PkgRels, APartWithoutRelationshipsAsksAgain) {
+TEST(PkgRels, APartWithoutRelationshipsAnswersNotFoundEveryTime) {
   OpenedPackage pkg(qvtest::minimalPackage());
   ASSERT_EQ(pkg.status, 0);
   PKGPart *doc = nullptr;
@@ -132,7 +132,14 @@ TEST(PkgRels, APartWithoutRelationshipsAsksAgain) {
   PKGRelAttr a{};
   EXPECT_EQ(PKGGetRelAttr(&a, W(u"rId1"), doc), PKG_E_NOT_FOUND);
   EXPECT_EQ(doc->relsLoaded, 0);
+  // The absence is found once; later lookups of every kind answer the same without the archive.
+  EXPECT_EQ(doc->relsAbsent, 1u);
   EXPECT_EQ(PKGGetRelAttr(&a, W(u"rId1"), doc), PKG_E_NOT_FOUND);
+  uint32_t index = 0;
+  EXPECT_EQ(PKGGetRelAttrByType(&a, &index, kSlideType, doc), PKG_E_NOT_FOUND);
+  PKGPart *none = nullptr;
+  EXPECT_EQ(PKGOpenFileByRelId(&none, W(u"rId1"), doc), PKG_E_NOT_FOUND);
+  EXPECT_EQ(none, nullptr);
   PKGCloseFile(doc);
 }
 

@@ -189,6 +189,7 @@ int16_t PKGParseRelationships(HIOFILE rels, PKGPart *part) {
 
 int16_t PKGLoadPartRels(PKGPart *part) {
   if (part == nullptr) return PKG_E_ARG;
+  if (part->relsAbsent) return PKG_E_NOT_FOUND;
   char name[IO_ZIP_NAME_BYTES];
   if (pkg::partName(part, name) != 0) return PKG_E_NO_INFO;
   size_t length = std::strlen(name);
@@ -201,6 +202,7 @@ int16_t PKGLoadPartRels(PKGPart *part) {
   std::memcpy(name + length + 6, ".rels", 6);
   HIOFILE rels = nullptr;
   int16_t st = pkg::openEntry(part->zipStream, name, &rels, false);
+  if (st == PKG_E_NOT_FOUND) part->relsAbsent = 1;
   if (st != 0) return st;
   st = PKGParseRelationships(rels, part);
   rels->close(rels);
