@@ -47,8 +47,13 @@ typedef struct Oa12Array {
  * null). Callers turn them into their own statuses. */
 
 /* Appends one zero-filled element of `elementSize` bytes; the count goes up
- * only once the element exists. *element (may be null) gets its address. */
+ * only once the element exists. *element (may be null) gets its address. The
+ * block of an array of `count` elements holds FUTArrayRoom(count) of them:
+ * exactly `count` up to 64, then a power of two, so a long array is copied
+ * a logarithmic number of times. A block made elsewhere for an array that
+ * may still grow takes that room. */
 int32_t FUTArrayAppend(Oa12Array *array, uint32_t elementSize, void **element);
+uint32_t FUTArrayRoom(uint32_t count);
 /* Makes room for at least `needed` elements of `elementSize` bytes in a block
  * whose room is *capacity: while the room is short it grows by `step`
  * elements; bytes beyond the old room are zero-filled. *capacity is raised

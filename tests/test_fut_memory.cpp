@@ -158,6 +158,35 @@ TEST_F(MemoryPairs, FailedAppendKeepsCountBlockAndElements) {
   }
 }
 
+// Past 64 elements an array's room doubles: a long array grows a
+// logarithmic number of times, and appends within its room need no memory.
+TEST_F(MemoryPairs, LongArraysGrowByDoubling) {
+  Oa12Array list{};
+  for (uint32_t i = 0; i < 65; ++i) {
+    void *e = nullptr;
+    ASSERT_EQ(FUTArrayAppend(&list, sizeof(Item), &e), 0);
+    static_cast<Item *>(e)->a = i;
+  }
+  EXPECT_EQ(FUTArrayRoom(64), 64u);
+  EXPECT_EQ(FUTArrayRoom(65), 128u);
+  SYSNativeTestFailFrom(SYS_NATIVE_FAIL_ANY, 1);
+  for (uint32_t i = 65; i < 128; ++i) {
+    void *e = nullptr;
+    ASSERT_EQ(FUTArrayAppend(&list, sizeof(Item), &e), 0) << i;
+    EXPECT_EQ(static_cast<Item *>(e)->a, 0u);
+    static_cast<Item *>(e)->a = i;
+  }
+  // The 129th needs a larger block: without memory the array stays whole.
+  EXPECT_NE(FUTArrayAppend(&list, sizeof(Item), nullptr), 0);
+  SYSNativeTestFailNth(0, 0);
+  EXPECT_EQ(list.count, 128u);
+  for (uint32_t i = 128; i < 1000; ++i) ASSERT_EQ(FUTArrayAppend(&list, sizeof(Item), nullptr), 0);
+  for (uint32_t i = 0; i < 128; ++i) EXPECT_EQ(static_cast<Item *>(list.items)[i].a, i);
+  EXPECT_EQ(static_cast<Item *>(list.items)[999].a, 0u);
+  EXPECT_EQ(FUTArrayRoom(1000), 1024u);
+  FUTArrayFree(&list);
+}
+
 TEST_F(MemoryPairs, FirstAppendFailuresLeaveAnEmptyArray) {
   for (uint32_t ops : {SYS_NATIVE_FAIL_ALLOC, SYS_NATIVE_FAIL_LOCK}) {
     Oa12Array list{};

@@ -193,6 +193,38 @@ TEST(ChartSeriesData, FormulaCellsAreBoundedByTheCacheAndTheRecord) {
   EXPECT_EQ(Oa12ChartCountRangeCells(&d.ranges), OA12_CHART_MAX_FORMULA_CELLS);
 }
 
+uint32_t gLostPoints = 0;
+HostResult countLostPoints(uint32_t code, HostWord, HostWord) {
+  if (code == 9) ++gLostPoints;
+  return 0;
+}
+
+// Series names, titles and labels read into one list: whole columns named by
+// their formulas fill it no further than the chart's point budget, the host
+// hearing of the cells left out, while the points a cache holds still come.
+TEST(ChartSeriesData, FormulaReferencesShareTheChartPointBudget) {
+  const std::string column = "<c:strRef><c:f>Sheet1!$A:$A</c:f></c:strRef>";
+  ChartDoc doc(column + column +
+               "<c:strRef><c:f>Sheet1!$A:$A</c:f><c:strCache><c:pt idx='0'><c:v>kept</c:v></c:pt>"
+               "</c:strCache></c:strRef>");
+  RangeScript script;
+  script.set(u"Sheet1!$A:$A", {SheetRange(0, 0, 0, 1048575, 0)});
+  script.install(doc.context());
+  gLostPoints = 0;
+  doc.context()->hostTable.HostSlot24 = countLostPoints;
+  const Oa12ChartStringPoints &points = doc.output()->stringPoints;
+  ASSERT_EQ(readStr(doc), 0);
+  EXPECT_EQ(points.count, OA12_CHART_MAX_CHART_POINTS);
+  EXPECT_EQ(gLostPoints, 1u);
+  ASSERT_EQ(readStr(doc), 0);
+  EXPECT_EQ(points.count, OA12_CHART_MAX_CHART_POINTS);
+  EXPECT_EQ(gLostPoints, 2u);
+  ASSERT_EQ(readStr(doc), 0);
+  ASSERT_EQ(points.count, OA12_CHART_MAX_CHART_POINTS + 1);
+  EXPECT_EQ(strs(doc, points).back(), (Str{0, 0x6, "kept"}));
+  EXPECT_EQ(gLostPoints, 3u);
+}
+
 TEST(ChartSeriesData, RangesAsTheHostGivesThem) {
   ChartDoc doc("");
   RangeScript script;

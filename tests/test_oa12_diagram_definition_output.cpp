@@ -398,3 +398,32 @@ TEST(DiagramDefinitionOutput, Points) {
 }
 
 }  // namespace
+
+// A long data model, its ids in no order and one of them given twice: each
+// connection still finds its points, the first point of a repeated id.
+TEST(DiagramDefinitionOutput, LinksOfALongDataModel) {
+  constexpr int kPoints = 300;
+  std::string points = "<dgm:pt modelId=\"5000\" type=\"doc\"/>";
+  std::string connections;
+  for (int i = kPoints; i >= 1; --i) {
+    points += "<dgm:pt modelId=\"" + std::to_string(i * 7 % 1000 + 1) + "\"/>";
+    connections += "<dgm:cxn modelId=\"c" + std::to_string(i) + "\" srcId=\"5000\" destId=\"" +
+                   std::to_string(i * 7 % 1000 + 1) + "\" srcOrd=\"" + std::to_string(i) + "\"/>";
+  }
+  points += "<dgm:pt modelId=\"8\" type=\"asst\"/>";  // a second point with the id of the last node
+  DiagramParts parts;
+  parts.data = DiagramPoints(points, connections);
+  DiagramDefinition d(parts);
+  ASSERT_EQ(d.status, 0);
+  const std::vector<HostCall> calls = d.run();
+  const uint32_t root = d.point(0).objectId, none = 0xFFFFFFFFu;
+  for (int sent : {1, 2, 150, kPoints}) {
+    const std::vector<HostCall> point = DiagramObject(calls, OA12_DIAGRAM_POINT_OBJECT, sent);
+    ASSERT_FALSE(point.empty()) << sent;
+    EXPECT_EQ(DiagramPayload(point.front()), (std::vector<uint32_t>{1, root, uint32_t(kPoints + 1 - sent), none, none}))
+        << sent;
+  }
+  const std::vector<HostCall> repeated = DiagramObject(calls, OA12_DIAGRAM_POINT_OBJECT, kPoints + 1);
+  ASSERT_FALSE(repeated.empty());
+  EXPECT_EQ(DiagramPayload(repeated.front()), (std::vector<uint32_t>{6, none, none, none, none}));
+}

@@ -11,6 +11,11 @@ constexpr int32_t kNullArgument = -2;
 constexpr int32_t kNoMemory = -3;
 constexpr int32_t kLockFailed = -4;
 
+// Arrays this long grow a block at a time; longer ones double their room, so
+// that a document's thousands of shapes or points (each a few KB) are not
+// copied once for every one added.
+constexpr uint32_t kExactElements = 64;
+
 // Gives the pair a block of newSize bytes. A held block is unlocked, resized
 // and locked again; when the resize fails the old block is locked again so
 // that the address never points into an unlocked block. A lock that fails
@@ -65,12 +70,24 @@ void FUTFreeImp(SYSHANDLE *handle, void **address) {
   if (address != nullptr && *address != nullptr) *address = nullptr;
 }
 
+uint32_t FUTArrayRoom(uint32_t count) {
+  if (count <= kExactElements) return count;
+  uint64_t room = kExactElements;
+  while (room < count) room *= 2;
+  return room > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(room);
+}
+
 int32_t FUTArrayAppend(Oa12Array *array, uint32_t elementSize, void **element) {
   if (array == nullptr || elementSize == 0) return kNullArgument;
   if (array->count == UINT32_MAX) return kNoMemory;
   const uint64_t oldSize = static_cast<uint64_t>(array->count) * elementSize;
-  const int32_t status = resizePair(&array->handle, &array->items, oldSize + elementSize);
-  if (status != 0) return status;
+  if (array->handle == 0 || FUTArrayRoom(array->count) == array->count) {
+    const uint64_t room = static_cast<uint64_t>(FUTArrayRoom(array->count + 1)) * elementSize;
+    const int32_t status = resizePair(&array->handle, &array->items, room);
+    if (status != 0) return status;
+  } else if (array->items == nullptr && (array->items = SYSNativeLock(array->handle)) == nullptr) {
+    return kLockFailed;
+  }
   unsigned char *last = static_cast<unsigned char *>(array->items) + oldSize;
   std::memset(last, 0, elementSize);
   ++array->count;

@@ -29,6 +29,8 @@ struct Oa12ChartNumericPoint {
 
 // ptCount as "not given".
 constexpr uint32_t kOa12ChartNoCount = 0xFFFFFFFFu;
+// The HostSlot24 code that tells the host points of the chart were left out.
+constexpr uint32_t kOa12ChartLostPoints = 9;
 
 // A numeric cache (numRef, numLit) as read. sortedCount as for string points.
 struct Oa12ChartNumericData {

@@ -46,7 +46,6 @@ constexpr uint32_t kLabelRotation = 1167;
 constexpr uint32_t kBubbleRecord = 1172;
 constexpr uint32_t kPointBrush = 258;
 constexpr uint32_t kPointPen = 257;
-constexpr uint32_t kLostPoints = 9;
 constexpr uint32_t kPieGroup = 256;
 constexpr uint32_t kExplosionType = 257;
 constexpr uint32_t kDataPointType = 258;
@@ -74,7 +73,8 @@ const Oa12ChartDataPoint *findDataPoint(Oa12ChartDataPoints *points, uint32_t id
   if (!points || !points->points || points->count == 0) return nullptr;
   Oa12ChartDataPoint *begin = points->points, *end = begin + points->count;
   if (points->sortedCount != points->count) {
-    std::stable_sort(begin, end, [](const Oa12ChartDataPoint &a, const Oa12ChartDataPoint &b) { return a.idx < b.idx; });
+    std::stable_sort(begin, end,
+                     [](const Oa12ChartDataPoint &a, const Oa12ChartDataPoint &b) { return a.idx < b.idx; });
     points->sortedCount = points->count;
   }
   const Oa12ChartDataPoint *at = std::lower_bound(
@@ -287,7 +287,7 @@ class SeriesWriter {
     const uint32_t used = r_.pointsOutput;
     const uint32_t room = std::max(used < OA12_CHART_MAX_CHART_POINTS ? OA12_CHART_MAX_CHART_POINTS - used : 0, held);
     if (wanted <= room) return wanted;
-    o_->hostTable->HostSlot24(kLostPoints, c_->hostWord1, c_->hostWord2);
+    o_->hostTable->HostSlot24(kOa12ChartLostPoints, c_->hostWord1, c_->hostWord2);
     return room;
   }
 
@@ -324,7 +324,8 @@ class SeriesWriter {
       const int16_t read = Oa12ChartParseNumData(&d, &o_->textBuffer, &tag, x_, o_);
       return read != 0 ? read : kOa12ChartConsumed;
     });
-    if (!bubbles && d.pointCount > 0 && !d.points) o_->hostTable->HostSlot24(kLostPoints, c_->hostWord1, c_->hostWord2);
+    if (!bubbles && d.pointCount > 0 && !d.points)
+      o_->hostTable->HostSlot24(kOa12ChartLostPoints, c_->hostWord1, c_->hostWord2);
     oa12ChartRecord(o_, bubbles ? kBubblesBegin : kValuesBegin, 0, nullptr);
     const bool references = d.ranges.count != 0 && oa12ChartCellRefs(o_);
     const uint32_t cells =

@@ -4,7 +4,10 @@
 // use and the layout tree as nested objects), then the data model's points.
 // Before the first output the labels, presentation associations and
 // connections are resolved once into the records.
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "fut_numbers.h"
 #include "oa12_chart.h"
@@ -54,12 +57,49 @@ constexpr int32_t kFullAlpha = 100000;
 
 const uint16_t kNode1[] = {'n', 'o', 'd', 'e', '1'};
 
-Oa12DiagramPoint *PointOf(Oa12Array &points, const Oa12DiagramModelId &id) {
-  const int32_t at = Oa12FindDiagramPoint(&points, &id);
-  return at >= 0 ? &static_cast<Oa12DiagramPoint *>(points.items)[at] : nullptr;
+// Orders model ids of one kind by the bytes that make them equal.
+int CompareIds(const Oa12DiagramModelId &a, const Oa12DiagramModelId &b) {
+  if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+  return a.kind == OA12_DIAGRAM_ID_GUID ? std::memcmp(a.guid, b.guid, sizeof a.guid)
+                                        : std::memcmp(a.text, b.text, sizeof a.text);
 }
 
+// The points by model id, for the lookups of every point and connection: a
+// data model of thousands of points would otherwise be walked once for each.
+// Points of one id keep their order, so the first of them is found, as
+// Oa12FindDiagramPoint finds it.
+class PointIndex {
+ public:
+  explicit PointIndex(Oa12Array &points) : points_(static_cast<Oa12DiagramPoint *>(points.items)) {
+    if (points_ == nullptr) return;
+    try {
+      order_.reserve(points.count);
+      for (uint32_t i = 0; i < points.count; ++i)
+        if (points_[i].modelId.kind != OA12_DIAGRAM_ID_NONE) order_.push_back(i);
+      std::stable_sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+        return CompareIds(points_[a].modelId, points_[b].modelId) < 0;
+      });
+    } catch (const std::bad_alloc &) {
+      // Without room for the index no id is found: the links stay unset.
+      order_.clear();
+    }
+  }
+
+  Oa12DiagramPoint *find(const Oa12DiagramModelId &id) const {
+    if (id.kind == OA12_DIAGRAM_ID_NONE) return nullptr;
+    const auto at = std::lower_bound(order_.begin(), order_.end(), id, [this](uint32_t i, const Oa12DiagramModelId &v) {
+      return CompareIds(points_[i].modelId, v) < 0;
+    });
+    return at != order_.end() && CompareIds(points_[*at].modelId, id) == 0 ? &points_[*at] : nullptr;
+  }
+
+ private:
+  Oa12DiagramPoint *points_;
+  std::vector<uint32_t> order_;
+};
+
 void Prepare(Oa12DiagramRecord *d) {
+  const PointIndex index(d->points);
   const Oa12Text node1{kNode1, sizeof kNode1 / sizeof kNode1[0]};
   d->node1ColorLabel = oa12UseDiagramLabel<Oa12DiagramColorLabel>(d->colorLabels, node1, false);
   d->node1StyleLabel = oa12UseDiagramLabel<Oa12DiagramStyleLabel>(d->styleLabels, node1, false);
@@ -72,7 +112,7 @@ void Prepare(Oa12DiagramRecord *d) {
     p.colorLabelIndex = oa12UseDiagramLabel<Oa12DiagramColorLabel>(d->colorLabels, label, true);
     p.styleLabelIndex = oa12UseDiagramLabel<Oa12DiagramStyleLabel>(d->styleLabels, label, true);
     if (p.type == OA12_DIAGRAM_PT_PRES) {
-      const Oa12DiagramPoint *associated = PointOf(d->points, p.presAssocID);
+      const Oa12DiagramPoint *associated = index.find(p.presAssocID);
       if (associated != nullptr) p.presAssocObjectId = static_cast<int32_t>(associated->objectId);
     }
   }
@@ -80,16 +120,16 @@ void Prepare(Oa12DiagramRecord *d) {
   for (uint32_t i = 0; connections != nullptr && i < d->connections.count; ++i) {
     const Oa12DiagramConnection &x = connections[i];
     if (x.type != OA12_DIAGRAM_CXN_PAROF) continue;
-    Oa12DiagramPoint *dest = PointOf(d->points, x.destId);
+    Oa12DiagramPoint *dest = index.find(x.destId);
     if (dest == nullptr) continue;
     dest->parOfOrder = x.srcOrd;
-    const Oa12DiagramPoint *source = PointOf(d->points, x.srcId);
+    const Oa12DiagramPoint *source = index.find(x.srcId);
     if (source != nullptr && (source->type == OA12_DIAGRAM_PT_DOC || source->type == OA12_DIAGRAM_PT_NODE))
       dest->parentId = static_cast<int32_t>(source->objectId);
-    const Oa12DiagramPoint *parent = PointOf(d->points, x.parTransId);
+    const Oa12DiagramPoint *parent = index.find(x.parTransId);
     if (parent != nullptr && parent->type == OA12_DIAGRAM_PT_PARTRANS)
       dest->parTransObjectId = static_cast<int32_t>(parent->objectId);
-    const Oa12DiagramPoint *sibling = PointOf(d->points, x.sibTransId);
+    const Oa12DiagramPoint *sibling = index.find(x.sibTransId);
     if (sibling != nullptr && sibling->type == OA12_DIAGRAM_PT_SIBTRANS)
       dest->sibTransObjectId = static_cast<int32_t>(sibling->objectId);
   }
@@ -341,11 +381,7 @@ int32_t Oa12FindDiagramPoint(Oa12Array *points, const Oa12DiagramModelId *id) {
   if (points == nullptr || id == nullptr || id->kind == OA12_DIAGRAM_ID_NONE) return -1;
   const auto *items = static_cast<const Oa12DiagramPoint *>(points->items);
   for (uint32_t i = 0; items != nullptr && i < points->count; ++i) {
-    const Oa12DiagramModelId &other = items[i].modelId;
-    if (other.kind != id->kind) continue;
-    const bool same = id->kind == OA12_DIAGRAM_ID_GUID ? std::memcmp(other.guid, id->guid, sizeof id->guid) == 0
-                                                       : std::memcmp(other.text, id->text, sizeof id->text) == 0;
-    if (same) return static_cast<int32_t>(i);
+    if (CompareIds(items[i].modelId, *id) == 0) return static_cast<int32_t>(i);
   }
   return -1;
 }

@@ -25,7 +25,8 @@ int16_t appendZeroed(Oa12Array *array, uint32_t size) {
 bool copyTabStops(Oa12Array *to, const Oa12Array &from) {
   FUTArrayFree(to);
   const uint32_t bytes = from.count * static_cast<uint32_t>(sizeof(Oa12TabStop));
-  if (FUTAllocImp(&to->handle, &to->items, bytes) != 0) {
+  const uint64_t room = uint64_t(FUTArrayRoom(from.count)) * sizeof(Oa12TabStop);
+  if (room > UINT32_MAX || FUTAllocImp(&to->handle, &to->items, static_cast<uint32_t>(room)) != 0) {
     FUTFreeImp(&to->handle, &to->items);
     return false;
   }
