@@ -145,6 +145,17 @@ inline bool oa12ChartCellRefs(const Oa12ChartOutputContext *output) {
   return (output->context->options & OA12_OPT_CHART_CELL_REFS) != 0;
 }
 
+// Points a chart may still take once `used` are taken: OA12_CHART_MAX_CHART_POINTS in all.
+inline uint32_t oa12ChartPointRoom(uint32_t used) {
+  return used < OA12_CHART_MAX_CHART_POINTS ? OA12_CHART_MAX_CHART_POINTS - used : 0;
+}
+
+// Tells the host that points of the chart were left out.
+inline void oa12ChartLostPoints(const Oa12ChartOutputContext *output) {
+  const Oa12Context *c = output ? output->context : nullptr;
+  if (c && output->hostTable) output->hostTable->HostSlot24(kOa12ChartLostPoints, c->hostWord1, c->hostWord2);
+}
+
 // Status of a failed growth of a chart array or text.
 constexpr int16_t kOa12ChartNoMemory = -102;
 // Status of a range formula without a callback.

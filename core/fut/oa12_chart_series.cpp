@@ -284,10 +284,9 @@ class SeriesWriter {
   // fewer (never fewer than the `held` points a cache holds): the host hears
   // of the points left out.
   uint64_t withinChartPoints(uint64_t wanted, uint32_t held) {
-    const uint32_t used = r_.pointsOutput;
-    const uint32_t room = std::max(used < OA12_CHART_MAX_CHART_POINTS ? OA12_CHART_MAX_CHART_POINTS - used : 0, held);
+    const uint32_t room = std::max(oa12ChartPointRoom(r_.pointsOutput), held);
     if (wanted <= room) return wanted;
-    o_->hostTable->HostSlot24(kOa12ChartLostPoints, c_->hostWord1, c_->hostWord2);
+    oa12ChartLostPoints(o_);
     return room;
   }
 
@@ -324,8 +323,7 @@ class SeriesWriter {
       const int16_t read = Oa12ChartParseNumData(&d, &o_->textBuffer, &tag, x_, o_);
       return read != 0 ? read : kOa12ChartConsumed;
     });
-    if (!bubbles && d.pointCount > 0 && !d.points)
-      o_->hostTable->HostSlot24(kOa12ChartLostPoints, c_->hostWord1, c_->hostWord2);
+    if (!bubbles && d.pointCount > 0 && !d.points) oa12ChartLostPoints(o_);
     oa12ChartRecord(o_, bubbles ? kBubblesBegin : kValuesBegin, 0, nullptr);
     const bool references = d.ranges.count != 0 && oa12ChartCellRefs(o_);
     const uint32_t cells =

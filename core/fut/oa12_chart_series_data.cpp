@@ -130,8 +130,7 @@ int16_t StrCacheReader::appendReferences() {
   // References share the list's room with the chart's point budget: a few
   // bytes of formula may name a whole column for every series name, title or
   // label, and the names of all series go into one list.
-  const uint32_t held = points_->count;
-  const uint32_t room = held < OA12_CHART_MAX_CHART_POINTS ? OA12_CHART_MAX_CHART_POINTS - held : 0;
+  const uint32_t room = oa12ChartPointRoom(points_->count);
   uint32_t taken = 0;
   uint32_t column = 0;
   for (uint16_t i = 0; i < usableCount(ranges_); ++i) {
@@ -142,8 +141,7 @@ int16_t StrCacheReader::appendReferences() {
       for (uint64_t k = 0; k <= uint64_t(r.lastRow) - r.firstRow; ++k) {
         if (taken >= OA12_CHART_MAX_FORMULA_CELLS || (!multiLevel_ && taken >= cap)) return 0;
         if (taken >= room) {
-          const Oa12Context *c = output_ ? output_->context : nullptr;
-          if (c && output_->hostTable) output_->hostTable->HostSlot24(kOa12ChartLostPoints, c->hostWord1, c->hostWord2);
+          oa12ChartLostPoints(output_);
           return 0;
         }
         const uint32_t row = multiLevel_ ? static_cast<uint32_t>(r.lastRow - k) : static_cast<uint32_t>(r.firstRow + k);
