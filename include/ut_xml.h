@@ -167,6 +167,15 @@ int16_t UTXMLAddTagMap(UTXMLReader *reader, const char *ns, uint32_t registratio
 /* The next event (see above). `localName` may be null; otherwise it receives
  * the element's local name (NUL-terminated UTF-16). */
 int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t **localName);
+/* Passes over the content of the element whose start tag is the current
+ * event in one step: the reader is then where the UTXMLReadNextTag calls that
+ * reach the element's end tag leave it, and that end tag is reported as they
+ * report it (UTXML_TAG). `maxDepth` bounds the nesting of the content: 0 when
+ * it may hold no element, 1 when its elements may hold none, and so on.
+ * UTXML_NOT_FOUND, the reader not moved, when the current event is no start
+ * tag (or is to be delivered again after UTXMLRestoreStateInfoEx), when the
+ * content nests deeper, or when the parse stopped inside the element. */
+int16_t UTXMLSkipElement(UTXMLReader *reader, uint32_t maxDepth, XmlTagRecord *tag, const uint16_t **localName);
 
 /* The attribute `name` (8-bit local name) in `namespaceGroup` of the start tag
  * just read: UTXML_OK with its value and length, else UTXML_NOT_FOUND (also

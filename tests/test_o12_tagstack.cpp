@@ -216,6 +216,36 @@ TEST(O12SkipTag, TheReaderLoopConsumesItsElementAndRefusesItselfNested) {
   }
 }
 
+TEST(O12SkipTag, ContentDeeperThanTheLockedBlockIsWalkedAndAFailedGrowthReported) {
+  std::string text = "<r><skip>";
+  for (int i = 0; i < 9; ++i) text += "<x>";  // the ninth needs the eleventh entry
+  for (int i = 0; i < 9; ++i) text += "</x>";
+  text += "</skip><next/></r>";
+  for (const bool failing : {false, true}) {
+    XmlText x(text);
+    Stack s;
+    EnterNext(x.reader(), &s);
+    EnterNext(x.reader(), &s);
+    ASSERT_EQ(10u, s.entryCapacity);
+    if (failing) SYSNativeTestFailNth(SYS_NATIVE_FAIL_REALLOC, 1);
+    const int16_t st = O12SkipTag(x.reader(), &s);
+    SYSNativeTestFailNth(SYS_NATIVE_FAIL_ANY, 0);
+    if (failing) {
+      // The eleventh entry could not be had: the walk stops there, as the pushes it made left the stack.
+      EXPECT_EQ(-102, st);
+      EXPECT_EQ(9, s.topIndex);
+      continue;
+    }
+    EXPECT_EQ(0, st);
+    EXPECT_EQ(0, s.topIndex);
+    EXPECT_EQ(20u, s.entryCapacity) << "the content was walked, the stack growing for it";
+    const uint16_t *name = nullptr;
+    XmlTagRecord t;
+    ASSERT_EQ(UTXML_TAG, UTXMLReadNextTag(x.reader(), &t, &name));
+    EXPECT_EQ(u"next", wideText(name));
+  }
+}
+
 TEST(O12SkipTag, ExtentsBracketTheSkippedElement) {
   const std::string text = "<r><skip><x/>text</skip><next/></r>";
   XmlText x(text);

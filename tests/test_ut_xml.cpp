@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -569,6 +570,118 @@ TEST(UtXmlReader, InputPositionGrowsAndBracketsAnElement) {
   EXPECT_EQ(text.find("<a>"), at[1]);
   EXPECT_EQ(text.find("<c/>"), at[5]) << "an end tag stands where what follows it begins";
   for (size_t i = 1; i < at.size(); ++i) EXPECT_LE(at[i - 1], at[i]);
+}
+
+// An event with the input position it leaves the reader at.
+std::string EventAt(UTXMLReader *r, int16_t st, const XmlTagRecord &t, const uint16_t *name) {
+  XmlReaderState state;
+  EXPECT_EQ(0, UTXMLGetStateInfo(r, &state));
+  return Event(st, t, name) + " @" + std::to_string(state.inputPosition);
+}
+
+std::vector<std::string> TraceAt(UTXMLReader *r) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < 1000; ++i) {
+    XmlTagRecord t{};
+    const uint16_t *name = nullptr;
+    const int16_t st = UTXMLReadNextTag(r, &t, &name);
+    out.push_back(EventAt(r, st, t, name));
+    if (st != UTXML_TAG && st != UTXML_TEXT) break;
+  }
+  return out;
+}
+
+// Moves to the start tag of the `n`th element (0 the root); false when there are fewer.
+bool ToStartTag(UTXMLReader *r, size_t n) {
+  for (size_t seen = 0;;) {
+    XmlTagRecord t{};
+    const int16_t st = UTXMLReadNextTag(r, &t, nullptr);
+    if (st != UTXML_TAG && st != UTXML_TEXT) return false;
+    if (st == UTXML_TAG && !(t.flags & UTXML_FLAG_END) && seen++ == n) return true;
+  }
+}
+
+TEST(UtXmlReader, SkippingAnElementGivesWhatReadingOverItGives) {
+  const char *const documents[] = {
+      // Namespaces declared and rebound inside, text, CDATA, comments, instructions, entities.
+      "<a:spPr xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'><a:xfrm rot='1'><a:off>t<![CDATA[c]]>"
+      "&amp;u<!--c--><?pi x?><a:ext/></a:off> <a:t xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/3/main'>"
+      "<a:off/></a:t></a:xfrm>\n  <a:ext>x</a:ext><p:pic xmlns:p='http://schemas.openxmlformats.org/drawingml/2006/"
+      "picture' xmlns='urn:none'><spPr/></p:pic></a:spPr>",
+      "<r><a><b><c><d/></c></b></a><e/></r>",
+      "<only/>",
+      // Faults inside the element, after it, and an element never closed.
+      "<r><a><b>text</a></r>",
+      "<r><a><b/><c>",
+      "<r><a>x</a><b><c attr=></c></b></r>",
+      "<r><a/><b>&bogus;</b></r>",
+      "<r><a><b/></a><c></r>",
+  };
+  for (const char *document : documents) {
+    for (size_t n = 0;; ++n) {
+      XmlText slow(document), fast(document);
+      AddMaps(slow.reader());
+      AddMaps(fast.reader());
+      if (!ToStartTag(slow.reader(), n)) break;
+      ASSERT_TRUE(ToStartTag(fast.reader(), n));
+      const std::string where = std::string(document) + " element " + std::to_string(n);
+      // Element by element to the end tag, noting how deeply the content nests.
+      std::vector<std::string> walk;
+      uint32_t level = 0, deepest = 0;
+      int16_t st;
+      XmlTagRecord t{};
+      const uint16_t *name = nullptr;
+      for (;;) {
+        st = UTXMLReadNextTag(slow.reader(), &t, &name);
+        walk.push_back(EventAt(slow.reader(), st, t, name));
+        if (st == UTXML_TEXT) continue;
+        if (st != UTXML_TAG || ((t.flags & UTXML_FLAG_END) && level-- == 0)) break;
+        if (!(t.flags & UTXML_FLAG_END)) deepest = std::max(deepest, ++level);
+      }
+      const bool closed = st == UTXML_TAG;
+      if (deepest > 0) {
+        EXPECT_EQ(UTXML_NOT_FOUND, UTXMLSkipElement(fast.reader(), deepest - 1, &t, &name)) << where;
+      }
+      const int16_t skipped = UTXMLSkipElement(fast.reader(), deepest, &t, &name);
+      if (closed) {
+        ASSERT_EQ(UTXML_TAG, skipped) << where;
+        EXPECT_EQ(walk.back(), EventAt(fast.reader(), skipped, t, name)) << where;
+        EXPECT_EQ(TraceAt(slow.reader()), TraceAt(fast.reader())) << where;
+      } else {
+        // A fault inside: the reader stays at the start tag, for the walk to meet the fault.
+        EXPECT_EQ(UTXML_NOT_FOUND, skipped) << where;
+        std::vector<std::string> rest = TraceAt(fast.reader());
+        EXPECT_EQ(walk, rest) << where;
+      }
+    }
+  }
+}
+
+TEST(UtXmlReader, OnlyAStartTagAboutToBeLeftIsSkipped) {
+  XmlText x("<r><a>text<b/></a></r>");
+  UTXMLReader *r = x.reader();
+  XmlTagRecord t{};
+  EXPECT_EQ(UTXML_NOT_FOUND, UTXMLSkipElement(r, 100, &t, nullptr)) << "before the first event";
+  ASSERT_EQ(UTXML_TAG, Next(r));  // r
+  XmlReaderState atRoot;
+  ASSERT_EQ(0, UTXMLGetStateInfo(r, &atRoot));
+  ASSERT_EQ(UTXML_TAG, Next(r));   // a
+  ASSERT_EQ(UTXML_TEXT, Next(r));  // text
+  EXPECT_EQ(UTXML_NOT_FOUND, UTXMLSkipElement(r, 100, &t, nullptr));
+  ASSERT_EQ(UTXML_TAG, Next(r));  // b
+  ASSERT_EQ(UTXML_TAG, Next(r));  // /b
+  EXPECT_EQ(UTXML_NOT_FOUND, UTXMLSkipElement(r, 100, &t, nullptr));
+  // A start tag that the next read delivers again is read again first.
+  ASSERT_EQ(0, UTXMLRestoreStateInfoEx(r, &atRoot));
+  EXPECT_EQ(UTXML_NOT_FOUND, UTXMLSkipElement(r, 100, &t, nullptr));
+  ASSERT_EQ(UTXML_TAG, Next(r));  // r again
+  const uint16_t *name = nullptr;
+  ASSERT_EQ(UTXML_TAG, UTXMLSkipElement(r, 100, &t, &name));
+  EXPECT_EQ(UTXML_FLAG_END, t.flags);
+  EXPECT_EQ(u"r", wideText(name));
+  EXPECT_EQ(UTXML_END_OF_DOCUMENT, Next(r));
+  EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLSkipElement(nullptr, 0, &t, nullptr));
+  EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLSkipElement(r, 0, nullptr, nullptr));
 }
 
 // Every event, attribute and text of a part; the final status.

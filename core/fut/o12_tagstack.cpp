@@ -84,9 +84,22 @@ void O12DestroyTagStack(O12TagStack *stack) {
 int16_t O12SkipTag(UTXMLReader *reader, O12TagStack *stack) {
   if (!stack) return kEmpty;
   const int32_t depth = stack->topIndex;
+  // At a start tag the reader passes over the element's content in one step,
+  // where none of the pushes the walk would make could fail: those that fit
+  // the locked block.
+  const uint32_t room =
+      stack->entryHandle != 0 && stack->entries != nullptr && static_cast<int64_t>(stack->entryCapacity) > depth + 1
+          ? static_cast<uint32_t>(stack->entryCapacity - (depth + 1))
+          : 0;
+  bool whole = true;
   for (;;) {
     XmlTagRecord tag;
-    const int16_t st = UTXMLReadNextTag(reader, &tag, nullptr);
+    int16_t st = UTXML_NOT_FOUND;
+    if (whole) {
+      st = UTXMLSkipElement(reader, room, &tag, nullptr);
+      whole = false;
+    }
+    if (st == UTXML_NOT_FOUND) st = UTXMLReadNextTag(reader, &tag, nullptr);
     if (st == UTXML_TEXT) continue;
     if (!IsTag(st)) return st;
     if (tag.flags & UTXML_FLAG_END) {

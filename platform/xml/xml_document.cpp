@@ -295,6 +295,33 @@ bool Document::IsQuiet(const Position &text) const {
   return known.first->second;
 }
 
+bool Document::ClosesWithin(const pugi::xml_node &element, uint32_t depth, uint32_t maxDepth) const {
+  if (OpenAtFault(element, depth)) return false;
+  // Down the content in document order, `level` the nesting of `node` inside the element.
+  pugi::xml_node parent = element, node = element.first_child();
+  uint32_t level = 1;
+  for (;;) {
+    if (node) {
+      if (node.type() == pugi::node_element) {
+        if (level > maxDepth) return false;
+        const pugi::xml_node child = node.first_child();
+        if (child) {
+          parent = node;
+          node = child;
+          ++level;
+          continue;
+        }
+      }
+      node = node.next_sibling();
+    } else {
+      if (parent == element) return true;
+      node = parent.next_sibling();
+      parent = parent.parent();
+      --level;
+    }
+  }
+}
+
 uint64_t Document::Offset(Position at) const {
   for (;; at = Next(at)) {
     if (at.phase == Phase::DocumentStart) return 0;

@@ -132,6 +132,9 @@ class Document {
   Position Next(const Position &at) const;
   // Text that is delivered as no event.
   bool IsQuiet(const Position &text) const;
+  // Whether the element of a start tag (at `depth`) gets its end tag, its
+  // elements nesting no deeper than `maxDepth` inside it.
+  bool ClosesWithin(const pugi::xml_node &element, uint32_t depth, uint32_t maxDepth) const;
   // Byte offset in the parsed text where the position begins (an end tag:
   // where what follows it begins).
   uint64_t Offset(Position at) const;

@@ -561,6 +561,19 @@ int16_t ReadStream(HIOFILE stream, void **bytes, size_t *size) {
   return UTXML_OK;
 }
 
+// Reports the event at the cursor, which UTXMLReadNextTag has moved to.
+// (Kept inline: a call at every event costs what the rest of the read does.)
+__attribute__((always_inline)) inline int16_t Deliver(Reader *rd, XmlTagRecord *tag, const uint16_t **localName) {
+  StartEvent(rd);
+  const Phase phase = rd->at.phase;
+  if (phase == Phase::Final) return rd->doc.finalStatus();
+  Frame &element = rd->open.back();
+  *tag = TagOf(rd, element);
+  tag->flags = phase == Phase::End ? UTXML_FLAG_END : phase == Phase::Start ? 0 : UTXML_FLAG_TEXT;
+  if (localName) *localName = Wide(rd, element.local, nullptr);
+  return phase == Phase::Text ? UTXML_TEXT : UTXML_TAG;
+}
+
 std::atomic<uint64_t> readersMade{0};
 
 }  // namespace
@@ -647,14 +660,20 @@ int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t 
       } while (rd->at.phase == Phase::Text &&
                (rd->at.node.internal_object() == rd->textRun || rd->doc.IsQuiet(rd->at)));
     }
-    StartEvent(rd);
-    const Phase phase = rd->at.phase;
-    if (phase == Phase::Final) return rd->doc.finalStatus();
-    Frame &element = rd->open.back();
-    *tag = TagOf(rd, element);
-    tag->flags = phase == Phase::End ? UTXML_FLAG_END : phase == Phase::Start ? 0 : UTXML_FLAG_TEXT;
-    if (localName) *localName = Wide(rd, element.local, nullptr);
-    return phase == Phase::Text ? UTXML_TEXT : UTXML_TAG;
+    return Deliver(rd, tag, localName);
+  });
+}
+
+int16_t UTXMLSkipElement(UTXMLReader *reader, uint32_t maxDepth, XmlTagRecord *tag, const uint16_t **localName) {
+  Reader *rd = Get(reader);
+  if (!rd || !tag) return UTXML_E_ARGUMENT;
+  if (rd->deliverAgain || rd->at.phase != Phase::Start || !rd->doc.ClosesWithin(rd->at.node, rd->at.depth, maxDepth))
+    return UTXML_NOT_FOUND;
+  return Guard([&]() -> int16_t {
+    // The reads would open and close every element inside, and leave the
+    // declarations and the frames as they are at the start tag.
+    rd->at.phase = Phase::End;
+    return Deliver(rd, tag, localName);
   });
 }
 
