@@ -3,7 +3,7 @@
 # Skips apt entirely when everything is already present, so repeated runs are cheap.
 set -euo pipefail
 pkgs=(cmake make g++ clang libclang-rt-14-dev pkg-config
-      libpugixml-dev zlib1g-dev libminizip-dev nettle-dev libgsf-1-dev
+      libpugixml-dev zlib1g-dev libdeflate-dev libminizip-dev nettle-dev libgsf-1-dev
       libgtest-dev libgmock-dev libbenchmark-dev python3-msoffcrypto-tool)
 missing=()
 for p in "${pkgs[@]}"; do

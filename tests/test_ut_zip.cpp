@@ -331,3 +331,62 @@ TEST(ZipArchive, ReadsAZip64Directory) {
   EXPECT_EQ(a.read("a.xml"), "<a/>");
   EXPECT_EQ(a.read("WORD/document.xml"), doc);
 }
+
+// An entry read in one call into a buffer of its size is decompressed in one
+// step; whatever its headers or data say, that gives what reading it in
+// small steps gives.
+TEST(ZipArchive, AWholeReadGivesWhatAStepwiseReadGives) {
+  const std::string doc = text(30000);
+  const std::string clean = ZipBuilder().add("d.xml", doc).finish();
+  auto put32 = [](std::string *bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto get32 = [](const std::string &bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  const size_t central = clean.rfind(std::string("PK\x01\x02", 4));
+  ASSERT_NE(central, std::string::npos);
+  // Changes a field in the local header (at `local`) and the directory record (at `dir`) alike.
+  auto both = [&](std::string bytes, size_t local, size_t dir, int64_t delta) {
+    put32(&bytes, local, static_cast<uint32_t>(get32(bytes, local) + delta));
+    put32(&bytes, central + dir, static_cast<uint32_t>(get32(bytes, central + dir) + delta));
+    return bytes;
+  };
+  std::string damaged = clean;
+  damaged[30 + 5 + 200] ^= 0x5A;  // inside the deflated data, past the local header and name
+  const struct {
+    const char *what;
+    std::string bytes;
+    bool reads;
+  } cases[] = {
+      {"as written", clean, true},
+      {"one byte more declared", both(clean, 22, 24, 1), false},
+      {"one byte less declared", both(clean, 22, 24, -1), false},
+      {"another checksum", both(clean, 14, 16, 1), false},
+      {"compressed data cut short", both(clean, 18, 20, -40), false},
+      {"damaged data", damaged, false},
+  };
+  for (const auto &c : cases) {
+    Archive a(c.bytes);
+    ASSERT_EQ(a.status, 0) << c.what;
+    std::string stepwise;
+    HIOFILE e = nullptr;
+    ASSERT_EQ(a.open("d.xml", &e), 0) << c.what;
+    const bool stepped = qvtest::readAll(e, &stepwise);
+    e->close(e);
+    ASSERT_EQ(a.open("d.xml", &e), 0) << c.what;
+    std::vector<char> whole(doc.size() + 2);
+    uint32_t got = 0;
+    const bool wholeRead = e->read(e, whole.data(), static_cast<uint32_t>(whole.size()), &got) == 0;
+    e->close(e);
+    EXPECT_EQ(wholeRead, stepped) << c.what;
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    EXPECT_EQ(wholeRead, c.reads) << c.what;
+#endif
+    if (wholeRead && stepped) {
+      EXPECT_EQ(std::string(whole.data(), got), stepwise) << c.what;
+    }
+  }
+}

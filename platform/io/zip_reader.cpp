@@ -339,6 +339,7 @@ bool Archive::dataStart(const EntryInfo *entry, uint64_t *out) {
 
 EntryReader::~EntryReader() {
   if (zinit_) inflateEnd(&z_);
+  if (whole_) libdeflate_free_decompressor(whole_);
 }
 
 bool EntryReader::supported(const EntryInfo *entry) {
@@ -384,6 +385,7 @@ int EntryReader::read(void *buf, size_t n, size_t *got) {
   auto *dst = static_cast<unsigned char *>(buf);
   uint64_t want = std::min<uint64_t>(n, entry_->size - out_);
   size_t done = 0;
+  if (out_ == 0 && want == entry_->size && want > 0 && readWhole(dst)) done = static_cast<size_t>(want);
   while (done < want) {
     if (entry_->method == kMethodStored) {
       size_t part = 0;
@@ -392,7 +394,7 @@ int EntryReader::read(void *buf, size_t n, size_t *got) {
         failed_ = true;
         break;
       }
-      crc_ = static_cast<uint32_t>(crc32(crc_, dst + done, static_cast<uInt>(part)));
+      crc_ = libdeflate_crc32(crc_, dst + done, part);
       done += part;
       out_ += part;
       in_ += part;
@@ -414,7 +416,7 @@ int EntryReader::read(void *buf, size_t n, size_t *got) {
     z_.avail_out = static_cast<uInt>(room);
     int zr = inflate(&z_, Z_NO_FLUSH);
     size_t made = room - z_.avail_out;
-    crc_ = static_cast<uint32_t>(crc32(crc_, dst + done, static_cast<uInt>(made)));
+    crc_ = libdeflate_crc32(crc_, dst + done, made);
     done += made;
     out_ += made;
     // A stream that ends early, is corrupt, or can make no progress with all its input is damaged.
@@ -434,6 +436,39 @@ int EntryReader::read(void *buf, size_t n, size_t *got) {
   }
 #endif
   return 0;
+}
+
+// Most entries are read whole, an XML part into a buffer of its size: one
+// call decompresses it there, at about twice the speed of inflating it in
+// steps. Whatever that call cannot take as it comes (an entry larger than
+// the compressed bytes worth holding at once, data that ends early, runs
+// long or is damaged) is read in steps from the start, so that what the
+// caller gets, the failures included, is what the stepwise read gives.
+bool EntryReader::readWhole(unsigned char *dst) {
+  constexpr uint64_t kMostHeld = 64u << 20;
+  if (entry_->method != kMethodDeflated || entry_->compressedSize > kMostHeld) return false;
+  if (!whole_ && !(whole_ = libdeflate_alloc_decompressor())) return false;
+  const size_t packed = static_cast<size_t>(entry_->compressedSize);
+  try {
+    if (packed_.size() < packed) packed_.resize(packed);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  size_t got = 0;
+  if (!archive_->source()->readAt(start_, packed_.data(), packed, &got) || got != packed) return false;
+  size_t taken = 0, made = 0;
+  if (libdeflate_deflate_decompress_ex(whole_, packed_.data(), packed, dst, static_cast<size_t>(entry_->size), &taken,
+                                       &made) != LIBDEFLATE_SUCCESS ||
+      made != entry_->size)
+    return false;
+  // The stepwise read's state at the entry's end.
+  in_ = entry_->compressedSize;
+  out_ = entry_->size;
+  crc_ = libdeflate_crc32(0, dst, made);
+  z_.avail_in = 0;
+  // A reader is kept for the package's next entry: one large entry's bytes are not.
+  if (packed_.capacity() > (1u << 20)) std::vector<unsigned char>().swap(packed_);
+  return true;
 }
 
 std::string pieceName(const std::string &name, uint64_t i, bool last) {

@@ -6,6 +6,7 @@
 #ifndef QV_PLATFORM_ZIP_READER_H
 #define QV_PLATFORM_ZIP_READER_H
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstddef>
@@ -89,6 +90,10 @@ class EntryReader {
 
  private:
   EntryReader() = default;
+  // A read of the whole deflated entry from its start, in one step into the
+  // caller's buffer; false when it could not be done so (the stream then
+  // reads it as it would have), and leaves nothing changed.
+  bool readWhole(unsigned char *dst);
   Archive *archive_ = nullptr;
   const EntryInfo *entry_ = nullptr;
   uint64_t start_ = 0, in_ = 0, out_ = 0;
@@ -96,6 +101,9 @@ class EntryReader {
   bool zinit_ = false, failed_ = false;
   z_stream z_{};
   unsigned char buf_[16384];
+  // For whole reads: the decompressor and the entry's compressed bytes.
+  libdeflate_decompressor *whole_ = nullptr;
+  std::vector<unsigned char> packed_;
 };
 
 // Name of piece i of an interleaved entry: name/[i].piece or name/[i].last.piece.
