@@ -34,6 +34,20 @@ int16_t Reserve(O12TagStack *stack, uint32_t index) {
   return status == 0 && stack->entries ? 0 : kNoMemory;
 }
 
+void Store(const XmlTagRecord *tag, O12TagStack *stack, uint32_t index) {
+  std::memcpy(&stack->entries[index], tag, sizeof(XmlTagRecord));
+  stack->topIndex = static_cast<int32_t>(index);
+}
+
+// A push that has to make room first. (Out of line: a push mostly finds room,
+// and then costs a few instructions.)
+__attribute__((noinline)) int16_t PushGrowing(const XmlTagRecord *tag, O12TagStack *stack, uint32_t index) {
+  const int16_t st = Reserve(stack, index);
+  if (st != 0) return st;
+  Store(tag, stack, index);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -42,12 +56,9 @@ int16_t O12TagStackPush(const XmlTagRecord *tag, O12TagStack *stack) {
   if (!tag || !stack) return kEmpty;
   const uint32_t index = static_cast<uint32_t>(stack->topIndex + 1);
   // Mostly the locked block has room already.
-  if (stack->entryHandle == 0 || stack->entries == nullptr || index >= stack->entryCapacity) {
-    const int16_t st = Reserve(stack, index);
-    if (st != 0) return st;
-  }
-  std::memcpy(&stack->entries[index], tag, sizeof(XmlTagRecord));
-  stack->topIndex = static_cast<int32_t>(index);
+  if (stack->entryHandle == 0 || stack->entries == nullptr || index >= stack->entryCapacity)
+    return PushGrowing(tag, stack, index);
+  Store(tag, stack, index);
   return 0;
 }
 
