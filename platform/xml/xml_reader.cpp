@@ -452,11 +452,14 @@ void StartEvent(Reader *rd) {
 const std::vector<Attribute> &AttributesOf(Reader *rd, const Frame &element) {
   if (!rd->attributesKnown) {
     rd->attributes.clear();
-    for (pugi::xml_attribute a = element.element.first_attribute(); a; a = a.next_attribute()) {
+    // (The walk asks the tree as little as it can: every question is a call.)
+    for (pugi::xml_attribute a = element.element.first_attribute();; a = a.next_attribute()) {
+      pugi::xml_attribute_struct *attribute = a.internal_object();
+      if (!attribute) break;
       const char *qname = a.name();
       size_t prefix;
       const char *local = LocalName(qname, &prefix);
-      rd->attributes.push_back(Attribute{a.internal_object(), qname, local, prefix});
+      rd->attributes.push_back(Attribute{attribute, qname, local, prefix});
     }
     rd->attributesKnown = true;
   }
