@@ -314,7 +314,7 @@ bool Document::ClosesWithin(const pugi::xml_node &element, uint32_t depth, uint3
       }
       node = node.next_sibling();
     } else {
-      if (parent == element) return true;
+      if (level == 1) return true;  // back at the element
       node = parent.next_sibling();
       parent = parent.parent();
       --level;

@@ -204,7 +204,7 @@ struct Reader {
   Position at;
   Scope scope;
   OpenElements open;
-  std::vector<Resolved> resolved;  // kResolvedSlots, from the first element on
+  std::vector<Resolved> resolved;            // kResolvedSlots, from the first element on
   bool deliverAgain = false;                 // RestoreStateInfoEx: the next read repeats the current event
   pugi::xml_node_struct *textRun = nullptr;  // the first node of the text UTXMLReadContent is reading
   uint32_t textNode = 0;
@@ -363,8 +363,9 @@ void Resolve(Reader *rd, const char *qname, Frame *frame) {
   frame->ns = ns;
   frame->generation = registrations;
   frame->tag = tag;
-  if (slot) *slot = Resolved{scope, registrations, {head[0], head[1]}, static_cast<uint32_t>(n),
-                             static_cast<uint32_t>(local - qname), ns, tag};
+  if (slot == nullptr) return;
+  const auto length = static_cast<uint32_t>(n), localAt = static_cast<uint32_t>(local - qname);
+  *slot = Resolved{scope, registrations, {head[0], head[1]}, length, localAt, ns, tag};
 }
 
 // Opens an element at the cursor: its declarations come into scope, then its name is resolved.
@@ -661,7 +662,7 @@ int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t 
       do {
         Advance(rd);
       } while (rd->at.phase == Phase::Text &&
-               (rd->at.node.internal_object() == rd->textRun || rd->doc.IsQuiet(rd->at)));
+               ((rd->textRun != nullptr && rd->at.node.internal_object() == rd->textRun) || rd->doc.IsQuiet(rd->at)));
     }
     return Deliver(rd, tag, localName);
   });
