@@ -646,7 +646,12 @@ TEST(UtXmlReader, SkippingAnElementGivesWhatReadingOverItGives) {
       if (closed) {
         ASSERT_EQ(UTXML_TAG, skipped) << where;
         EXPECT_EQ(walk.back(), EventAt(fast.reader(), skipped, t, name)) << where;
-        EXPECT_EQ(TraceAt(slow.reader()), TraceAt(fast.reader())) << where;
+        XmlReaderState afterSkip;
+        ASSERT_EQ(0, UTXMLGetStateInfo(fast.reader(), &afterSkip));
+        const std::vector<std::string> rest = TraceAt(fast.reader());
+        EXPECT_EQ(TraceAt(slow.reader()), rest) << where;
+        ASSERT_EQ(0, UTXMLRestoreStateInfo(fast.reader(), &afterSkip)) << where;
+        EXPECT_EQ(rest, TraceAt(fast.reader())) << where << ": a position taken after the skip";
       } else {
         // A fault inside: the reader stays at the start tag, for the walk to meet the fault.
         EXPECT_EQ(UTXML_NOT_FOUND, skipped) << where;
