@@ -80,8 +80,6 @@ class Scope {
     generation_ = ++lastGeneration_;
   }
   size_t Mark() const { return decls_.size(); }
-  // The state of the declarations, unique to it in the reader's lifetime.
-  uint64_t generation() const { return generation_; }
   void Release(size_t mark) {
     if (decls_.size() <= mark) return;
     generation_ = decls_[mark].generationBefore;
@@ -170,21 +168,6 @@ class OpenElements {
   size_t count_ = 0;
 };
 
-// What a qualified name resolved to, under one state of the declarations and
-// one of the registrations: the same few names open most elements of a part,
-// and each is then resolved and looked up in its tag map once. Names of up to
-// 16 bytes, kept in place of their text.
-struct Resolved {
-  uint64_t scope = 0;          // Scope::generation(); 0 for an empty slot (never a generation)
-  uint64_t registrations = 0;  // Document::generation()
-  uint64_t head[2] = {0, 0};   // the name's bytes, zeros after its end
-  uint32_t length = 0;
-  uint32_t localAt = 0;  // where its local name begins
-  uint32_t ns = 0;
-  XmlTagRecord tag{};
-};
-constexpr size_t kResolvedSlots = 256;
-
 // An attribute of the current start tag, its name taken apart once for all
 // the lookups of the event.
 struct Attribute {
@@ -204,7 +187,6 @@ struct Reader {
   Position at;
   Scope scope;
   OpenElements open;
-  std::vector<Resolved> resolved;            // kResolvedSlots, from the first element on
   bool deliverAgain = false;                 // RestoreStateInfoEx: the next read repeats the current event
   pugi::xml_node_struct *textRun = nullptr;  // the first node of the text UTXMLReadContent is reading
   uint32_t textNode = 0;
@@ -311,61 +293,21 @@ uint32_t GroupOf(Reader *rd, uint32_t ns) {
   return b ? b->group() : 0;
 }
 
-// The tag record of an element of namespace `ns` under the registrations in force.
-XmlTagRecord LookUpTag(Reader *rd, uint32_t ns, const char *local) {
-  XmlTagRecord tag{};
-  tag.elementId = UTXML_UNKNOWN_ID;
-  if (const Binding *b = rd->doc.BindingOf(ns)) {
-    tag.registrationKey = b->key();
-    tag.namespaceGroup = b->group();
-    tag.elementId = b->Find(local);
-  }
-  return tag;
-}
-
 // The tag record of an open element, looked up again after a registration.
 // (By value: a record read back from the frame just after it was written
 // field by field would wait on those writes.)
 XmlTagRecord TagOf(Reader *rd, Frame &f) {
   if (f.generation == rd->doc.generation()) return f.tag;
-  const XmlTagRecord tag = LookUpTag(rd, f.ns, f.local);
+  XmlTagRecord tag{};
+  tag.elementId = UTXML_UNKNOWN_ID;
+  if (const Binding *b = rd->doc.BindingOf(f.ns)) {
+    tag.registrationKey = b->key();
+    tag.namespaceGroup = b->group();
+    tag.elementId = b->Find(f.local);
+  }
   f.generation = rd->doc.generation();
   f.tag = tag;
   return tag;
-}
-
-// Resolves an element's qualified name into its frame: namespace, local name and tag record.
-void Resolve(Reader *rd, const char *qname, Frame *frame) {
-  // The name's first 16 bytes and its length, in one pass: a name that fits is looked for among those resolved.
-  uint64_t head[2] = {0, 0};
-  size_t n = 0;
-  for (; n < 16 && qname[n]; ++n) head[n >> 3] |= uint64_t{static_cast<unsigned char>(qname[n])} << (8 * (n & 7));
-  const bool fits = qname[n] == 0;
-  const uint64_t scope = rd->scope.generation(), registrations = rd->doc.generation();
-  Resolved *slot = nullptr;
-  if (fits) {
-    const uint64_t h = (head[0] * 0x9E3779B97F4A7C15ull) ^ ((head[1] + n) * 0xC2B2AE3D27D4EB4Full);
-    slot = &rd->resolved[(h >> 56) & (kResolvedSlots - 1)];
-    if (slot->scope == scope && slot->registrations == registrations && slot->head[0] == head[0] &&
-        slot->head[1] == head[1] && slot->length == n) {
-      frame->local = qname + slot->localAt;
-      frame->ns = slot->ns;
-      frame->generation = registrations;
-      frame->tag = slot->tag;
-      return;
-    }
-  }
-  size_t prefix;
-  const char *local = LocalName(qname, &prefix);
-  const uint32_t ns = rd->scope.Resolve(rd->doc, qname, prefix);
-  const XmlTagRecord tag = LookUpTag(rd, ns, local);
-  frame->local = local;
-  frame->ns = ns;
-  frame->generation = registrations;
-  frame->tag = tag;
-  if (slot == nullptr) return;
-  const auto length = static_cast<uint32_t>(n), localAt = static_cast<uint32_t>(local - qname);
-  *slot = Resolved{scope, registrations, {head[0], head[1]}, length, localAt, ns, tag};
 }
 
 // Opens an element at the cursor: its declarations come into scope, then its name is resolved.
@@ -379,17 +321,16 @@ void Push(Reader *rd, pugi::xml_node element) {
       rd->scope.Declare(name[5] ? name + 6 : name + 5, *a.value() ? rd->doc.Intern(a.value()) : kNoNamespace);
     }
   }
+  size_t prefix;
+  const char *local = LocalName(qname, &prefix);
+  const uint32_t ns = rd->scope.Resolve(rd->doc, qname, prefix);
   // Filled in place: a frame built aside and copied in stalls on its own stores.
-  if (rd->resolved.empty()) rd->resolved.resize(kResolvedSlots);
   Frame &frame = rd->open.Push();
   frame.element = element;
+  frame.local = local;
+  frame.ns = ns;
   frame.scope = mark;
-  try {
-    Resolve(rd, qname, &frame);
-  } catch (...) {
-    rd->open.Pop();
-    throw;
-  }
+  frame.generation = ~0ull;  // its tag is looked up when it is first reported
 }
 
 void Pop(Reader *rd) {
