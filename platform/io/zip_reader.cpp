@@ -444,9 +444,13 @@ int EntryReader::read(void *buf, size_t n, size_t *got) {
 // the compressed bytes worth holding at once, data that ends early, runs
 // long or is damaged) is read in steps from the start, so that what the
 // caller gets, the failures included, is what the stepwise read gives.
+// Below a few hundred compressed bytes (relationship parts, mostly) zlib's
+// smaller decoding tables make the stepwise read the faster of the two.
 bool EntryReader::readWhole(unsigned char *dst) {
-  constexpr uint64_t kMostHeld = 64u << 20;
-  if (entry_->method != kMethodDeflated || entry_->compressedSize > kMostHeld) return false;
+  constexpr uint64_t kLeastWorth = 384, kMostHeld = 64u << 20;
+  if (entry_->method != kMethodDeflated || entry_->compressedSize < kLeastWorth ||
+      entry_->compressedSize > kMostHeld)
+    return false;
   if (!whole_ && !(whole_ = libdeflate_alloc_decompressor())) return false;
   const size_t packed = static_cast<size_t>(entry_->compressedSize);
   try {
