@@ -453,6 +453,11 @@ void oa12ChartProperty(Oa12ChartOutputContext *o, uint32_t number, uint32_t leng
 int16_t Oa12ChartSkipElement(XmlTagRecord *tag, UTXMLReader *reader) {
   if (!tag || Oa12IsEndTag(*tag) || tag->elementId == UTXML_UNKNOWN_ID) return 0;
   const uint32_t id = tag->elementId, key = tag->registrationKey;
+  // At the element's start tag the reader passes over its content in one
+  // step; elsewhere (or where it cannot be sure) the walk below does.
+  if (UTXMLSkipElement(reader, UINT32_MAX, tag, nullptr) == UTXML_TAG && tag->elementId == id &&
+      tag->registrationKey == key)
+    return 0;
   for (uint32_t depth = 1;;) {
     const int16_t event = UTXMLReadNextTag(reader, tag, nullptr);
     if (event == UTXML_TEXT) continue;

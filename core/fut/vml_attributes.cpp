@@ -251,6 +251,10 @@ bool VMLGetRelationshipId(UTXMLReader *reader, const uint16_t **textOut, uint32_
 int16_t VMLSkipElement(const XmlTagRecord *tag, UTXMLReader *reader,
                        const std::function<void(const XmlTagRecord &)> &inner) {
   if (!tag || (tag->flags & UTXML_FLAG_END)) return 0;
+  // Without inner elements to show, the reader passes over the content in one step where it can.
+  XmlTagRecord end{};
+  if (!inner && UTXMLSkipElement(reader, UINT32_MAX, &end, nullptr) == UTXML_TAG && VMLSameElement(end, *tag))
+    return 0;
   uint32_t depth = 1;
   for (;;) {
     XmlTagRecord next{};
