@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace qv {
 namespace zip {
@@ -453,16 +454,17 @@ bool EntryReader::readWhole(unsigned char *dst) {
     return false;
   if (!whole_ && !(whole_ = libdeflate_alloc_decompressor())) return false;
   const size_t packed = static_cast<size_t>(entry_->compressedSize);
-  try {
-    if (packed_.size() < packed) packed_.resize(packed);
-  } catch (const std::bad_alloc &) {
-    return false;
+  // Room that the read fills at once: not cleared first.
+  if (packedRoom_ < packed) {
+    packed_.reset(new (std::nothrow) unsigned char[packed]);
+    packedRoom_ = packed_ ? packed : 0;
+    if (!packed_) return false;
   }
   size_t got = 0;
-  if (!archive_->source()->readAt(start_, packed_.data(), packed, &got) || got != packed) return false;
-  size_t taken = 0, made = 0;
-  if (libdeflate_deflate_decompress_ex(whole_, packed_.data(), packed, dst, static_cast<size_t>(entry_->size), &taken,
-                                       &made) != LIBDEFLATE_SUCCESS ||
+  if (!archive_->source()->readAt(start_, packed_.get(), packed, &got) || got != packed) return false;
+  size_t made = 0;
+  if (libdeflate_deflate_decompress(whole_, packed_.get(), packed, dst, static_cast<size_t>(entry_->size), &made) !=
+          LIBDEFLATE_SUCCESS ||
       made != entry_->size)
     return false;
   // The stepwise read's state at the entry's end.
@@ -471,7 +473,10 @@ bool EntryReader::readWhole(unsigned char *dst) {
   crc_ = libdeflate_crc32(0, dst, made);
   z_.avail_in = 0;
   // A reader is kept for the package's next entry: one large entry's bytes are not.
-  if (packed_.capacity() > (1u << 20)) std::vector<unsigned char>().swap(packed_);
+  if (packedRoom_ > (1u << 20)) {
+    packed_.reset();
+    packedRoom_ = 0;
+  }
   return true;
 }
 

@@ -103,7 +103,8 @@ class EntryReader {
   unsigned char buf_[16384];
   // For whole reads: the decompressor and the entry's compressed bytes.
   libdeflate_decompressor *whole_ = nullptr;
-  std::vector<unsigned char> packed_;
+  std::unique_ptr<unsigned char[]> packed_;
+  size_t packedRoom_ = 0;
 };
 
 // Name of piece i of an interleaved entry: name/[i].piece or name/[i].last.piece.
