@@ -186,10 +186,10 @@ void Document::Load(void *bytes, size_t size) {
 
   // The names lie where they were in the bytes unless the text had to be
   // converted (UTF-16, ...), which leaves the scan's offsets meaningless.
-  for (pugi::xml_node n = tree_.first_child(); n; n = n.next_sibling()) {
-    if (n.type() != pugi::node_element) continue;
-    const ptrdiff_t offset = n.offset_debug();
-    text_ = offset >= 0 ? n.name() - offset : nullptr;
+  for (NodePtr n = FirstChild(tree_.internal_object()); n != nullptr; n = NextSibling(n)) {
+    if (Type(n) != pugi::node_element) continue;
+    const ptrdiff_t offset = pugi::xml_node(n).offset_debug();
+    text_ = offset >= 0 ? Name(n) - offset : nullptr;
     declarationsKnown_ = text_ == start;
     break;
   }
@@ -197,13 +197,13 @@ void Document::Load(void *bytes, size_t size) {
   // After a fault the tree holds what was parsed before it; the elements on
   // its last path may still have been open, so none of them gets an end tag.
   if (!wellFormed) {
-    for (pugi::xml_node n = tree_.last_child(); n; n = n.last_child()) openAtFault_.push_back(n.internal_object());
+    for (NodePtr n = LastChild(tree_.internal_object()); n != nullptr; n = LastChild(n)) openAtFault_.push_back(n);
   }
   Register(kRelationshipsNamespace, UTXML_GROUP_RELATIONSHIPS, UTXML_GROUP_RELATIONSHIPS, nullptr);
 }
 
-bool Document::OpenAtFault(const pugi::xml_node &element, uint32_t depth) const {
-  return depth - 1 < openAtFault_.size() && openAtFault_[depth - 1] == element.internal_object();
+bool Document::OpenAtFault(NodePtr element, uint32_t depth) const {
+  return depth - 1 < openAtFault_.size() && openAtFault_[depth - 1] == element;
 }
 
 // The first node from `node` on among its siblings that is delivered (an
@@ -212,9 +212,8 @@ bool Document::OpenAtFault(const pugi::xml_node &element, uint32_t depth) const 
 // already, and `before` is the sibling before `node` (or its parent's first
 // child's place holder: any node of the same parent), for that end. A null
 // node's type is node_null: one call tells both.
-Position Document::Enter(pugi::xml_node node, pugi::xml_node_type type, uint32_t depth,
-                         const pugi::xml_node &before) const {
-  pugi::xml_node last = before;
+Position Document::Enter(NodePtr node, pugi::xml_node_type type, uint32_t depth, NodePtr before) const {
+  NodePtr last = before;
   for (;;) {
     switch (type) {
       case pugi::node_element:
@@ -223,100 +222,100 @@ Position Document::Enter(pugi::xml_node node, pugi::xml_node_type type, uint32_t
       case pugi::node_cdata:
         return Position{node, Phase::Text, depth - 1};
       case pugi::node_null:
-        return Leave(last.parent(), depth - 1);
+        return Leave(Parent(last), depth - 1);
       default:
         last = node;
-        node = node.next_sibling();
-        type = node.type();
+        node = NextSibling(node);
+        type = Type(node);
     }
   }
 }
 
-Position Document::LeaveAtFault(const pugi::xml_node &element, uint32_t depth) const {
-  pugi::xml_node closed = element;
+Position Document::LeaveAtFault(NodePtr element, uint32_t depth) const {
+  NodePtr closed = element;
   while (depth > 0 && OpenAtFault(closed, depth)) {
-    closed = closed.parent();
+    closed = Parent(closed);
     --depth;
   }
-  if (depth == 0) return Position{pugi::xml_node(), Phase::Final, 0};
+  if (depth == 0) return Position{nullptr, Phase::Final, 0};
   return Position{closed, Phase::End, depth};
 }
 
 Position Document::Next(const Position &at) const {
-  const pugi::xml_node &node = at.node;
+  const NodePtr node = at.node;
   switch (at.phase) {
     case Phase::DocumentStart: {
-      const pugi::xml_node first = tree_.first_child();
-      return first ? Enter(first, first.type(), 1, first) : Position{pugi::xml_node(), Phase::Final, 0};
+      const NodePtr first = FirstChild(tree_.internal_object());
+      return first != nullptr ? Enter(first, Type(first), 1, first) : Position{nullptr, Phase::Final, 0};
     }
     case Phase::Start: {
-      const pugi::xml_node child = node.first_child();
-      const pugi::xml_node_type type = child.type();
+      const NodePtr child = FirstChild(node);
+      const pugi::xml_node_type type = Type(child);
       if (type == pugi::node_element) return Position{child, Phase::Start, at.depth + 1};
       return type != pugi::node_null ? Enter(child, type, at.depth + 1, child) : Leave(node, at.depth);
     }
     case Phase::End: {
-      const pugi::xml_node next = node.next_sibling();
-      const pugi::xml_node_type type = next.type();
+      const NodePtr next = NextSibling(node);
+      const pugi::xml_node_type type = Type(next);
       if (type == pugi::node_element) return Position{next, Phase::Start, at.depth};
-      return type != pugi::node_null ? Enter(next, type, at.depth, node) : Leave(node.parent(), at.depth - 1);
+      return type != pugi::node_null ? Enter(next, type, at.depth, node) : Leave(Parent(node), at.depth - 1);
     }
     case Phase::Text: {
-      pugi::xml_node last = node, after = node.next_sibling();
-      pugi::xml_node_type type = after.type();
+      NodePtr last = node, after = NextSibling(node);
+      pugi::xml_node_type type = Type(after);
       while (type == pugi::node_pcdata || type == pugi::node_cdata) {
         last = after;
-        after = after.next_sibling();
-        type = after.type();
+        after = NextSibling(after);
+        type = Type(after);
       }
       return Enter(after, type, at.depth + 1, last);
     }
     case Phase::Final:
       break;
   }
-  return Position{pugi::xml_node(), Phase::Final, 0};
+  return Position{nullptr, Phase::Final, 0};
 }
 
 bool Document::IsQuiet(const Position &text) const {
   if (text.depth == 0) return true;  // outside the root
-  pugi::xml_node n = Node(text);
-  const pugi::xml_node before = n.previous_sibling();
-  for (; n && IsTextNode(n); n = n.next_sibling()) {
-    if (!IsWhiteSpace(n.value())) return false;
+  NodePtr n = Node(text);
+  const NodePtr before = PreviousSibling(n);
+  for (; n != nullptr && IsTextNode(n); n = NextSibling(n)) {
+    if (!IsWhiteSpace(Value(n))) return false;
   }
   // White space beside elements is indentation.
-  if ((before && before.type() == pugi::node_element) || (n && n.type() == pugi::node_element)) return true;
-  const pugi::xml_node parent = Node(text).parent();
-  const auto known = elementChildren_.emplace(parent.internal_object(), false);
+  if (Type(before) == pugi::node_element || Type(n) == pugi::node_element) return true;
+  const NodePtr parent = Parent(Node(text));
+  const auto known = elementChildren_.emplace(parent, false);
   if (known.second) {
-    for (pugi::xml_node c = parent.first_child(); c && !known.first->second; c = c.next_sibling())
-      known.first->second = c.type() == pugi::node_element;
+    for (NodePtr c = FirstChild(parent); c != nullptr && !known.first->second; c = NextSibling(c))
+      known.first->second = Type(c) == pugi::node_element;
   }
   return known.first->second;
 }
 
-bool Document::ClosesWithin(const pugi::xml_node &element, uint32_t depth, uint32_t maxDepth) const {
+bool Document::ClosesWithin(NodePtr element, uint32_t depth, uint32_t maxDepth) const {
   if (OpenAtFault(element, depth)) return false;
   // Down the content in document order, `level` the nesting of `node` inside the element.
-  pugi::xml_node parent = element, node = element.first_child();
+  NodePtr parent = element, node = FirstChild(element);
   uint32_t level = 1;
   for (;;) {
-    if (node) {
-      if (node.type() == pugi::node_element) {
+    if (node != nullptr) {
+      if (Type(node) == pugi::node_element) {
         if (level > maxDepth) return false;
-        const pugi::xml_node child = node.first_child();
-        if (child) {
+        const NodePtr child = FirstChild(node);
+        if (child != nullptr) {
           parent = node;
           node = child;
           ++level;
           continue;
         }
       }
-      node = node.next_sibling();
+      node = NextSibling(node);
     } else {
       if (level == 1) return true;  // back at the element
-      node = parent.next_sibling();
-      parent = parent.parent();
+      node = NextSibling(parent);
+      parent = Parent(parent);
       --level;
     }
   }
@@ -327,15 +326,15 @@ uint64_t Document::Offset(Position at) const {
     if (at.phase == Phase::DocumentStart) return 0;
     if (at.phase == Phase::Final) return size_;
     if (at.phase == Phase::End) continue;
-    const ptrdiff_t offset = Node(at).offset_debug();
+    const ptrdiff_t offset = pugi::xml_node(Node(at)).offset_debug();
     if (offset < 0) continue;
     // An element's offset is that of its name, just after the '<'.
     return static_cast<uint64_t>(offset) - (at.phase == Phase::Start && offset > 0 ? 1 : 0);
   }
 }
 
-bool Document::MayDeclareSlowly(const pugi::xml_node &element, const char *name) const {
-  if (!declarationsKnown_) return element.first_attribute();
+bool Document::MayDeclareSlowly(NodePtr element, const char *name) const {
+  if (!declarationsKnown_) return FirstAttribute(element) != nullptr;
   // The first "xmlns" after the element's name, before its last attribute's
   // name or none. Elements are mostly entered in document order: the search
   // goes on from the last one's answer when it can.
@@ -349,8 +348,8 @@ bool Document::MayDeclareSlowly(const pugi::xml_node &element, const char *name)
                             declarations_.begin());
   nextDeclaration_ = i;
   if (i == n) return false;
-  const pugi::xml_attribute first = element.first_attribute();
-  return first && declarations_[i] <= static_cast<uint32_t>(element.last_attribute().name() - text_);
+  return FirstAttribute(element) != nullptr &&
+         declarations_[i] <= static_cast<uint32_t>(Name(LastAttribute(element)) - text_);
 }
 
 uint32_t Document::Intern(const char *uri) {

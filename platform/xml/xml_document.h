@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ut_xml.h"
+#include "xml/xml_nodes.h"
 
 namespace qvxml {
 
@@ -31,7 +32,7 @@ enum class Phase : uint32_t {
 // start or end tag the element's own depth (1 for the root), for text the
 // depth of the element that holds it (0 outside the root).
 struct Position {
-  pugi::xml_node node;  // null before the first event and at the end
+  NodePtr node = nullptr;  // null before the first event and at the end
   Phase phase = Phase::DocumentStart;
   uint32_t depth = 0;
 };
@@ -134,14 +135,14 @@ class Document {
   bool IsQuiet(const Position &text) const;
   // Whether the element of a start tag (at `depth`) gets its end tag, its
   // elements nesting no deeper than `maxDepth` inside it.
-  bool ClosesWithin(const pugi::xml_node &element, uint32_t depth, uint32_t maxDepth) const;
+  bool ClosesWithin(NodePtr element, uint32_t depth, uint32_t maxDepth) const;
   // Byte offset in the parsed text where the position begins (an end tag:
   // where what follows it begins).
   uint64_t Offset(Position at) const;
 
   // Whether the element (of that name) may carry namespace declarations:
   // false only when the scan before the parse found none among its attributes.
-  bool MayDeclare(const pugi::xml_node &element, const char *name) const {
+  bool MayDeclare(NodePtr element, const char *name) const {
     // Past the last "xmlns" of the bytes (documents mostly declare on their
     // root alone): asked at every element, answered here without a call.
     if (declarationsKnown_ && (declarations_.empty() || declarations_.back() <= static_cast<uint32_t>(name - text_)))
@@ -166,23 +167,23 @@ class Document {
 
  private:
   const Binding *LookUpBinding(uint32_t ns);
-  bool MayDeclareSlowly(const pugi::xml_node &element, const char *name) const;
-  Position Enter(pugi::xml_node node, pugi::xml_node_type type, uint32_t depth, const pugi::xml_node &before) const;
+  bool MayDeclareSlowly(NodePtr element, const char *name) const;
+  Position Enter(NodePtr node, pugi::xml_node_type type, uint32_t depth, NodePtr before) const;
   // What follows the last child of `element` (at `depth`): its end tag,
   // unless the parse stopped inside it. (At every element without children
   // or siblings after it: the well-formed case without a call.)
-  Position Leave(const pugi::xml_node &element, uint32_t depth) const {
+  Position Leave(NodePtr element, uint32_t depth) const {
     if (!openAtFault_.empty()) return LeaveAtFault(element, depth);
-    return depth == 0 ? Position{pugi::xml_node(), Phase::Final, 0} : Position{element, Phase::End, depth};
+    return depth == 0 ? Position{nullptr, Phase::Final, 0} : Position{element, Phase::End, depth};
   }
-  Position LeaveAtFault(const pugi::xml_node &element, uint32_t depth) const;
-  bool OpenAtFault(const pugi::xml_node &element, uint32_t depth) const;
+  Position LeaveAtFault(NodePtr element, uint32_t depth) const;
+  bool OpenAtFault(NodePtr element, uint32_t depth) const;
 
   pugi::xml_document tree_;
   uint64_t size_ = 0;
   int16_t finalStatus_ = UTXML_E_SYNTAX;
   // After a fault: the elements on the last path of the tree, by depth; they get no end tag.
-  std::vector<pugi::xml_node_struct *> openAtFault_;
+  std::vector<NodePtr> openAtFault_;
   // Offsets of "xmlns" in the bytes as parsed in place; all elements may declare when the parse
   // had to convert the text to another buffer.
   const char *text_ = nullptr;
@@ -214,13 +215,13 @@ class Document {
   mutable std::unordered_map<const pugi::xml_node_struct *, bool> elementChildren_;
 };
 
-inline const pugi::xml_node &Node(const Position &p) {
+inline NodePtr Node(const Position &p) {
   return p.node;
 }
 
 // Character data or a CDATA section: adjacent ones make one text.
-inline bool IsTextNode(const pugi::xml_node &n) {
-  const pugi::xml_node_type type = n.type();
+inline bool IsTextNode(NodePtr n) {
+  const pugi::xml_node_type type = Type(n);
   return type == pugi::node_pcdata || type == pugi::node_cdata;
 }
 

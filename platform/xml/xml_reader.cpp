@@ -134,7 +134,7 @@ class Scope {
 // An element open at the cursor, with what its tags report. (A power of two
 // in size: the count of open elements is asked for at every event.)
 struct alignas(64) Frame {
-  pugi::xml_node element;
+  NodePtr element;
   const char *local;  // its local name
   uint32_t ns;
   size_t scope;         // Scope::Mark() before its declarations
@@ -171,7 +171,7 @@ class OpenElements {
 // An attribute of the current start tag, its name taken apart once for all
 // the lookups of the event.
 struct Attribute {
-  pugi::xml_attribute_struct *attribute;
+  AttributePtr attribute;
   const char *qname;
   const char *local;
   size_t prefix;
@@ -188,13 +188,13 @@ struct Reader {
   Scope scope;
   OpenElements open;
   bool deliverAgain = false;                 // RestoreStateInfoEx: the next read repeats the current event
-  pugi::xml_node_struct *textRun = nullptr;  // the first node of the text UTXMLReadContent is reading
+  NodePtr textRun = nullptr;  // the first node of the text UTXMLReadContent is reading
   uint32_t textNode = 0;
   uint32_t textOffset = 0;  // bytes into the node; kHalfDone: the low half of a pair is still due
   // The attribute walk of the current start tag, begun by its first step.
   bool walkBegun = false;
-  pugi::xml_attribute_struct *nextAttribute = nullptr;
-  pugi::xml_attribute_struct *lastAttribute = nullptr;
+  AttributePtr nextAttribute = nullptr;
+  AttributePtr lastAttribute = nullptr;
   // The attributes of the current start tag, once UTXMLGetAttribute has asked for one.
   bool attributesKnown = false;
   std::vector<Attribute> attributes;
@@ -311,14 +311,15 @@ XmlTagRecord TagOf(Reader *rd, Frame &f) {
 }
 
 // Opens an element at the cursor: its declarations come into scope, then its name is resolved.
-void Push(Reader *rd, pugi::xml_node element) {
+void Push(Reader *rd, NodePtr element) {
   const size_t mark = rd->scope.Mark();
-  const char *qname = element.name();
+  const char *qname = Name(element);
   if (rd->doc.MayDeclare(element, qname)) {
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-      const char *name = a.name();
+    for (AttributePtr a = FirstAttribute(element); a != nullptr; a = NextAttribute(a)) {
+      const char *name = Name(a);
       if (!IsDeclaration(name)) continue;
-      rd->scope.Declare(name[5] ? name + 6 : name + 5, *a.value() ? rd->doc.Intern(a.value()) : kNoNamespace);
+      const char *uri = Value(a);
+      rd->scope.Declare(name[5] ? name + 6 : name + 5, *uri ? rd->doc.Intern(uri) : kNoNamespace);
     }
   }
   size_t prefix;
@@ -362,11 +363,11 @@ void Advance(Reader *rd) {
 // the position cannot be one of this document's (its depth does not match
 // its node's).
 bool MoveTo(Reader *rd, const Position &p) {
-  std::vector<pugi::xml_node> chain;
+  std::vector<NodePtr> chain;
   if (p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text) {
-    pugi::xml_node n = Node(p);
-    if (p.phase == Phase::Text) n = n.parent();
-    for (; n && n.type() == pugi::node_element; n = n.parent()) {
+    NodePtr n = Node(p);
+    if (p.phase == Phase::Text) n = Parent(n);
+    for (; Type(n) == pugi::node_element; n = Parent(n)) {
       if (chain.size() > p.depth) return false;
       chain.push_back(n);
     }
@@ -395,10 +396,9 @@ const std::vector<Attribute> &AttributesOf(Reader *rd, const Frame &element) {
   if (!rd->attributesKnown) {
     rd->attributes.clear();
     // (The walk asks the tree as little as it can: every question is a call.)
-    for (pugi::xml_attribute a = element.element.first_attribute();; a = a.next_attribute()) {
-      pugi::xml_attribute_struct *attribute = a.internal_object();
-      if (!attribute) break;
-      const char *qname = a.name();
+    for (AttributePtr attribute = FirstAttribute(element.element); attribute != nullptr;
+         attribute = NextAttribute(attribute)) {
+      const char *qname = Name(attribute);
       size_t prefix;
       const char *local = LocalName(qname, &prefix);
       rd->attributes.push_back(Attribute{attribute, qname, local, prefix});
@@ -434,16 +434,16 @@ uint32_t AttributeGroup(Reader *rd, Frame &element, const char *qname, size_t pr
 
 // The text UTXMLReadContent reads at the cursor: the current text, or the
 // text that comes next; null when there is none.
-pugi::xml_node_struct *TextAtCursor(const Reader *rd, TextRunCode *code) {
+NodePtr TextAtCursor(const Reader *rd, TextRunCode *code) {
   *code = kNoTextRun;
   if (rd->at.phase == Phase::Text) {
     *code = kTextRunHere;
-    return rd->at.node.internal_object();
+    return rd->at.node;
   }
   const Position next = rd->doc.Next(rd->at);
   if (next.phase != Phase::Text) return nullptr;
   *code = kTextRunNext;
-  return next.node.internal_object();
+  return next.node;
 }
 
 // What a saved state is checked against: a state this reader did not hand out is refused.
@@ -603,7 +603,7 @@ int16_t UTXMLReadNextTag(UTXMLReader *reader, XmlTagRecord *tag, const uint16_t 
       do {
         Advance(rd);
       } while (rd->at.phase == Phase::Text &&
-               ((rd->textRun != nullptr && rd->at.node.internal_object() == rd->textRun) || rd->doc.IsQuiet(rd->at)));
+               ((rd->textRun != nullptr && rd->at.node == rd->textRun) || rd->doc.IsQuiet(rd->at)));
     }
     return Deliver(rd, tag, localName);
   });
@@ -634,7 +634,7 @@ int16_t UTXMLGetAttribute(UTXMLReader *reader, uint32_t namespaceGroup, const ch
       if (a.local[0] != name[0] || !SameName(a.local, name) || IsDeclaration(a.qname) ||
           AttributeGroup(rd, *e, a.qname, a.prefix) != namespaceGroup)
         continue;
-      *value = Wide(rd, pugi::xml_attribute(a.attribute).value(), valueLength);
+      *value = Wide(rd, Value(a.attribute), valueLength);
       return UTXML_OK;
     }
     return UTXML_NOT_FOUND;
@@ -651,15 +651,15 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
     const bool declarations = (reader->options & UTXML_OPT_NAMESPACE_ATTRIBUTES) != 0;
     if (!rd->walkBegun) {
       rd->walkBegun = true;
-      rd->nextAttribute = e->element.first_attribute().internal_object();
+      rd->nextAttribute = FirstAttribute(e->element);
     }
     while (rd->nextAttribute) {
-      const pugi::xml_attribute a(rd->nextAttribute);
-      rd->nextAttribute = a.next_attribute().internal_object();
-      const char *qname = a.name();
+      const AttributePtr a = rd->nextAttribute;
+      rd->nextAttribute = NextAttribute(a);
+      const char *qname = Name(a);
       const bool declaration = IsDeclaration(qname);
       if (declaration && !declarations) continue;
-      rd->lastAttribute = a.internal_object();
+      rd->lastAttribute = a;
       size_t prefix;
       const char *local = LocalName(qname, &prefix);
       uint32_t group = 0;
@@ -674,7 +674,7 @@ int16_t UTXMLGetNextAttribute(UTXMLReader *reader, uint32_t *namespaceGroup, con
         if (name) *name = w;
       }
       if (value || valueLength) {
-        const uint16_t *w = Wide(rd, a.value(), valueLength);
+        const uint16_t *w = Wide(rd, Value(a), valueLength);
         if (value) *value = w;
       }
       return UTXML_OK;
@@ -699,14 +699,14 @@ int16_t UTXMLGetTagPrefix(UTXMLReader *reader, const uint16_t **prefix, uint32_t
   if (!rd) return UTXML_E_ARGUMENT;
   const Frame *element = ElementOf(rd);
   if (!element) return UTXML_NOT_FOUND;
-  return HandOutPrefix(rd, element->element.name(), prefix, prefixLength);
+  return HandOutPrefix(rd, Name(element->element), prefix, prefixLength);
 }
 
 int16_t UTXMLGetAttributePrefix(UTXMLReader *reader, const uint16_t **prefix, uint32_t *prefixLength) {
   Reader *rd = Get(reader);
   if (!rd) return UTXML_E_ARGUMENT;
   if (!StartTag(rd) || !rd->lastAttribute) return UTXML_NOT_FOUND;
-  return HandOutPrefix(rd, pugi::xml_attribute(rd->lastAttribute).name(), prefix, prefixLength);
+  return HandOutPrefix(rd, Name(rd->lastAttribute), prefix, prefixLength);
 }
 
 int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, uint32_t capacity, uint32_t *unitsRead) {
@@ -715,19 +715,19 @@ int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, u
   if (!rd || !unitsRead || (capacity && !buffer)) return UTXML_E_ARGUMENT;
   *unitsRead = 0;
   TextRunCode code;
-  pugi::xml_node_struct *run = TextAtCursor(rd, &code);
+  NodePtr run = TextAtCursor(rd, &code);
   if (!run) return UTXML_OK;
   if (rd->textRun != run) {
     rd->textRun = run;
     rd->textNode = 0;
     rd->textOffset = 0;
   }
-  pugi::xml_node n(run);
-  for (uint32_t i = 0; i < rd->textNode && n; ++i) n = n.next_sibling();
+  NodePtr n = run;
+  for (uint32_t i = 0; i < rd->textNode && n != nullptr; ++i) n = NextSibling(n);
   uint32_t written = 0;
   bool full = false;
   while (!full && written < capacity && n && IsTextNode(n)) {
-    const char *value = n.value();
+    const char *value = Value(n);
     const size_t length = std::strlen(value);
     size_t at = rd->textOffset & ~kHalfDone;
     if (at > length) at = length;  // a state saved by this reader never does this; stay inside anyway
@@ -758,7 +758,7 @@ int16_t UTXMLReadContent(UTXMLReader *reader, uint32_t mode, uint16_t *buffer, u
     if (at >= length) {
       ++rd->textNode;
       rd->textOffset = 0;
-      n = n.next_sibling();
+      n = NextSibling(n);
     } else {
       rd->textOffset = static_cast<uint32_t>(at);
     }
@@ -774,7 +774,7 @@ int16_t UTXMLGetStateInfo(UTXMLReader *reader, XmlReaderState *state) {
   state->inputPosition = rd->doc.Offset(rd->at);
   state->document = rd->id;
   state->event = static_cast<uint32_t>(rd->at.phase);
-  const auto node = reinterpret_cast<uintptr_t>(rd->at.node.internal_object());
+  const auto node = reinterpret_cast<uintptr_t>(rd->at.node);
   state->reserved[0] = static_cast<uint32_t>(node);
   state->reserved[1] = static_cast<uint32_t>(static_cast<uint64_t>(node) >> 32);
   state->reserved[2] = rd->at.depth;
@@ -797,9 +797,8 @@ static int16_t Restore(UTXMLReader *reader, const XmlReaderState *state, bool ag
     return UTXML_E_ARGUMENT;
   Position p;
   p.phase = static_cast<Phase>(state->event);
-  auto *node =
-      reinterpret_cast<pugi::xml_node_struct *>(static_cast<uintptr_t>(state->reserved[1]) << 32 | state->reserved[0]);
-  p.node = pugi::xml_node(node);
+  auto *node = reinterpret_cast<NodePtr>(static_cast<uintptr_t>(state->reserved[1]) << 32 | state->reserved[0]);
+  p.node = node;
   p.depth = state->reserved[2];
   const bool onNode = p.phase == Phase::Start || p.phase == Phase::End || p.phase == Phase::Text;
   if (onNode != (node != nullptr)) return UTXML_E_ARGUMENT;
@@ -812,7 +811,7 @@ static int16_t Restore(UTXMLReader *reader, const XmlReaderState *state, bool ag
     StartEvent(rd);
     rd->deliverAgain = again;
     TextRunCode code;
-    pugi::xml_node_struct *run = TextAtCursor(rd, &code);
+    NodePtr run = TextAtCursor(rd, &code);
     rd->textRun = state->textRun != kNoTextRun && state->textRun == code ? run : nullptr;
     rd->textNode = rd->textRun ? state->textNode : 0;
     rd->textOffset = rd->textRun ? state->textOffset : 0;
