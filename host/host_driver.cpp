@@ -154,13 +154,8 @@ std::string PartName(PKGPart *part) {
 class PartReader {
  public:
   explicit PartReader(PKGPart *part) : PartReader(PKGGetHIOFILE(part)) {}
-  explicit PartReader(HIOFILE stream) {
-    status_ = UTXMLInit(&reader_, stream);
-    if (status_ == 0) status_ = Oa12AddTagMaps(&reader_);
-    if (status_ == 0) status_ = HostAddPresentationTagMaps(&reader_);
-    if (status_ == 0) status_ = HostAddSpreadsheetDrawingTagMaps(&reader_);
-    if (status_ == 0) status_ = UTXMLGetStateInfo(&reader_, &start_);
-  }
+  explicit PartReader(HIOFILE stream) { AddTagMaps(UTXMLInit(&reader_, stream)); }
+  explicit PartReader(HostMainPart *main) { AddTagMaps(main->InitReader(&reader_)); }
   // No reader: what UTXMLInit answered for a stream that could not be read.
   explicit PartReader(int16_t status) : status_(status) {}
   ~PartReader() { UTXMLDeInit(&reader_); }
@@ -174,6 +169,14 @@ class PartReader {
   }
 
  private:
+  void AddTagMaps(int16_t initialised) {
+    status_ = initialised;
+    if (status_ == 0) status_ = Oa12AddTagMaps(&reader_);
+    if (status_ == 0) status_ = HostAddPresentationTagMaps(&reader_);
+    if (status_ == 0) status_ = HostAddSpreadsheetDrawingTagMaps(&reader_);
+    if (status_ == 0) status_ = UTXMLGetStateInfo(&reader_, &start_);
+  }
+
   UTXMLReader reader_{};
   XmlReaderState start_{};
   int16_t status_ = 0;
@@ -272,7 +275,7 @@ class KeptPart {
 };
 
 // The relationship ids of the slides, in the order of p:sldIdLst.
-int16_t SlideIds(PKGPart *presentation, std::vector<std::u16string> *ids) {
+int16_t SlideIds(HostMainPart *presentation, std::vector<std::u16string> *ids) {
   PartReader part(presentation);
   if (part.status() != 0) return part.status();
   bool first = true;
@@ -997,11 +1000,16 @@ void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *ob
 
 int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
   if (root == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
-  PKGPart *presentation = nullptr;
-  int16_t status = HostOpenMainPart(root, &presentation);
+  HostMainPart main(root);
+  return HostDrivePresentation(&main, context, observer);
+}
+
+int16_t HostDrivePresentation(HostMainPart *main, Oa12Context *context, HostDriverObserver *observer) {
+  int16_t status = main->status();
   if (status != 0) return status;
+  PKGPart *presentation = main->part();
   std::vector<std::u16string> ids;
-  status = SlideIds(presentation, &ids);
+  status = SlideIds(main, &ids);
   bool tableStylesRead = false;
   DerivedCache derived;
   KeptParts parts;
@@ -1045,6 +1053,5 @@ int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObs
     vml.unlink();
     O12TagStackReset(&context->tagStack);
   }
-  PKGCloseFile(presentation);
   return status;
 }

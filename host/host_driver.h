@@ -72,6 +72,35 @@ std::map<int64_t, std::string> HostPartsByDataStart(PKGPart *root);
 // relationship; 0, or the status of PKGOpenFileByType.
 int16_t HostOpenMainPart(PKGPart *root, PKGPart **main);
 
+// The package's main part, opened once for the drivers that HostDrivePackage
+// tries in turn, with its bytes once read whole: the root element is told
+// from them, and the drivers parse them rather than inflate the part again.
+class HostMainPart {
+ public:
+  static constexpr uint64_t kHeldWhole = 65536;
+  explicit HostMainPart(PKGPart *root) : status_(HostOpenMainPart(root, &part_)) {}
+  ~HostMainPart() { PKGCloseFile(part_); }
+  HostMainPart(const HostMainPart &) = delete;
+  HostMainPart &operator=(const HostMainPart &) = delete;
+  // 0, or what opening the part answered.
+  int16_t status() const { return status_; }
+  PKGPart *part() const { return part_; }
+  // The part's bytes, read the first time; null when it is not open, is of
+  // more than kHeldWhole bytes (it is then not read), or its stream cannot be
+  // read to its end.
+  const std::string *Bytes();
+  bool Read() const { return read_; }
+  // UTXMLInit on the part: over its bytes when they have been read, else
+  // over its stream.
+  int16_t InitReader(UTXMLReader *reader);
+
+ private:
+  PKGPart *part_ = nullptr;
+  int16_t status_;
+  bool read_ = false, whole_ = false;
+  std::string bytes_;
+};
+
 // Makes the theme that `owner` relates to current, reading it the first time.
 int16_t HostUseTheme(PKGPart *owner, Oa12Context *context);
 
@@ -88,15 +117,18 @@ void HostWalkDrawing(PKGPart *part, Oa12Context *context, HostDriverObserver *ob
 // 0, or the status that stopped the walk (a package without a presentation
 // part gives PKG_E_NOT_FOUND).
 int16_t HostDrivePresentation(PKGPart *root, Oa12Context *context, HostDriverObserver *observer);
+int16_t HostDrivePresentation(HostMainPart *main, Oa12Context *context, HostDriverObserver *observer);
 
 // Walks the drawings of every sheet and chart sheet of the workbook of `root`
 // (host_driver_xlsx.cpp); PKG_E_NOT_FOUND without a workbook.
 int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserver *observer);
+int16_t HostDriveWorkbook(HostMainPart *main, Oa12Context *context, HostDriverObserver *observer);
 
 // Walks the drawings (wp:inline, wp:anchor) of the document of `root` and of
 // its headers, footers, footnotes and endnotes (host_driver_docx.cpp);
 // PKG_E_NOT_FOUND without a document.
 int16_t HostDriveDocument(PKGPart *root, Oa12Context *context, HostDriverObserver *observer);
+int16_t HostDriveDocument(HostMainPart *main, Oa12Context *context, HostDriverObserver *observer);
 
 // Walks the package of `root` with the driver its main part's root element
 // calls for: presentation, workbook or document (host_driver_package.cpp).

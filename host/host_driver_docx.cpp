@@ -145,10 +145,13 @@ class StoryWalker {
   int fallbacks_ = 0;
 };
 
-int16_t WalkStory(PKGPart *part, bool main, Oa12Context *context, HostDriverObserver *observer, HostVmlDrawings *vml) {
+// A story of the document, or with `document` set the document's own.
+int16_t WalkStory(PKGPart *part, HostMainPart *document, Oa12Context *context, HostDriverObserver *observer,
+                  HostVmlDrawings *vml) {
+  const bool main = document != nullptr;
   const std::string name = HostPartName(part);
   UTXMLReader reader{};
-  int16_t status = UTXMLInit(&reader, PKGGetHIOFILE(part));
+  int16_t status = main ? document->InitReader(&reader) : UTXMLInit(&reader, PKGGetHIOFILE(part));
   if (status == 0) status = Oa12AddTagMaps(&reader);
   if (status == 0) {
     status = UTXMLAddTagMap(&reader, kWordDrawingNs, kWordDrawingKey, kOa12GroupHost, kWordDrawingTags,
@@ -170,13 +173,18 @@ int16_t WalkStory(PKGPart *part, bool main, Oa12Context *context, HostDriverObse
 
 int16_t HostDriveDocument(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
   if (root == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
-  PKGPart *document = nullptr;
-  int16_t status = HostOpenMainPart(root, &document);
+  HostMainPart main(root);
+  return HostDriveDocument(&main, context, observer);
+}
+
+int16_t HostDriveDocument(HostMainPart *main, Oa12Context *context, HostDriverObserver *observer) {
+  int16_t status = main->status();
   if (status != 0) return status;
+  PKGPart *document = main->part();
   HostUseTheme(document, context);
   // The VML blocks of every story: pictures, text boxes, lines, OLE objects.
   HostVmlDrawings vml(context, observer, VML_MODE_DOCUMENT);
-  status = WalkStory(document, true, context, observer, &vml);
+  status = WalkStory(document, main, context, observer, &vml);
   if (status != 0 && status != PKG_E_NOT_FOUND) {
     observer->problem(HostPartName(document), "the document cannot be read to its end", status);
     status = 0;
@@ -185,11 +193,10 @@ int16_t HostDriveDocument(PKGPart *root, Oa12Context *context, HostDriverObserve
     for (uint32_t index = 0; status == 0; ++index) {
       PKGPart *story = nullptr;
       if (PKGOpenFileByType(&story, &index, type, document) != 0) break;
-      const int16_t walked = WalkStory(story, false, context, observer, &vml);
+      const int16_t walked = WalkStory(story, nullptr, context, observer, &vml);
       if (walked != 0) observer->problem(HostPartName(story), "the part cannot be read to its end", walked);
       PKGCloseFile(story);
     }
   }
-  PKGCloseFile(document);
   return status;
 }

@@ -1,8 +1,10 @@
 // Chooses the package's driver by the root element of its main part, read
 // once, rather than letting each driver open and read the part to find out.
 #include <string>
+#include <string_view>
 
 #include "host_driver.h"
+#include "host_files.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ bool IsNameByte(char c) {
 // instructions and comments. False when more bytes are needed to tell; true
 // with an empty name when these bytes hold anything else first (another
 // encoding, a document type), which leaves the root to a parse.
-bool RootName(const std::string &head, std::u16string *result) {
+bool RootName(std::string_view head, std::u16string *result) {
   result->clear();
   size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   for (;;) {
@@ -55,25 +57,50 @@ bool RootName(const std::string &head, std::u16string *result) {
   return true;
 }
 
-// The local name of the main part's root element, from the part's first
-// bytes rather than a parse of the whole part (which the driver then parses
-// again); empty when the part cannot be opened or its first 64 KiB do not tell.
-std::u16string MainRootName(PKGPart *root) {
-  PKGPart *main = nullptr;
-  if (HostOpenMainPart(root, &main) != 0) return {};
+// What the root name is told from: the part's first 64 KiB.
+constexpr size_t kRootNameBytes = 65536;
+
+// The local name of the main part's root element, from its bytes rather than
+// a parse of the whole part; empty when they do not tell.
+std::u16string RootName(const std::string &bytes) {
+  std::u16string name;
+  RootName(std::string_view(bytes).substr(0, kRootNameBytes), &name);
+  return name;
+}
+
+// The same from the first bytes of the part's stream, read in small steps:
+// the root mostly comes within the first few hundred bytes, and every byte
+// asked for is inflated.
+std::u16string RootNameInSteps(HIOFILE stream) {
   std::string head;
   std::u16string name;
-  HIOFILE stream = PKGGetHIOFILE(main);
-  // In small steps: the root mostly comes within the first few hundred bytes,
-  // and every byte asked for is inflated.
-  for (char chunk[512]; head.size() < 65536;) {
+  for (char chunk[512]; head.size() < kRootNameBytes;) {
     uint32_t got = 0;
     if (stream->read(stream, chunk, sizeof chunk, &got) != 0 || got == 0) break;
     head.append(chunk, got);
     if (RootName(head, &name)) break;
   }
+  return name;
+}
+
+// The same from a fresh stream of the main part; empty when it cannot be opened.
+std::u16string MainRootNameInSteps(PKGPart *root) {
+  PKGPart *main = nullptr;
+  if (HostOpenMainPart(root, &main) != 0) return {};
+  std::u16string name = RootNameInSteps(PKGGetHIOFILE(main));
   PKGCloseFile(main);
   return name;
+}
+
+// The drivers in turn, each on the main part it opens, or on `main`.
+template <class Main>
+int16_t DriveEach(Main main, const std::u16string &rootName, Oa12Context *context, HostDriverObserver *observer) {
+  const bool workbook = rootName == u"workbook", document = rootName == u"document";
+  int16_t status = PKG_E_NOT_FOUND;
+  if (!workbook && !document) status = HostDrivePresentation(main, context, observer);
+  if (status == PKG_E_NOT_FOUND && !document) status = HostDriveWorkbook(main, context, observer);
+  if (status == PKG_E_NOT_FOUND) status = HostDriveDocument(main, context, observer);
+  return status;
 }
 
 }  // namespace
@@ -82,12 +109,39 @@ int16_t HostDrivePackage(PKGPart *root, Oa12Context *context, HostDriverObserver
   if (root == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
   // Each driver turns down a main part of another root with PKG_E_NOT_FOUND
   // before it does anything else, so those it would turn down are skipped.
-  // A root that cannot be told goes to every driver in turn.
-  const std::u16string rootName = MainRootName(root);
-  const bool workbook = rootName == u"workbook", document = rootName == u"document";
-  int16_t status = PKG_E_NOT_FOUND;
-  if (!workbook && !document) status = HostDrivePresentation(root, context, observer);
-  if (status == PKG_E_NOT_FOUND && !document) status = HostDriveWorkbook(root, context, observer);
-  if (status == PKG_E_NOT_FOUND) status = HostDriveDocument(root, context, observer);
+  // A root that cannot be told goes to every driver in turn. A small part is
+  // read whole once (one read of its size is inflated in one step) and the
+  // drivers parse those bytes. A large one (a document's body) would cost
+  // more in copies of its bytes than its start costs inflated twice: its
+  // root is read from its first bytes, and each driver reads its own stream,
+  // as does a part that cannot be read to its end, meeting its fault as it comes.
+  HostMainPart main(root);
+  if (const std::string *bytes = main.Bytes()) return DriveEach(&main, RootName(*bytes), context, observer);
+  const bool untouched = main.status() == 0 && !main.Read();
+  const std::u16string name = untouched ? RootNameInSteps(PKGGetHIOFILE(main.part())) : MainRootNameInSteps(root);
+  return DriveEach(root, name, context, observer);
+}
+
+const std::string *HostMainPart::Bytes() {
+  if (status_ != 0) return nullptr;
+  if (!read_) {
+    HIOFILE stream = PKGGetHIOFILE(part_);
+    uint64_t size = 0;
+    const bool sized = stream->getInfo && stream->getInfo(stream, IO_INFO_SIZE, &size) == 0;
+    if (!sized || size > kHeldWhole) return nullptr;
+    read_ = true;
+    whole_ = hostReadStream(stream, &bytes_);
+  }
+  return whole_ ? &bytes_ : nullptr;
+}
+
+int16_t HostMainPart::InitReader(UTXMLReader *reader) {
+  if (!read_) return UTXMLInit(reader, PKGGetHIOFILE(part_));
+  if (!whole_) return UTXML_E_STREAM;
+  const IOMEMORYSPEC spec{bytes_.data(), bytes_.size(), nullptr};
+  HIOFILE memory = nullptr;
+  if (IOOpen(&memory, IO_OPEN_MEMORY, &spec, 0) != 0) return UTXML_E_NO_MEMORY;
+  const int16_t status = UTXMLInit(reader, memory);
+  memory->close(memory);
   return status;
 }

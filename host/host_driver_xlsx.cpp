@@ -13,9 +13,9 @@ constexpr char kDrawingRel[] = "http://schemas.openxmlformats.org/officeDocument
 
 // The r:id of each sheet of the workbook part, worksheets and chart sheets
 // alike; PKG_E_NOT_FOUND when the part is no workbook.
-int16_t SheetIds(PKGPart *workbook, std::vector<std::u16string> *ids) {
+int16_t SheetIds(HostMainPart *workbook, std::vector<std::u16string> *ids) {
   UTXMLReader reader{};
-  int16_t status = UTXMLInit(&reader, PKGGetHIOFILE(workbook));
+  int16_t status = workbook->InitReader(&reader);
   for (bool first = true; status == 0;) {
     XmlTagRecord tag{};
     const uint16_t *local = nullptr;
@@ -43,11 +43,16 @@ int16_t SheetIds(PKGPart *workbook, std::vector<std::u16string> *ids) {
 
 int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserver *observer) {
   if (root == nullptr || context == nullptr || observer == nullptr) return PKG_E_ARG;
-  PKGPart *workbook = nullptr;
-  int16_t status = HostOpenMainPart(root, &workbook);
+  HostMainPart main(root);
+  return HostDriveWorkbook(&main, context, observer);
+}
+
+int16_t HostDriveWorkbook(HostMainPart *main, Oa12Context *context, HostDriverObserver *observer) {
+  int16_t status = main->status();
   if (status != 0) return status;
+  PKGPart *workbook = main->part();
   std::vector<std::u16string> ids;
-  status = SheetIds(workbook, &ids);
+  status = SheetIds(main, &ids);
   // A workbook without a theme is read without one.
   if (status == 0) HostUseTheme(workbook, context);
   HostVmlDrawings vml(context, observer, VML_MODE_SPREADSHEET);
@@ -69,6 +74,5 @@ int16_t HostDriveWorkbook(PKGPart *root, Oa12Context *context, HostDriverObserve
     vml.unlink();
     PKGCloseFile(sheet);
   }
-  PKGCloseFile(workbook);
   return status;
 }
