@@ -2,6 +2,7 @@
 // picture by a byte range of the package stream only; the host, which knows
 // the package, names the part from the archive's entry list.
 #include <cstdint>
+#include <utility>
 
 #include "host_driver.h"
 
@@ -19,8 +20,10 @@ std::map<int64_t, std::string> HostPartsByDataStart(PKGPart *root) {
     // reports, from the entry's local header without opening the entry.
     IOZIPENTRYRANGE range{};
     range.index = index;
-    if (archive->getInfo(archive, IO_INFO_ZIP_ENTRY_RANGE, &range) == 0)
-      parts.emplace(range.range.start, "/" + std::string(name));
+    if (archive->getInfo(archive, IO_INFO_ZIP_ENTRY_RANGE, &range) != 0) continue;
+    std::string part(1, '/');
+    part += name;
+    parts.emplace(range.range.start, std::move(part));
   }
   return parts;
 }
