@@ -397,15 +397,8 @@ struct SpareCalls {
     }
     let.clear();
   }
-  // Room for the most arguments a slot takes: a lent call holds any slot's.
-  static constexpr size_t kMostArgs = 6;
-
   HostCall &lend(std::vector<HostCall> &to) {
-    if (calls.empty()) {
-      HostCall &made = to.emplace_back();
-      made.args.reserve(kMostArgs);
-      return made;
-    }
+    if (calls.empty()) return to.emplace_back();
     to.push_back(std::move(calls.back()));
     calls.pop_back();
     return to.back();
