@@ -380,33 +380,34 @@ uint32_t HostCall::word(size_t offset) const {
 
 namespace {
 
-// The calls that were let go, their argument and payload vectors with their
-// room, for the next calls of any recorder of the thread: a package's calls
-// then cost no allocation of their own once as many have been recorded
-// before. Calls are lent from the back; the list of calls of the recorder let
-// go last keeps its room too.
-struct SpareCalls {
+// The argument and payload vectors of calls that were let go, for the next
+// calls of any recorder of the thread: a package's calls then cost no
+// allocation of their own once as many have been recorded before.
+struct SpareVectors {
   static constexpr size_t kMost = 4096;
+  std::vector<std::vector<uint64_t>> args;
+  std::vector<std::vector<uint8_t>> payloads;
+  // The list of calls of the recorder let go last, its room kept.
   std::vector<HostCall> calls;
 
-  void keep(std::vector<HostCall> &let) {
-    if (calls.empty() && let.size() <= kMost) {
-      calls.swap(let);
-    } else {
-      for (size_t i = 0; i < let.size() && calls.size() < kMost; ++i) calls.push_back(std::move(let[i]));
-    }
-    let.clear();
+  void keep(HostCall &call) {
+    if (args.size() >= kMost) return;
+    call.args.clear();
+    call.payload.clear();
+    args.push_back(std::move(call.args));
+    payloads.push_back(std::move(call.payload));
   }
-  HostCall &lend(std::vector<HostCall> &to) {
-    if (calls.empty()) return to.emplace_back();
-    to.push_back(std::move(calls.back()));
-    calls.pop_back();
-    return to.back();
+  void lend(HostCall &call) {
+    if (args.empty()) return;
+    call.args = std::move(args.back());
+    call.payload = std::move(payloads.back());
+    args.pop_back();
+    payloads.pop_back();
   }
 };
 
-SpareCalls &spares() {
-  thread_local SpareCalls kept;
+SpareVectors &spares() {
+  thread_local SpareVectors kept;
   return kept;
 }
 
@@ -415,11 +416,13 @@ SpareCalls &spares() {
 HostRecorder::HostRecorder() : magic_(kMagic), previousActive_(activeRecorder) {
   fillUnnamed(table_, std::make_integer_sequence<unsigned, HOST_SLOT_COUNT>());
   fillNamed(table_);
+  calls_.swap(spares().calls);
   activeRecorder = this;
 }
 
 HostRecorder::~HostRecorder() {
   clear();
+  if (calls_.capacity() > spares().calls.capacity()) calls_.swap(spares().calls);
   activeRecorder = previousActive_;
   magic_ = 0;
 }
@@ -440,17 +443,17 @@ HostRecorder &HostRecorder::from(HostWord word1, HostWord word2, unsigned slot) 
 
 HostCall &HostRecorder::record(unsigned slot, std::initializer_list<uint64_t> args) {
   if (callLimit_ != 0 && calls_.size() >= callLimit_) clear();
-  HostCall &call = spares().lend(calls_);
+  HostCall call;
   call.slot = slot;
+  spares().lend(call);
   call.args.assign(args.begin(), args.end());
-  call.payload.clear();
-  call.result.reset();
-  call.returned = 0;
-  return call;
+  calls_.push_back(std::move(call));
+  return calls_.back();
 }
 
 void HostRecorder::clear() {
-  spares().keep(calls_);
+  for (HostCall &call : calls_) spares().keep(call);
+  calls_.clear();
 }
 
 void HostRecorder::copy(HostCall &call, const void *data, size_t bytes) {
