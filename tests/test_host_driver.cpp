@@ -42,7 +42,8 @@ class Recording : public HostDriverObserver {
       name = hostUtf8(units, shape.nameLength);
       SYSNativeUnlock(shape.nameHandle);
     }
-    shapes.push_back({info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0, shape.shapeFlags});
+    shapes.push_back(
+        {info.part, info.element, shape.shapeId, name, info.depth, shape.shapeKind, info.status, 0, shape.shapeFlags});
     // The character properties of every run, as values (their blocks stay the shape's).
     const auto *paras = static_cast<const Oa12Para *>(shape.textBody.paragraphs.items);
     for (uint32_t p = 0; paras != nullptr && p < shape.textBody.paragraphs.count; ++p) {
@@ -108,17 +109,17 @@ std::string Presentation() {
            {{"rId2", "slide", "slides/slide1.xml"}, {"rId3", "slide", "slides/slide2.xml"}});
   zip.rels("ppt/slides/_rels/slide1.xml.rels", {{"rIdVideo", "video", "../media/v.mp4"}});
   zip.add("ppt/media/v.mp4", "0123456789");
-  zip.add("ppt/slides/slide2.xml", Slide(Sp(2, "First", kRect) +
-                                          "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"3\" name=\"Group\"/><p:cNvGrpSpPr/>"
-                                          "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm rot=\"60000\"/></p:grpSpPr>" +
-                                          Sp(4, "Inner", "<a:prstGeom prst=\"ellipse\"/>") +
-                                          "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"5\" name=\"Deep\"/></p:nvGrpSpPr>" +
-                                          Sp(6, "Deepest", "") + "</p:grpSp></p:grpSp>" +
-                                          "<mc:AlternateContent><mc:Choice Requires=\"p14\">" + Sp(90, "Choice", "") +
-                                          "</mc:Choice><mc:Fallback>" + Sp(7, "Fallback", "") +
-                                          "</mc:Fallback></mc:AlternateContent>"
-                                          "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"8\" name=\"Line\"/></p:nvCxnSpPr>"
-                                          "<p:spPr><a:xfrm flipV=\"1\"/><a:prstGeom prst=\"line\"/></p:spPr></p:cxnSp>"));
+  zip.add("ppt/slides/slide2.xml",
+          Slide(Sp(2, "First", kRect) +
+                "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"3\" name=\"Group\"/><p:cNvGrpSpPr/>"
+                "<p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm rot=\"60000\"/></p:grpSpPr>" +
+                Sp(4, "Inner", "<a:prstGeom prst=\"ellipse\"/>") +
+                "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"5\" name=\"Deep\"/></p:nvGrpSpPr>" + Sp(6, "Deepest", "") +
+                "</p:grpSp></p:grpSp>" + "<mc:AlternateContent><mc:Choice Requires=\"p14\">" + Sp(90, "Choice", "") +
+                "</mc:Choice><mc:Fallback>" + Sp(7, "Fallback", "") +
+                "</mc:Fallback></mc:AlternateContent>"
+                "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"8\" name=\"Line\"/></p:nvCxnSpPr>"
+                "<p:spPr><a:xfrm flipV=\"1\"/><a:prstGeom prst=\"line\"/></p:spPr></p:cxnSp>"));
   // A shape whose properties are malformed is still listed, and so is the next one.
   zip.add("ppt/slides/slide1.xml",
           Slide(Sp(10, "Broken", "<a:effectLst><a:effectLst/></a:effectLst>") +
@@ -158,10 +159,11 @@ TEST_F(HostDriver, SlidesInOrderAndEveryShapeOfTheTree) {
     uint32_t kind;
     int16_t status;
   } const want[] = {
-      {2, "First", "sp", 0, 143, 0},      {3, "Group", "grpSp", 0, 0, 0},  {4, "Inner", "sp", 1, 64, 0},
-      {5, "Deep", "grpSp", 1, 0, 0},      {6, "Deepest", "sp", 2, 0, 0},   {7, "Fallback", "sp", 0, 0, 0},
-      {8, "Line", "cxnSp", 0, 121, 0},    {10, "Broken", "sp", 0, 0, 9},   {11, "Picture", "pic", 0, 143, 0},
-      {12, "Frame", "graphicFrame", 0, OA12_KIND_TABLE, 0},
+      {2, "First", "sp", 0, 143, 0},     {3, "Group", "grpSp", 0, 0, 0},
+      {4, "Inner", "sp", 1, 64, 0},      {5, "Deep", "grpSp", 1, 0, 0},
+      {6, "Deepest", "sp", 2, 0, 0},     {7, "Fallback", "sp", 0, 0, 0},
+      {8, "Line", "cxnSp", 0, 121, 0},   {10, "Broken", "sp", 0, 0, 9},
+      {11, "Picture", "pic", 0, 143, 0}, {12, "Frame", "graphicFrame", 0, OA12_KIND_TABLE, 0},
   };
   ASSERT_EQ(seen.shapes.size(), sizeof want / sizeof want[0]);
   for (size_t i = 0; i < seen.shapes.size(); ++i) {
@@ -241,14 +243,15 @@ TEST_F(HostDriver, ThemeAndColourMapOfEachSlide) {
            {{"rId1", "slide", "slides/slide1.xml"}, {"rId2", "slide", "slides/slide2.xml"}});
   zip.add("ppt/slides/slide1.xml", slide);
   // The override stands after the tree, as in real slides.
-  zip.add("ppt/slides/slide2.xml", slide.substr(0, slide.size() - 8) +
-                                       "<p:clrMapOvr><a:overrideClrMapping bg1=\"dk1\"/></p:clrMapOvr></p:sld>");
+  zip.add("ppt/slides/slide2.xml",
+          slide.substr(0, slide.size() - 8) + "<p:clrMapOvr><a:overrideClrMapping bg1=\"dk1\"/></p:clrMapOvr></p:sld>");
   for (const char *s : {"slide1", "slide2"}) {
     zip.rels(std::string("ppt/slides/_rels/") + s + ".xml.rels", {{"rId1", "slideLayout", "../slideLayouts/l.xml"}});
   }
   zip.add("ppt/slideLayouts/l.xml", std::string("<p:sldLayout ") + kNs + "/>");
   zip.rels("ppt/slideLayouts/_rels/l.xml.rels", {{"rId1", "slideMaster", "../slideMasters/m.xml"}});
-  zip.add("ppt/slideMasters/m.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>");
+  zip.add("ppt/slideMasters/m.xml",
+          std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>");
   zip.rels("ppt/slideMasters/_rels/m.xml.rels", {{"rId1", "theme", "../theme/theme1.xml"}});
   zip.add("ppt/theme/theme1.xml", DarkAndLightTheme());
   qvtest::OpenedPackage package(zip.finish());
@@ -277,9 +280,8 @@ TEST_F(HostDriver, ColourMapOfEachLayoutAndSlide) {
   struct SlideOf {
     std::string xml;
     const char *layout;
-  } const slides[] = {{slide, "a"},         {slide, "b"},          {overridden(1), "a"},
-                      {overridden(9), "a"}, {overridden(17), "a"}, {slide, "a"},
-                      {slide, "c"}};
+  } const slides[] = {{slide, "a"},          {slide, "b"}, {overridden(1), "a"}, {overridden(9), "a"},
+                      {overridden(17), "a"}, {slide, "a"}, {slide, "c"}};
   qvtest::ZipBuilder zip;
   zip.rels("_rels/.rels", {{"rId1", "officeDocument", "ppt/presentation.xml"}});
   std::string ids;
@@ -302,8 +304,8 @@ TEST_F(HostDriver, ColourMapOfEachLayoutAndSlide) {
     zip.rels(std::string("ppt/slideMasters/_rels/") + m + ".xml.rels", {{"rId1", "theme", "../theme/theme1.xml"}});
   }
   // Layout c shares master a and overrides its mapping.
-  zip.add("ppt/slideLayouts/c.xml", std::string("<p:sldLayout ") + kNs + ">" + tail.substr(0, tail.size() - 8) +
-                                        "</p:sldLayout>");
+  zip.add("ppt/slideLayouts/c.xml",
+          std::string("<p:sldLayout ") + kNs + ">" + tail.substr(0, tail.size() - 8) + "</p:sldLayout>");
   zip.rels("ppt/slideLayouts/_rels/c.xml.rels", {{"rId1", "slideMaster", "../slideMasters/a.xml"}});
   zip.add("ppt/slideMasters/a.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"lt1\"/></p:sldMaster>");
   zip.add("ppt/slideMasters/b.xml", std::string("<p:sldMaster ") + kNs + "><p:clrMap bg1=\"dk1\"/></p:sldMaster>");
@@ -499,3 +501,25 @@ TEST(QvdumpShapes, JsonLinesOfTheSample) {
 }
 
 }  // namespace
+
+// Text the library hands over as UTF-16, printed as UTF-8: each width of
+// character, pairs joined, a half of a pair alone replaced, and no units.
+TEST(HostText, Utf8OfEachCharacterWidth) {
+  const struct {
+    std::vector<uint16_t> units;
+    std::string utf8;
+  } cases[] = {
+      {{'A', 'b', '1'}, "Ab1"},
+      {{0xE9, 0x3A9}, "\xC3\xA9\xCE\xA9"},
+      {{0x20AC, 0xFFFF}, "\xE2\x82\xAC\xEF\xBF\xBF"},
+      {{0xD83D, 0xDE00, 'x'}, "\xF0\x9F\x98\x80x"},
+      {{'a', 0xD83D}, "a\xEF\xBF\xBD"},
+      {{0xDE00, 0xD83D, 'b'},
+       "\xEF\xBF\xBD\xEF\xBF\xBD"
+       "b"},
+      {{}, ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(hostUtf8(c.units.data(), c.units.size()), c.utf8);
+  EXPECT_EQ(hostUtf8(nullptr, 3), "");
+  EXPECT_EQ(hostJsonQuoted("a\"b\\c\n"), "\"a\\\"b\\\\c\\u000a\"");
+}
