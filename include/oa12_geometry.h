@@ -43,6 +43,7 @@ static_assert(offsetof(SOADJUSTVALtag, value) == 4, "SOADJUSTVALtag value offset
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 /* The shape-guide engine: guides are named formulas over numbers, earlier guides
  * and box-derived built-ins (w, h, hc, ss, cd4, ...). Angles are in 60000ths of a
@@ -175,11 +176,24 @@ class gdShapeGuideFactory {
   /* Resolves an argument token: a number, the newest guide of that name, or a
    * built-in made on first use; null when nothing answers to it. */
   gdShapeGuide *fetchShapeGuide(const std::string &token);
+  /* Lists a guide as the newest, the one its name answers to from now on. */
+  gdShapeGuide *adopt(std::unique_ptr<gdShapeGuide> guide);
   void dumpShapes() const;
   void dumpShapesXML() const;
 
-  std::list<std::unique_ptr<gdShapeGuide>> guides; /* newest first */
+  std::list<std::unique_ptr<gdShapeGuide>> guides; /* newest first; listed by adopt */
   gdShapeGuide *initLiterals[kInitCount] = {};     /* t, b, l, r, adj, adj1 ... adj8 */
+
+ private:
+  /* Room for `more` names more in newest_ (which it may rebuild). */
+  void roomForNames(size_t more);
+  gdShapeGuide *newestNamed(const std::string &name) const;
+
+  /* The newest guide of each name, by the name's hash in open addressing
+   * (null: empty), at most half full: formulas name their arguments, and a
+   * walk of the whole list for each would cost the square of its length. */
+  std::vector<gdShapeGuide *> newest_;
+  size_t named_ = 0;
 };
 
 std::ostream &operator<<(std::ostream &os, const gdShapeGuide &guide);

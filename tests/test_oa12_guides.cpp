@@ -144,6 +144,20 @@ TEST(GuideFactory, LaterDefinitionsHideEarlierOnesOnlyForLaterFormulas) {
   EXPECT_EQ(f.fetchShapeGuide("a"), self);
 }
 
+TEST(GuideFactory, EveryNameAnswersAfterTheNamesOutgrowTheirRoom) {
+  Box f;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "g" + std::to_string(i);
+    f.makeShapeGuide(name.c_str(), i == 0 ? "val 1" : ("+- g" + std::to_string(i - 1) + " 1 0").c_str());
+  }
+  f.makeShapeGuide("g7", "val -5");  // the newest g7 from here on
+  for (int i = 0; i < 300; ++i) {
+    gdShapeGuide *guide = f.fetchShapeGuide("g" + std::to_string(i));
+    ASSERT_NE(guide, nullptr) << i;
+    EXPECT_EQ(guide->evaluate(false, 0), i == 7 ? -5 : i + 1) << i;
+  }
+}
+
 TEST(GuideFactory, ValLiterals) {
   Box f;
   const std::pair<const char *, double> cases[] = {

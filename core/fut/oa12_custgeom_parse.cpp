@@ -37,7 +37,7 @@ class Guides {
   void define(const std::string &name, const std::string &formula) {
     gd::gdShapeGuide *guide = factory_.makeShapeGuide(name.c_str(), formula.c_str());
     const double value = guide != nullptr ? guide->evaluate(false, 0) : 0.0;
-    factory_.guides.push_front(std::make_unique<gd::fmlaLiteral>(&factory_, name, std::isfinite(value) ? value : 0.0));
+    factory_.adopt(std::make_unique<gd::fmlaLiteral>(&factory_, name, std::isfinite(value) ? value : 0.0));
   }
 
   // A guide name or built-in; 0 for a name nothing answers to.

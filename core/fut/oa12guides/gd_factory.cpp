@@ -119,10 +119,52 @@ void gdShapeGuideFactory::Init(const gdShapeGuideInitTAG &tag) {
   // leaves the factory as it was.
   std::unique_ptr<gdShapeGuide> made[kInitCount];
   for (int i = 0; i < kInitCount; ++i) made[i] = std::make_unique<fmlaLiteral>(this, kInitNames[i], values[i]);
-  for (int i = 0; i < kInitCount; ++i) {
-    initLiterals[i] = made[i].get();
-    guides.push_front(std::move(made[i]));
+  roomForNames(kInitCount);
+  for (int i = 0; i < kInitCount; ++i) initLiterals[i] = adopt(std::move(made[i]));
+}
+
+namespace {
+
+size_t hashOf(const std::string &name) {
+  return std::hash<std::string>()(name);
+}
+
+}  // namespace
+
+void gdShapeGuideFactory::roomForNames(size_t more) {
+  if (2 * (named_ + more) <= newest_.size()) return;
+  size_t size = newest_.empty() ? 64 : newest_.size();
+  while (2 * (named_ + more) > size) size *= 2;
+  std::vector<gdShapeGuide *> grown(size, nullptr);
+  for (gdShapeGuide *guide : newest_) {
+    if (guide == nullptr) continue;
+    size_t at = hashOf(guide->name) & (size - 1);
+    while (grown[at] != nullptr) at = (at + 1) & (size - 1);
+    grown[at] = guide;
   }
+  newest_.swap(grown);
+}
+
+gdShapeGuide *gdShapeGuideFactory::adopt(std::unique_ptr<gdShapeGuide> guide) {
+  // Room first and listed next, so that a failure of either leaves the list
+  // and the names as they were.
+  roomForNames(1);
+  guides.push_front(std::move(guide));
+  gdShapeGuide *listed = guides.front().get();
+  const size_t mask = newest_.size() - 1;
+  size_t at = hashOf(listed->name) & mask;
+  while (newest_[at] != nullptr && newest_[at]->name != listed->name) at = (at + 1) & mask;
+  if (newest_[at] == nullptr) ++named_;
+  newest_[at] = listed;
+  return listed;
+}
+
+gdShapeGuide *gdShapeGuideFactory::newestNamed(const std::string &name) const {
+  if (newest_.empty()) return nullptr;
+  const size_t mask = newest_.size() - 1;
+  for (size_t at = hashOf(name) & mask; newest_[at] != nullptr; at = (at + 1) & mask)
+    if (newest_[at]->name == name) return newest_[at];
+  return nullptr;
 }
 
 gdShapeGuide *gdShapeGuideFactory::makeShapeGuide(const char *name, const char *formula) {
@@ -136,15 +178,13 @@ gdShapeGuide *gdShapeGuideFactory::makeShapeGuide(const char *name, const char *
     // older guide of that name, so no guide can depend on itself.
     std::unique_ptr<gdShapeGuide> guide = op.make(this, name, op.kind);
     guide->formula(text);
-    guides.push_front(std::move(guide));
-    return guides.front().get();
+    return adopt(std::move(guide));
   }
 
   if (first == "val") {
     auto literal = std::make_unique<fmlaLiteral>(this, name);
     literal->formula(text);
-    guides.push_front(std::move(literal));
-    return guides.front().get();
+    return adopt(std::move(literal));
   }
 
   for (int i = kInitT; i <= kInitR; ++i)
@@ -163,20 +203,15 @@ gdShapeGuide *gdShapeGuideFactory::makeShapeGuide(const char *name, const char *
       box.w = std::fabs(box.r - box.l);
       box.h = std::fabs(box.b - box.t);
     }
-    guides.push_front(std::make_unique<fmlaLiteral>(this, builtin.name, builtin.value(box)));
-    return guides.front().get();
+    return adopt(std::make_unique<fmlaLiteral>(this, builtin.name, builtin.value(box)));
   }
   return nullptr;
 }
 
 gdShapeGuide *gdShapeGuideFactory::fetchShapeGuide(const std::string &token) {
   long number = 0;
-  if (detail::wholeLong(token, number)) {
-    guides.push_front(std::make_unique<fmlaLiteral>(this, static_cast<double>(number)));
-    return guides.front().get();
-  }
-  for (const std::unique_ptr<gdShapeGuide> &guide : guides)
-    if (guide->name == token) return guide.get();
+  if (detail::wholeLong(token, number)) return adopt(std::make_unique<fmlaLiteral>(this, static_cast<double>(number)));
+  if (gdShapeGuide *guide = newestNamed(token)) return guide;
   return makeShapeGuide(token.c_str(), token.c_str());
 }
 
