@@ -157,10 +157,6 @@ void Document::Clear() {
   size_ = 0;
   finalStatus_ = UTXML_E_SYNTAX;
   Empty(&openAtFault_);
-  text_ = nullptr;
-  Empty(&declarations_);
-  declarationsKnown_ = false;
-  nextDeclaration_ = 0;
   uris_.Clear();
   Empty(&namespaces_);
   Empty(&registrations_);
@@ -171,28 +167,12 @@ void Document::Clear() {
 
 void Document::Load(void *bytes, size_t size) {
   size_ = size;
-  // Where the bytes spell "xmlns": the attributes of most elements hold none,
-  // and those elements are then entered without a look at their attributes.
-  const std::string_view raw(static_cast<const char *>(bytes), size);
-  for (size_t at = raw.find("xmlns"); at != std::string_view::npos; at = raw.find("xmlns", at + 5))
-    declarations_.push_back(static_cast<uint32_t>(at));
-  const auto *start = static_cast<const char *>(bytes);
   // The tree owns the bytes from here on, also when parsing fails.
   const pugi::xml_parse_result parsed =
       tree_.load_buffer_inplace_own(bytes, size, pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_auto);
   if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
   const bool wellFormed = parsed.status == pugi::status_ok;
   finalStatus_ = wellFormed ? UTXML_END_OF_DOCUMENT : UTXML_E_SYNTAX;
-
-  // The names lie where they were in the bytes unless the text had to be
-  // converted (UTF-16, ...), which leaves the scan's offsets meaningless.
-  for (NodePtr n = FirstChild(tree_.internal_object()); n != nullptr; n = NextSibling(n)) {
-    if (Type(n) != pugi::node_element) continue;
-    const ptrdiff_t offset = pugi::xml_node(n).offset_debug();
-    text_ = offset >= 0 ? Name(n) - offset : nullptr;
-    declarationsKnown_ = text_ == start;
-    break;
-  }
 
   // After a fault the tree holds what was parsed before it; the elements on
   // its last path may still have been open, so none of them gets an end tag.
@@ -331,25 +311,6 @@ uint64_t Document::Offset(Position at) const {
     // An element's offset is that of its name, just after the '<'.
     return static_cast<uint64_t>(offset) - (at.phase == Phase::Start && offset > 0 ? 1 : 0);
   }
-}
-
-bool Document::MayDeclareSlowly(NodePtr element, const char *name) const {
-  if (!declarationsKnown_) return FirstAttribute(element) != nullptr;
-  // The first "xmlns" after the element's name, before its last attribute's
-  // name or none. Elements are mostly entered in document order: the search
-  // goes on from the last one's answer when it can.
-  const auto offset = static_cast<uint32_t>(name - text_);
-  const size_t n = declarations_.size();
-  size_t i = nextDeclaration_;
-  const bool behind = i == 0 || declarations_[i - 1] <= offset;
-  if (behind && i < n && declarations_[i] <= offset) ++i;
-  if (!behind || (i < n && declarations_[i] <= offset))
-    i = static_cast<size_t>(std::upper_bound(declarations_.begin(), declarations_.end(), offset) -
-                            declarations_.begin());
-  nextDeclaration_ = i;
-  if (i == n) return false;
-  return FirstAttribute(element) != nullptr &&
-         declarations_[i] <= static_cast<uint32_t>(Name(LastAttribute(element)) - text_);
 }
 
 uint32_t Document::Intern(const char *uri) {

@@ -2,8 +2,7 @@
 // reader's position is a node and what of it is being delivered (its start
 // tag, its end tag, or the text that begins at it), so moving on, saving and
 // restoring never copy the tree into anything else. Namespaces are resolved
-// as the walk enters elements, from the declarations in scope; which elements
-// declare any is known from one scan of the bytes before the parse.
+// as the walk enters elements, from the declarations in scope.
 #ifndef QV_XML_DOCUMENT_H
 #define QV_XML_DOCUMENT_H
 
@@ -140,16 +139,6 @@ class Document {
   // where what follows it begins).
   uint64_t Offset(Position at) const;
 
-  // Whether the element (of that name) may carry namespace declarations:
-  // false only when the scan before the parse found none among its attributes.
-  bool MayDeclare(NodePtr element, const char *name) const {
-    // Past the last "xmlns" of the bytes (documents mostly declare on their
-    // root alone): asked at every element, answered here without a call.
-    if (declarationsKnown_ && (declarations_.empty() || declarations_.back() <= static_cast<uint32_t>(name - text_)))
-      return false;
-    return MayDeclareSlowly(element, name);
-  }
-
   // The index of a URI, the same for every spelling of it in the document and in registrations.
   uint32_t Intern(const char *uri);
   // The map registered for a namespace index, or null.
@@ -167,7 +156,6 @@ class Document {
 
  private:
   const Binding *LookUpBinding(uint32_t ns);
-  bool MayDeclareSlowly(NodePtr element, const char *name) const;
   Position Enter(NodePtr node, pugi::xml_node_type type, uint32_t depth, NodePtr before) const;
   // What follows the last child of `element` (at `depth`): its end tag,
   // unless the parse stopped inside it. (At every element without children
@@ -184,12 +172,6 @@ class Document {
   int16_t finalStatus_ = UTXML_E_SYNTAX;
   // After a fault: the elements on the last path of the tree, by depth; they get no end tag.
   std::vector<NodePtr> openAtFault_;
-  // Offsets of "xmlns" in the bytes as parsed in place; all elements may declare when the parse
-  // had to convert the text to another buffer.
-  const char *text_ = nullptr;
-  std::vector<uint32_t> declarations_;
-  bool declarationsKnown_ = false;
-  mutable size_t nextDeclaration_ = 0;  // where MayDeclare's last search ended
 
   // The URIs the document declares (in uris_, by the same index), each with
   // the registration found for it under the registrations of `generation`.

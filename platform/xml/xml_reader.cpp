@@ -314,13 +314,13 @@ XmlTagRecord TagOf(Reader *rd, Frame &f) {
 void Push(Reader *rd, NodePtr element) {
   const size_t mark = rd->scope.Mark();
   const char *qname = Name(element);
-  if (rd->doc.MayDeclare(element, qname)) {
-    for (AttributePtr a = FirstAttribute(element); a != nullptr; a = NextAttribute(a)) {
-      const char *name = Name(a);
-      if (!IsDeclaration(name)) continue;
-      const char *uri = Value(a);
-      rd->scope.Declare(name[5] ? name + 6 : name + 5, *uri ? rd->doc.Intern(uri) : kNoNamespace);
-    }
+  // (Most elements have an attribute or two and declare nothing: a look at
+  // each name's first letter tells.)
+  for (AttributePtr a = FirstAttribute(element); a != nullptr; a = NextAttribute(a)) {
+    const char *name = Name(a);
+    if (!IsDeclaration(name)) continue;
+    const char *uri = Value(a);
+    rd->scope.Declare(name[5] ? name + 6 : name + 5, *uri ? rd->doc.Intern(uri) : kNoNamespace);
   }
   size_t prefix;
   const char *local = LocalName(qname, &prefix);
