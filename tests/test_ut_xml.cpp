@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,48 @@ TEST(UtXmlReader, MapsRegisteredLateApplyAndReRegistrationReplaces) {
   const XmlTagMapEntry broken[] = {{1, 0, nullptr}};
   EXPECT_NE(0, UTXMLAddTagMap(x.reader(), kMain, 5, 6, broken, 1));
   EXPECT_NE(0, UTXMLAddTagMap(x.reader(), nullptr, 5, 6, other, 1));
+}
+
+// The reader of each part takes over what the one before registered; the
+// next part's registrations, in the same order or another, with a table
+// changed in place or a broken one, must read as on a fresh reader.
+TEST(UtXmlReader, RegistrationsOfAnEarlierPartNeverLeakIntoTheNext) {
+  const std::string text =
+      R"(<a:spPr xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+      R"( xmlns:p="http://schemas.openxmlformats.org/drawingml/2006/picture"><p:pic/><a:off/></a:spPr>)";
+  XmlTagMapEntry picture[] = {{1, 0, "pic"}};
+  const auto part = [&](const std::function<void(UTXMLReader *)> &add) {
+    XmlText x(text);
+    add(x.reader());
+    std::vector<std::string> t = Trace(x.reader(), 3);
+    t.erase(t.begin());
+    return t;
+  };
+  const std::vector<std::string> both = {"S 130000 1 100000 pic", "E 130000 1 100000 pic"};
+  EXPECT_EQ(both, part(AddMaps));
+  picture[0].elementId = 9;  // changed in place since the part before
+  EXPECT_EQ((std::vector<std::string>{"S 130000 9 100000 pic", "E 130000 9 100000 pic"}), part([&](UTXMLReader *r) {
+              ASSERT_EQ(0, UTXMLAddTagMap(r, kMain, 0x90000, 0x90000, kMainMap, 6));
+              ASSERT_EQ(0, UTXMLAddTagMap(r, kDraft, 0xA0000, 0x90000, kMainMap, 6));
+              ASSERT_EQ(0, UTXMLAddTagMap(r, kPicture, 0x130000, 0x100000, picture, 1));
+            }));
+  const std::vector<std::string> none = {"S 0 FFFFFFFF 0 pic", "E 0 FFFFFFFF 0 pic"};
+  EXPECT_EQ(none, part([](UTXMLReader *r) {
+              ASSERT_EQ(0, UTXMLAddTagMap(r, kMain, 0x90000, 0x90000, kMainMap, 6));
+              const XmlTagMapEntry broken[] = {{1, 0, nullptr}};
+              EXPECT_EQ(UTXML_E_ARGUMENT, UTXMLAddTagMap(r, kDraft, 0xA0000, 0x90000, broken, 1));
+            }));
+  // Out of order, replaced, and registered again after other URIs.
+  const XmlTagMapEntry other[] = {{2, 0, "pic"}};
+  EXPECT_EQ((std::vector<std::string>{"S 7 2 8 pic", "E 7 2 8 pic"}), part([&](UTXMLReader *r) {
+              ASSERT_EQ(0, UTXMLAddTagMap(r, kPicture, 0x130000, 0x100000, picture, 1));
+              ASSERT_EQ(0, UTXMLAddTagMap(r, kMain, 0x90000, 0x90000, kMainMap, 6));
+              ASSERT_EQ(0, UTXMLAddTagMap(r, kPicture, 5, 6, other, 1));
+              ASSERT_EQ(0, UTXMLAddTagMap(r, kDraft, 0xA0000, 0x90000, kMainMap, 6));
+              ASSERT_EQ(0, UTXMLAddTagMap(r, kPicture, 7, 8, other, 1));
+            }));
+  EXPECT_EQ(none, part([](UTXMLReader *r) { ASSERT_EQ(0, UTXMLAddTagMap(r, kMain, 0x90000, 0x90000, kMainMap, 6)); }));
+  EXPECT_EQ(both, part(AddMaps));
 }
 
 TEST(UtXmlReader, TextEventsSkipIndentationButKeepRealSpaces) {

@@ -45,14 +45,26 @@ struct KnownMap {
   Binding::Slots slots;
 };
 
+namespace {
+
+// Whether a known map is that of `table` as it is now (a table changed in
+// place gets a map of its own).
+bool Holds(const KnownMap &m, const XmlTagMapEntry *table, uint32_t count) {
+  return m.table == table && m.entries.size() == count &&
+         std::memcmp(m.entries.data(), table, count * sizeof(XmlTagMapEntry)) == 0;
+}
+
+// The known map of a table whose entries all name a name: the readers of
+// every part register the same tables, so a thread keeps each with a copy of
+// its entries, and takes a table that holds the same entries at the same
+// place for the same map, its names checked once and its slots built once.
+// Null when an entry names no name. Throws std::bad_alloc.
 std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count) {
   constexpr size_t kKept = 64;
   thread_local std::vector<std::shared_ptr<KnownMap>> known;
   thread_local size_t replaced = 0;
   for (const std::shared_ptr<KnownMap> &m : known) {
-    if (m->table == table && m->entries.size() == count &&
-        std::memcmp(m->entries.data(), table, count * sizeof(XmlTagMapEntry)) == 0)
-      return m;
+    if (Holds(*m, table, count)) return m;
   }
   for (uint32_t i = 0; i < count; ++i)
     if (table[i].name == nullptr) return nullptr;
@@ -69,8 +81,8 @@ std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count
     size_t at = h & (size - 1);
     while (m->slots[at].entry != 0) at = (at + 1) & (size - 1);
     // (A name too long for 32 bits of length is never looked up: none is that long.)
-    m->slots[at] = Binding::Slot{h, i + 1, head, static_cast<uint32_t>(std::min<size_t>(length, UINT32_MAX)),
-                                 table[i].elementId};
+    m->slots[at] =
+        Binding::Slot{h, i + 1, head, static_cast<uint32_t>(std::min<size_t>(length, UINT32_MAX)), table[i].elementId};
   }
   if (known.size() < kKept) {
     known.push_back(m);
@@ -79,6 +91,8 @@ std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count
   }
   return m;
 }
+
+}  // namespace
 
 uint32_t Binding::Find(const char *local) const {
   if (map_ == nullptr || map_->entries.empty()) return UTXML_UNKNOWN_ID;
@@ -102,9 +116,29 @@ uint32_t Binding::Find(const char *local) const {
 
 namespace {
 
-// (URIs are long: hashed a word at a time.)
+uint64_t Word(const char *p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// URIs are long and tell each other apart mostly by their ends and their
+// lengths: hashed by their length and three of their words (first, middle
+// and last), not by every byte. Short names (prefixes) are hashed whole.
 uint32_t NameHash(std::string_view name) {
-  return static_cast<uint32_t>(std::hash<std::string_view>()(name));
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  const char *p = name.data();
+  const size_t n = name.size();
+  uint64_t h = n;
+  if (n >= 8) {
+    h = (h ^ Word(p)) * kMix;
+    h = (h ^ Word(p + n / 2 - 4)) * kMix;
+    h ^= Word(p + n - 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) h = (h << 8) | static_cast<unsigned char>(p[i]);
+  }
+  h *= kMix;
+  return static_cast<uint32_t>(h >> 32);
 }
 
 }  // namespace
@@ -159,8 +193,11 @@ void Document::Clear() {
   Empty(&openAtFault_);
   uris_.Clear();
   Empty(&namespaces_);
-  Empty(&registrations_);
-  registeredUris_.clear();
+  ++document_;
+  if (registrations_.size() > 256) {
+    registeredUris_.Clear();
+    std::vector<Registration>().swap(registrations_);
+  }
   generation_ = 0;
   elementChildren_.clear();
 }
@@ -179,7 +216,7 @@ void Document::Load(void *bytes, size_t size) {
   if (!wellFormed) {
     for (NodePtr n = LastChild(tree_.internal_object()); n != nullptr; n = LastChild(n)) openAtFault_.push_back(n);
   }
-  Register(kRelationshipsNamespace, UTXML_GROUP_RELATIONSHIPS, UTXML_GROUP_RELATIONSHIPS, nullptr);
+  Register(kRelationshipsNamespace, UTXML_GROUP_RELATIONSHIPS, UTXML_GROUP_RELATIONSHIPS, nullptr, 0);
 }
 
 bool Document::OpenAtFault(NodePtr element, uint32_t depth) const {
@@ -325,34 +362,39 @@ uint32_t Document::Intern(const char *uri) {
 const Binding *Document::LookUpBinding(uint32_t ns) {
   if (ns >= namespaces_.size()) return nullptr;
   Namespace &n = namespaces_[ns];
-  // Looked up among the registrations again after every registration: few
-  // namespaces of a part are ever asked about, and those a few times each.
   if (n.generation != generation_) {
     n.generation = generation_;
-    n.registration = 0;
-    for (size_t i = 0; i < registrations_.size() && n.registration == 0; ++i) {
-      if (UriOf(registrations_[i]) == uris_.Name(ns)) n.registration = static_cast<uint32_t>(i + 1);
-    }
+    const uint32_t r = registeredUris_.Find(uris_.Name(ns));
+    n.registration = r != NameIndex::kNone && registrations_[r].document == document_ ? r + 1 : 0;
   }
   return n.registration != 0 ? &registrations_[n.registration - 1].binding : nullptr;
 }
 
-void Document::Register(const char *uri, uint32_t key, uint32_t group, std::shared_ptr<KnownMap> map) {
+bool Document::Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count) {
   const std::string_view view(uri);
+  const uint32_t known = registeredUris_.Find(view);
+  Registration *r = known != NameIndex::kNone ? &registrations_[known] : nullptr;
+  if (r != nullptr && count != 0 && r->binding.map() != nullptr && Holds(*r->binding.map(), table, count)) {
+    r->document = document_;
+    r->binding.Rekey(key, group);
+    ++generation_;
+    return true;
+  }
+  std::shared_ptr<KnownMap> map;
+  if (count != 0 && (map = KnownMapOf(table, count)) == nullptr) return false;
+  if (r == nullptr) {
+    RoomForOneMore(&registrations_);
+    std::unique_ptr<char[]> copy(new char[view.size()]);
+    std::memcpy(copy.get(), view.data(), view.size());
+    bool added;
+    registeredUris_.Add(std::string_view(copy.get(), view.size()), &added);
+    registrations_.push_back(Registration{std::move(copy), document_, Binding(key, group, std::move(map))});
+  } else {
+    r->document = document_;
+    r->binding = Binding(key, group, std::move(map));
+  }
   ++generation_;
-  for (Registration &r : registrations_) {
-    if (UriOf(r) == view) {
-      r.binding = Binding(key, group, std::move(map));
-      return;
-    }
-  }
-  if (registeredUris_.empty()) {
-    // What the readers of a part mostly register, at a reservation each.
-    registeredUris_.reserve(1024);
-    registrations_.reserve(16);
-  }
-  registrations_.push_back(Registration{registeredUris_.size(), view.size(), Binding(key, group, std::move(map))});
-  registeredUris_.append(view);
+  return true;
 }
 
 }  // namespace qvxml

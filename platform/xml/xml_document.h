@@ -80,7 +80,7 @@ class NameIndex {
   std::vector<uint32_t> slots_;  // number + 1, 0 empty
 };
 
-// A tag map's table as the thread has seen it registered (see KnownMapOf).
+// A tag map's table as the thread has seen it registered.
 struct KnownMap;
 
 // A tag map registered for a namespace, looked up by local name.
@@ -92,6 +92,12 @@ class Binding {
   uint32_t group() const { return group_; }
   // The element id of a local name, UTXML_UNKNOWN_ID when the map lacks it.
   uint32_t Find(const char *local) const;
+  const KnownMap *map() const { return map_.get(); }
+  // The same map under another key and group.
+  void Rekey(uint32_t key, uint32_t group) {
+    key_ = key;
+    group_ = group;
+  }
 
   // Open addressing. A slot keeps what most lookups need, so that they touch
   // nothing else: its name's hash, length and first eight bytes (zeros after
@@ -110,13 +116,6 @@ class Binding {
   uint32_t key_, group_;
   std::shared_ptr<KnownMap> map_;  // null for a map of no entries
 };
-
-// The known map of a table whose entries all name a name: the readers of
-// every part register the same tables, so a thread keeps each with a copy of
-// its entries, and takes a table that holds the same entries at the same
-// place for the same map, its names checked once and its slots built once (on
-// the first lookup). Null when an entry names no name. Throws std::bad_alloc.
-std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count);
 
 class Document {
  public:
@@ -149,8 +148,10 @@ class Document {
     }
     return LookUpBinding(ns);
   }
-  // Registers a map for a URI, replacing what was registered for it.
-  void Register(const char *uri, uint32_t key, uint32_t group, std::shared_ptr<KnownMap> map);
+  // Registers the map of `count` entries of `table` for a URI, replacing what
+  // was registered for it. False, registering nothing, when an entry names no
+  // name. Throws std::bad_alloc, and then registers nothing.
+  bool Register(const char *uri, uint32_t key, uint32_t group, const XmlTagMapEntry *table, uint32_t count);
   // Counts the registrations, so that what was looked up under older ones is looked up again.
   uint64_t generation() const { return generation_; }
 
@@ -181,17 +182,19 @@ class Document {
   };
   NameIndex uris_;
   std::vector<Namespace> namespaces_;
-  // The maps registered, a URI once, in the order first registered; their
-  // URIs are kept in one text, since the caller's need not outlive the call.
+  // The maps registered, a URI once, numbered as in registeredUris_ (views of
+  // their own copies: the caller's URI need not outlive the call). They are
+  // kept for the next document, which holds those it registers again: the
+  // readers of every part register much the same maps, which then find their
+  // URIs known and, when a table is unchanged, its map with no search.
   struct Registration {
-    size_t uri, length;  // where the URI lies in registeredUris_
+    std::unique_ptr<char[]> uri;
+    uint64_t document;  // the last registered for; only those of `document_` are in force
     Binding binding;
   };
   std::vector<Registration> registrations_;
-  std::string registeredUris_;
-  std::string_view UriOf(const Registration &r) const {
-    return std::string_view(registeredUris_).substr(r.uri, r.length);
-  }
+  NameIndex registeredUris_;
+  uint64_t document_ = 0;
   uint64_t generation_ = 0;
   // Whether an element has element children, for white space that no element stands beside.
   mutable std::unordered_map<const pugi::xml_node_struct *, bool> elementChildren_;

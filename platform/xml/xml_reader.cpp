@@ -187,7 +187,7 @@ struct Reader {
   Position at;
   Scope scope;
   OpenElements open;
-  bool deliverAgain = false;                 // RestoreStateInfoEx: the next read repeats the current event
+  bool deliverAgain = false;  // RestoreStateInfoEx: the next read repeats the current event
   NodePtr textRun = nullptr;  // the first node of the text UTXMLReadContent is reading
   uint32_t textNode = 0;
   uint32_t textOffset = 0;  // bytes into the node; kHalfDone: the low half of a pair is still due
@@ -587,10 +587,7 @@ int16_t UTXMLAddTagMap(UTXMLReader *reader, const char *ns, uint32_t registratio
   Reader *rd = Get(reader);
   if (!rd || !ns || (count && !table)) return UTXML_E_ARGUMENT;
   return Guard([&]() -> int16_t {
-    std::shared_ptr<KnownMap> map;
-    if (count != 0 && (map = KnownMapOf(table, count)) == nullptr) return UTXML_E_ARGUMENT;
-    rd->doc.Register(ns, registrationKey, namespaceGroup, std::move(map));
-    return UTXML_OK;
+    return rd->doc.Register(ns, registrationKey, namespaceGroup, table, count) ? UTXML_OK : UTXML_E_ARGUMENT;
   });
 }
 
