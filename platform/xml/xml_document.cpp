@@ -22,6 +22,8 @@ bool IsWhiteSpace(const char *s) {
 // A name's hash, its length and its first eight bytes (zeros after its
 // end), in one pass. Names are short: their first eight bytes are folded in
 // whole, by a multiply, and only what lies past them byte by byte (FNV-1a).
+// The hash is never 0, and its lowest bit is set for a name longer than
+// eight bytes; the slot of a name is chosen by the bits above those two.
 uint32_t Hash(const char *s, size_t *length, uint64_t *head) {
   uint64_t first = 0;
   size_t n = 0;
@@ -32,7 +34,7 @@ uint32_t Hash(const char *s, size_t *length, uint64_t *head) {
   h *= 0x9E3779B97F4A7C15ull;
   *length = n;
   *head = first;
-  return static_cast<uint32_t>(h >> 32);
+  return (static_cast<uint32_t>(h >> 32) & ~3u) | 2u | (n > 8 ? 1u : 0u);
 }
 
 }  // namespace
@@ -43,6 +45,8 @@ struct KnownMap {
   const XmlTagMapEntry *table;
   std::vector<XmlTagMapEntry> entries;
   Binding::Slots slots;
+  std::vector<uint32_t> slotEntries;  // by slot, the index of its entry
+  size_t mask;                        // slots.size() - 1
 };
 
 namespace {
@@ -73,16 +77,17 @@ std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count
   m->entries.assign(table, table + count);
   size_t size = 8;
   while (size < 2 * static_cast<size_t>(count)) size *= 2;
-  m->slots.assign(size, Binding::Slot{0, 0, 0, 0, 0});
+  m->slots.assign(size, Binding::Slot{0, 0, 0});
+  m->slotEntries.assign(size, 0);
+  m->mask = size - 1;
   for (uint32_t i = 0; i < count; ++i) {
     size_t length;
     uint64_t head;
     const uint32_t h = Hash(table[i].name, &length, &head);
-    size_t at = h & (size - 1);
-    while (m->slots[at].entry != 0) at = (at + 1) & (size - 1);
-    // (A name too long for 32 bits of length is never looked up: none is that long.)
-    m->slots[at] =
-        Binding::Slot{h, i + 1, head, static_cast<uint32_t>(std::min<size_t>(length, UINT32_MAX)), table[i].elementId};
+    size_t at = (h >> 2) & m->mask;
+    while (m->slots[at].hash != 0) at = (at + 1) & m->mask;
+    m->slots[at] = Binding::Slot{head, h, table[i].elementId};
+    m->slotEntries[at] = i;
   }
   if (known.size() < kKept) {
     known.push_back(m);
@@ -96,20 +101,21 @@ std::shared_ptr<KnownMap> KnownMapOf(const XmlTagMapEntry *table, uint32_t count
 
 uint32_t Binding::Find(const char *local) const {
   if (map_ == nullptr || map_->entries.empty()) return UTXML_UNKNOWN_ID;
-  const Slots &slots = map_->slots;
+  const Slot *slots = map_->slots.data();
   size_t length;
   uint64_t head;
   const uint32_t hash = Hash(local, &length, &head);
-  const size_t mask = slots.size() - 1;
-  for (size_t at = hash & mask; slots[at].entry != 0; at = (at + 1) & mask) {
+  const size_t mask = map_->mask;
+  for (size_t at = (hash >> 2) & mask; slots[at].hash != 0; at = (at + 1) & mask) {
     const Slot &slot = slots[at];
-    if (slot.hash != hash || slot.length != length || slot.head != head) continue;
+    if (slot.hash != hash || slot.head != head) continue;
+    // (Both names are as long or both longer than eight bytes: the hash tells.)
     if (length <= 8) return slot.elementId;
     // (Names are short: compared here rather than by a call.)
-    const char *name = map_->table[slot.entry - 1].name;
+    const char *name = map_->table[map_->slotEntries[at]].name;
     size_t i = 8;
-    while (i < length && name[i] == local[i]) ++i;
-    if (i == length) return slot.elementId;
+    while (name[i] != 0 && name[i] == local[i]) ++i;
+    if (name[i] == local[i]) return slot.elementId;
   }
   return UTXML_UNKNOWN_ID;
 }

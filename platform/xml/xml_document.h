@@ -99,17 +99,18 @@ class Binding {
     group_ = group;
   }
 
-  // Open addressing. A slot keeps what most lookups need, so that they touch
-  // nothing else: its name's hash, length and first eight bytes (zeros after
-  // the end), and its element id; the entry's name is read for a name only
-  // past its eighth byte.
+  // Open addressing. A slot keeps what most lookups need, in 16 bytes so
+  // that the hot names' slots stay in cache: its name's first eight bytes
+  // (zeros after the end), which tell a name of eight bytes or fewer whole,
+  // its hash (never 0: 0 marks an empty slot; its lowest bit tells whether the
+  // name is longer than eight bytes) and its element id. Only a longer name is
+  // compared against the table's, by the entry index the map keeps aside.
   struct Slot {
-    uint32_t hash;
-    uint32_t entry;  // index + 1, 0 empty
     uint64_t head;
-    uint32_t length;
+    uint32_t hash;
     uint32_t elementId;
   };
+  static_assert(sizeof(Slot) == 16, "a slot is 16 bytes");
   using Slots = std::vector<Slot>;
 
  private:
