@@ -217,12 +217,32 @@ struct Reader {
   }
 };
 
-// The reader of the part read last in the thread, kept for the next part:
-// parts are read one after another, and each would otherwise make every
-// container of a reader afresh.
-std::unique_ptr<Reader> &Spare() {
-  thread_local std::unique_ptr<Reader> spare;
-  return spare;
+// The readers of the parts read last in the thread, kept for the next
+// parts: parts are read one after another, a few at a time (one inside
+// another), and each would otherwise make every container of a reader, and
+// register its maps, afresh. The last kept is the first taken.
+class Spares {
+ public:
+  Reader *Take() { return count_ != 0 ? readers_[--count_].release() : nullptr; }
+  // Keeps a reader, cleared, or deletes it when as many are kept as may be.
+  void Keep(Reader *rd) {
+    if (count_ == kKept) {
+      delete rd;
+      return;
+    }
+    rd->Clear();
+    readers_[count_++].reset(rd);
+  }
+
+ private:
+  static constexpr size_t kKept = 4;
+  std::unique_ptr<Reader> readers_[kKept];
+  size_t count_ = 0;
+};
+
+Spares &SpareReaders() {
+  thread_local Spares spares;
+  return spares;
 }
 
 constexpr uint32_t kHalfDone = 0x80000000u;
@@ -544,7 +564,8 @@ int16_t UTXMLInitEx(UTXMLReader *reader, HIOFILE stream, uint32_t flags) {
     std::free(bytes);
     return UTXML_E_NO_MEMORY;
   }
-  Reader *rd = Spare() != nullptr ? Spare().release() : new (std::nothrow) Reader;
+  Reader *rd = SpareReaders().Take();
+  if (!rd) rd = new (std::nothrow) Reader;
   if (!rd) {
     std::free(bytes);
     return UTXML_E_NO_MEMORY;
@@ -568,14 +589,7 @@ int16_t UTXMLInitEx(UTXMLReader *reader, HIOFILE stream, uint32_t flags) {
 
 int16_t UTXMLDeInit(UTXMLReader *reader) {
   if (!reader) return UTXML_E_ARGUMENT;
-  if (Reader *rd = Get(reader)) {
-    if (Spare() == nullptr) {
-      rd->Clear();
-      Spare().reset(rd);
-    } else {
-      delete rd;
-    }
-  }
+  if (Reader *rd = Get(reader)) SpareReaders().Keep(rd);
   reader->impl = nullptr;
   reader->check = 0;
   std::memset(reader->reserved0, 0, sizeof(uint64_t));
