@@ -156,6 +156,7 @@ class PartReader {
   explicit PartReader(PKGPart *part) : PartReader(PKGGetHIOFILE(part)) {}
   explicit PartReader(HIOFILE stream) { AddTagMaps(UTXMLInit(&reader_, stream)); }
   explicit PartReader(HostMainPart *main) { AddTagMaps(main->InitReader(&reader_)); }
+  explicit PartReader(const std::string &bytes) { AddTagMaps(HostInitReaderOn(&reader_, bytes)); }
   // No reader: what UTXMLInit answered for a stream that could not be read.
   explicit PartReader(int16_t status) : status_(status) {}
   ~PartReader() { UTXMLDeInit(&reader_); }
@@ -241,16 +242,8 @@ class KeptPart {
       return *reader_;
     }
     // Read already: the reader takes the bytes, or the stream's failure.
-    const IOMEMORYSPEC spec{bytes_.data(), bytes_.size(), nullptr};
-    HIOFILE memory = nullptr;
-    if (failed_) {
-      reader_ = std::make_unique<PartReader>(static_cast<int16_t>(UTXML_E_STREAM));
-    } else if (IOOpen(&memory, IO_OPEN_MEMORY, &spec, 0) != 0) {
-      reader_ = std::make_unique<PartReader>(static_cast<int16_t>(UTXML_E_NO_MEMORY));
-    } else {
-      reader_ = std::make_unique<PartReader>(memory);
-      memory->close(memory);
-    }
+    reader_ = failed_ ? std::make_unique<PartReader>(static_cast<int16_t>(UTXML_E_STREAM))
+                      : std::make_unique<PartReader>(bytes_);
     return *reader_;
   }
 

@@ -72,6 +72,9 @@ std::map<int64_t, std::string> HostPartsByDataStart(PKGPart *root);
 // relationship; 0, or the status of PKGOpenFileByType.
 int16_t HostOpenMainPart(PKGPart *root, PKGPart **main);
 
+// UTXMLInit over bytes held in memory (which must outlive the reader's set-up).
+int16_t HostInitReaderOn(UTXMLReader *reader, const std::string &bytes);
+
 // The package's main part, opened once for the drivers that HostDrivePackage
 // tries in turn, with its bytes once read whole: the root element is told
 // from them, and the drivers parse them rather than inflate the part again.

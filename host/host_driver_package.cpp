@@ -137,8 +137,11 @@ const std::string *HostMainPart::Bytes() {
 
 int16_t HostMainPart::InitReader(UTXMLReader *reader) {
   if (!read_) return UTXMLInit(reader, PKGGetHIOFILE(part_));
-  if (!whole_) return UTXML_E_STREAM;
-  const IOMEMORYSPEC spec{bytes_.data(), bytes_.size(), nullptr};
+  return whole_ ? HostInitReaderOn(reader, bytes_) : UTXML_E_STREAM;
+}
+
+int16_t HostInitReaderOn(UTXMLReader *reader, const std::string &bytes) {
+  const IOMEMORYSPEC spec{bytes.data(), bytes.size(), nullptr};
   HIOFILE memory = nullptr;
   if (IOOpen(&memory, IO_OPEN_MEMORY, &spec, 0) != 0) return UTXML_E_NO_MEMORY;
   const int16_t status = UTXMLInit(reader, memory);

@@ -2,7 +2,6 @@
 // the document and of the registered maps.
 #include "xml/xml_document.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 

@@ -415,7 +415,6 @@ void StartEvent(Reader *rd) {
 const std::vector<Attribute> &AttributesOf(Reader *rd, const Frame &element) {
   if (!rd->attributesKnown) {
     rd->attributes.clear();
-    // (The walk asks the tree as little as it can: every question is a call.)
     for (AttributePtr attribute = FirstAttribute(element.element); attribute != nullptr;
          attribute = NextAttribute(attribute)) {
       const char *qname = Name(attribute);
